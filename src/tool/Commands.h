@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The subcommands of dazivevud-tool. Each command gets its own arguments (without the program
+// name and the command name) and returns the process exit code. A command reports a bad argument
+// or an unreadable file with one line on stderr and exit code 2 (throw UsageError or EError).
+struct ToolCommand {
+    const char *name;
+    const char *synopsis;
+    int (*run)(const QStringList &arguments);
+};
+
+// Raised for an argument the command cannot use; main() prints it and exits with code 2.
+struct UsageError {
+    QString message;
+};
+
+// Every subcommand the tool knows, in the order --help lists them.
+const QList<ToolCommand> &toolCommands();
+
+QTextStream &toolOut();
