@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TCustomDataFile;
+
+// One picture of the store: the encoded bytes an album keeps, the decoded picture while the entry
+// is among the most recently used, and a small preview. Elements refer to an entry by RefIndex.
+class TBildManagerListItem
+{
+public:
+    int32_t RefCount = 0;
+    int32_t RefIndex = -1; // -1 until the manager assigns one
+    QString FileName;      // source path ("Clone ", "A ", "B ", "C " prefixed or emptied after edits)
+    int32_t Age = 0;
+    int32_t FileSize = 0;  // -1 when unknown, 8192 for pictures made in memory
+    double FileDate = 0;   // days since 30 December 1899 (local time), -1 when unknown
+    int32_t PicHeight = 0; // upright size of the decoded picture
+    int32_t PicWidth = 0;
+    QByteArray Data;              // the encoded picture (JPEG, PNG or the source file's format)
+    std::optional<QImage> Bitmap; // none until decoded; a null image inside is an undecodable (0 x 0) picture
+    QImage Thumbnail;             // null when there is none
+    bool ThumbFromData = false;   // the thumbnail was made from Data because no Bitmap was present
+
+    // The image format of Data as Qt names it ("jpeg", "png", ...), empty when it is no picture.
+    QByteArray DataFormat() const;
+};
+
+// The editing dialogs (tone, hue/saturation/lightness, red-eye, black-and-white) live in a widgets
+// layer; they register here. A dialog edits the picture in place and returns whether the user confirmed.
+enum class TPictureEdit { Tone, HSL, RedEye, BlackWhite };
+using TPictureEditDialog = std::function<bool(QImage &picture, int angle)>;
+
+// The one store of pictures of the program. Every picture frame and clip-art element refers to an
+// entry by its identifier; entries are reference-counted, shared between equal pictures, reduced to
+// about 3.87 megapixels when first decoded, and only the MaxInMemory most recently requested
+// entries keep their decoded bitmap. Items is in recency order and is also the order of saving.
+//
+// Threading: a manager is used from one thread (the user-interface thread of the program; any one
+// thread in tests and tools). LoadFromDataFile decodes the pictures on a pool of worker threads;
+// the workers get their own copy of each entry's bytes, touch no state of the manager and hand
+// their results back to the calling thread, which applies them in entry order, so the outcome,
+// the progress texts and the diagnostics are those of decoding one entry after the other.
+// decodeEntryData() is therefore called concurrently and must stay free of shared state.
+class TBildmanager
+{
+public:
+    TBildmanager(); // MaxInMemory from the physical memory of the machine
+    virtual ~TBildmanager();
+    TBildmanager(const TBildmanager &) = delete;
+    TBildmanager &operator=(const TBildmanager &) = delete;
+
+    // The process-wide store, created on first use.
+    static TBildmanager &Instance();
+
+    // How many decoded bitmaps fit for a machine with this much physical memory (at least 10).
+    static int32_t MaxInMemoryFor(qint64 totalPhysicalBytes);
+
+    int32_t MaxInMemory = 10;
+    std::vector<std::unique_ptr<TBildManagerListItem>> Items;
+
+    // The entry with this identifier, or nullptr.
+    TBildManagerListItem *Find(int id) const;
+
+    int AddFile(const QString &path); // shares an entry of the same path; one reference
+    int AddBitmap(QImage bitmap);     // a picture made in memory; one reference
+    void AddRef(int id);
+    void Release(int id); // removes the entry at its last reference
+    QImage GetBitmap(int id);    // null for an unknown identifier or an undecodable picture
+    QImage GetThumbnail(int id); // null for an unknown identifier or an entry without data
+    int MakeUnique(int id);      // an entry of the caller's own (a clone when shared); -1 if unknown
+    void Rotate(int id, int direction); // 0 quarter turn clockwise, 1 half turn, 2 counter-clockwise
+
+    // Runs the registered dialog on the picture; on confirmation its result replaces the picture.
+    bool EditTone(int id, int angle);
+    bool EditHSL(int id, int angle);
+    bool EditRedEye(int id, int angle);
+    bool EditBlackWhite(int id, int angle);
+    void SetEditDialog(TPictureEdit kind, TPictureEditDialog dialog);
+
+    // One entry in clipboard form (no identifier, no reference count).
+    void SaveEntry(TCustomDataFile &file, const QString &section, int id);
+    int AddFromDataFile(TCustomDataFile &file, const QString &section); // shares an equal entry
+    // One entry in list form (undo snapshots).
+    void SaveEntryFull(TCustomDataFile &file, const QString &section, int id);
+    int FindOrAddFromDataFile(TCustomDataFile &file, const QString &section); // counts no reference
+    // The whole list (albums use the section "BildManager").
+    void SaveToDataFile(TCustomDataFile &file, const QString &section);
+    void LoadFromDataFile(TCustomDataFile &file, const QString &section);
+
+    void Clear();
+
+protected:
+    // The result of decoding an entry's bytes, before it is applied to the entry.
+    struct TDecodedEntry
+    {
+        std::optional<QImage> bitmap; // none when the decode ran out of memory
+        int status = 0;               // 0 success, 3 out of memory, others failures
+        QByteArray reducedData;       // the re-encoded reduction of an oversized picture, else empty
+        QImage thumbnail;             // rebuilt together with a reduction
+        QStringList diagnostics;      // in the order they arose
+    };
+
+    // Decodes (and reduces when oversized) one entry's bytes. Runs on worker threads.
+    virtual TDecodedEntry decodeEntryData(const QByteArray &data) const;
+    // Available physical memory in bytes.
+    virtual qint64 availablePhysicalMemory() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
