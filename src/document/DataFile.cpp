@@ -1,0 +1,655 @@
+#include "document/DataFile.h"
+
+#include "platform/Windows1252.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Records smaller than this collect in memory before a file sees them; larger payloads go to the
+// file directly so that a big picture is not copied twice.
+constexpr qint64 kGatherLimit = 256 * 1024;
+constexpr qint64 kDirectWrite = 64 * 1024;
+// How much of the file the directory build reads at once.
+constexpr qint64 kCacheBlock = 64 * 1024;
+
+QString invalidFormatText() { return QStringLiteral("Invalid file format."); }
+
+[[noreturn]] void throwInvalidFormat()
+{
+    throw EDataFileError(EDataFileError::InvalidFormat, invalidFormatText());
+}
+
+void putInt32(char *p, qint32 value)
+{
+    const quint32 v = quint32(value);
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char((v >> 24) & 0xFF);
+}
+
+qint32 getInt32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return qint32(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24));
+}
+
+void putDouble(char *p, double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = char((bits >> (8 * i)) & 0xFF);
+}
+
+double getDouble(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= quint64(u[i]) << (8 * i);
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+// A name as the file holds it: cut at an embedded zero (the terminator would end it there anyway),
+// in the code page.
+QByteArray nameBytes(const QString &name)
+{
+    const qsizetype zero = name.indexOf(QChar(0));
+    return Windows1252::fromUnicode(zero < 0 ? name : name.left(zero));
+}
+
+// The comparison key of a name: what the file would hold, case-folded.
+QString foldedName(const QString &name)
+{
+    return Windows1252::toUnicode(nameBytes(name)).toCaseFolded();
+}
+
+QString fieldText(const char *field, int fieldSize)
+{
+    const void *zero = std::memchr(field, 0, size_t(fieldSize));
+    const qsizetype length = zero ? static_cast<const char *>(zero) - field : fieldSize;
+    return Windows1252::toUnicode(field, length);
+}
+
+QString pairKey(const QString &foldedSection, const QString &foldedIdent)
+{
+    QString key;
+    key.reserve(foldedSection.size() + 1 + foldedIdent.size());
+    key += foldedSection;
+    key += QChar(0);
+    key += foldedIdent;
+    return key;
+}
+
+QString fileErrorText(const QString &format, const QString &fileName, const QFile &file)
+{
+    return format.arg(fileName, file.errorString());
+}
+
+} // namespace
+
+// --- TCustomDataFile --------------------------------------------------------------------------
+
+TCustomDataFile::TCustomDataFile() = default;
+
+TCustomDataFile::TCustomDataFile(QIODevice *stream, bool readOnly, bool gatherWrites)
+{
+    Attach(stream, readOnly, gatherWrites);
+}
+
+TCustomDataFile::~TCustomDataFile() = default;
+
+void TCustomDataFile::Attach(QIODevice *stream, bool readOnly, bool gatherWrites)
+{
+    m_stream = stream;
+    m_readOnly = readOnly;
+    m_gatherWrites = gatherWrites;
+    m_gathered.clear();
+    m_streamEnd = -1;
+}
+
+void TCustomDataFile::SetKey(const QString &key)
+{
+    m_key = key;
+    m_keyBytes = Windows1252::fromUnicode(key);
+}
+
+void TCustomDataFile::Encode(char *buffer, qint64 count)
+{
+    Decode(buffer, count);
+}
+
+void TCustomDataFile::Decode(char *buffer, qint64 count)
+{
+    const qint64 length = m_keyBytes.size();
+    if (length == 0)
+        return;
+    const char *key = m_keyBytes.constData();
+    for (qint64 i = 1; i < count; ++i)
+        buffer[i] = char(buffer[i] ^ key[(i - 1) % length]);
+}
+
+void TCustomDataFile::decodeHeader(char *raw, TDataFileRecordHeader &header)
+{
+    Decode(raw, RecordHeaderSize);
+    header.Kind = getInt32(raw);
+    header.Section = fieldText(raw + 4, SectionFieldSize);
+    header.Ident = fieldText(raw + 4 + SectionFieldSize, IdentFieldSize);
+    header.Size = getInt32(raw + 4 + SectionFieldSize + IdentFieldSize);
+    if (header.Kind != RecordKind || header.Size < 0)
+        throwInvalidFormat();
+}
+
+// --- writing ------------------------------------------------------------------------------------
+
+void TCustomDataFile::flushGathered()
+{
+    if (m_gathered.isEmpty())
+        return;
+    const qint64 written = m_stream->write(m_gathered.constData(), m_gathered.size());
+    const qint64 wanted = m_gathered.size();
+    m_gathered.clear();
+    if (written != wanted) {
+        m_streamEnd = -1;
+        throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+    }
+    m_streamEnd += written;
+}
+
+void TCustomDataFile::Flush()
+{
+    flushGathered();
+    if (auto *file = qobject_cast<QFileDevice *>(m_stream)) {
+        if (!file->flush())
+            throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+    }
+}
+
+void TCustomDataFile::writeRaw(const char *data, qint64 size)
+{
+    if (size <= 0)
+        return;
+    if (m_gatherWrites) {
+        if (m_streamEnd < 0) {
+            m_streamEnd = m_stream->size();
+            if (!m_stream->seek(m_streamEnd)) {
+                m_streamEnd = -1;
+                throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+            }
+        }
+        if (size < kDirectWrite) {
+            m_gathered.append(data, size);
+            if (m_gathered.size() >= kGatherLimit)
+                flushGathered();
+            return;
+        }
+        flushGathered();
+        if (m_stream->write(data, size) != size) {
+            m_streamEnd = -1;
+            throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+        }
+        m_streamEnd += size;
+        return;
+    }
+    if (!m_stream->seek(m_stream->size()) || m_stream->write(data, size) != size)
+        throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+}
+
+void TCustomDataFile::WriteFileHeader()
+{
+    char header[FileHeaderSize] = {};
+    std::memcpy(header, Magic, sizeof(Magic) - 1);
+    putInt32(header + MagicSize, FormatVersion);
+    writeRaw(header, FileHeaderSize);
+}
+
+int TCustomDataFile::WriteBuffer(const QString &section, const QString &ident, qint64 size,
+                                 const void *buffer)
+{
+    if (m_readOnly)
+        throw EDataFileError(EDataFileError::ReadOnly, QStringLiteral("Die Datei ist schreibgeschützt"));
+    const QByteArray sectionBytes = nameBytes(section);
+    if (sectionBytes.size() > MaxSectionLength)
+        throw EDataFileError(EDataFileError::NameTooLong,
+                             QStringLiteral("Der Abschnittsname \"%1\" ist länger als %2 Zeichen")
+                                 .arg(section)
+                                 .arg(MaxSectionLength));
+    const QByteArray identBytes = nameBytes(ident);
+    if (identBytes.size() > MaxIdentLength)
+        throw EDataFileError(EDataFileError::NameTooLong,
+                             QStringLiteral("Der Bezeichner \"%1\" ist länger als %2 Zeichen")
+                                 .arg(ident)
+                                 .arg(MaxIdentLength));
+    if (size < 0 || size > std::numeric_limits<qint32>::max() || (size > 0 && !buffer))
+        throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+
+    char header[RecordHeaderSize] = {};
+    putInt32(header, RecordKind);
+    std::memcpy(header + 4, sectionBytes.constData(), size_t(sectionBytes.size()));
+    std::memcpy(header + 4 + SectionFieldSize, identBytes.constData(), size_t(identBytes.size()));
+    putInt32(header + 4 + SectionFieldSize + IdentFieldSize, qint32(size));
+    Encode(header, RecordHeaderSize);
+
+    // The caller's bytes stay as they are: encode a copy.
+    QByteArray payload(static_cast<const char *>(buffer), size);
+    Encode(payload.data(), size);
+    writeRaw(header, RecordHeaderSize);
+    writeRaw(payload.constData(), size);
+    return int(size);
+}
+
+int TCustomDataFile::WriteBytes(const QString &section, const QString &ident, const QByteArray &bytes)
+{
+    return WriteBuffer(section, ident, bytes.size(), bytes.constData());
+}
+
+int TCustomDataFile::WriteStream(const QString &section, const QString &ident, QIODevice &stream)
+{
+    const bool wasOpen = stream.isOpen();
+    if (!wasOpen && !stream.open(QIODevice::ReadOnly))
+        throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Lesefehler"));
+    stream.seek(0);
+    const QByteArray bytes = stream.readAll();
+    if (!wasOpen)
+        stream.close();
+    return WriteBytes(section, ident, bytes);
+}
+
+void TCustomDataFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    QByteArray bytes = Windows1252::fromUnicode(value);
+    bytes.append('\0');
+    WriteBytes(section, ident, bytes);
+}
+
+void TCustomDataFile::WriteInteger(const QString &section, const QString &ident, qint32 value)
+{
+    char bytes[4];
+    putInt32(bytes, value);
+    WriteBuffer(section, ident, 4, bytes);
+}
+
+void TCustomDataFile::WriteFloat(const QString &section, const QString &ident, double value)
+{
+    char bytes[8];
+    putDouble(bytes, value);
+    WriteBuffer(section, ident, 8, bytes);
+}
+
+void TCustomDataFile::WriteDateTime(const QString &section, const QString &ident, TDateTime value)
+{
+    WriteFloat(section, ident, value);
+}
+
+void TCustomDataFile::WriteBool(const QString &section, const QString &ident, bool value)
+{
+    const char byte = value ? 1 : 0;
+    WriteBuffer(section, ident, 1, &byte);
+}
+
+void TCustomDataFile::WriteFont(const QString &section, const QString &ident, const TFontData &font)
+{
+    const QByteArray name = Windows1252::fromUnicode(font.Name);
+    QByteArray bytes(10 + name.size(), '\0');
+    char *p = bytes.data();
+    p[0] = char(font.Charset);
+    putInt32(p + 1, font.Color);
+    p[5] = char(font.Pitch);
+    p[6] = char(font.Size & 0xFF);
+    p[7] = char((font.Size >> 8) & 0xFF);
+    p[8] = char(font.Style);
+    std::memcpy(p + 9, name.constData(), size_t(name.size()));
+    WriteBytes(section, ident, bytes);
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+bool TCustomDataFile::readHeaderAt(qint64 position, TDataFileRecordHeader &header)
+{
+    flushGathered();
+    m_streamEnd = -1;
+    if (!m_stream->seek(position))
+        return false;
+    char raw[RecordHeaderSize];
+    if (m_stream->read(raw, RecordHeaderSize) != RecordHeaderSize)
+        return false;
+    decodeHeader(raw, header);
+    return true;
+}
+
+bool TCustomDataFile::scanFor(const QString &section, const QString &ident, bool anyIdent,
+                              TDataFileRecordHeader &header)
+{
+    flushGathered();
+    m_streamEnd = -1;
+    const qint64 end = m_stream->size();
+    qint64 position = FileHeaderSize;
+    while (position + RecordHeaderSize <= end) {
+        if (!readHeaderAt(position, header))
+            return false;
+        if (header.Section.toCaseFolded() == section &&
+            (anyIdent || header.Ident.toCaseFolded() == ident))
+            return true;
+        // Size is never negative here, so every step moves forward.
+        position += RecordHeaderSize + qint64(header.Size);
+    }
+    return false;
+}
+
+bool TCustomDataFile::FindEntry(const QString &section, const QString &ident,
+                                TDataFileRecordHeader &header)
+{
+    const bool anyIdent = ident == AnyIdent;
+    const QString foldedSection = foldedName(section);
+    const QString foldedIdent = anyIdent ? QString() : foldedName(ident);
+
+    if (m_cache.isEmpty())
+        return scanFor(foldedSection, foldedIdent, anyIdent, header);
+
+    // Names longer than their fields are never in the file.
+    if (foldedSection.size() > MaxSectionLength || foldedIdent.size() > MaxIdentLength)
+        return false;
+    const auto found = anyIdent ? m_bySection.constFind(foldedSection)
+                                : m_byKey.constFind(pairKey(foldedSection, foldedIdent));
+    if (found == (anyIdent ? m_bySection.constEnd() : m_byKey.constEnd()))
+        return false;
+    return readHeaderAt(m_cache.at(found.value()).Position, header);
+}
+
+qint64 TCustomDataFile::payloadAvailable(const TDataFileRecordHeader &header) const
+{
+    const qint64 left = m_stream->size() - m_stream->pos();
+    return std::clamp<qint64>(left, 0, header.Size);
+}
+
+qint64 TCustomDataFile::readPayload(const TDataFileRecordHeader &header, char *buffer, qint64 bufferSize)
+{
+    const qint64 wanted = std::min(payloadAvailable(header), std::max<qint64>(bufferSize, 0));
+    if (wanted == 0)
+        return 0;
+    const qint64 got = std::max<qint64>(m_stream->read(buffer, wanted), 0);
+    Decode(buffer, got);
+    return got;
+}
+
+int TCustomDataFile::ReadBuffer(const QString &section, const QString &ident, void *buffer,
+                                qint64 bufferSize)
+{
+    TDataFileRecordHeader header;
+    if (!FindEntry(section, ident, header))
+        return -1;
+    return int(readPayload(header, static_cast<char *>(buffer), buffer ? bufferSize : 0));
+}
+
+QByteArray TCustomDataFile::ReadBytes(const QString &section, const QString &ident, bool *found)
+{
+    TDataFileRecordHeader header;
+    const bool isThere = FindEntry(section, ident, header);
+    if (found)
+        *found = isThere;
+    if (!isThere)
+        return QByteArray();
+    // Never more than the stream holds, whatever the header claims.
+    QByteArray bytes(payloadAvailable(header), Qt::Uninitialized);
+    bytes.resize(readPayload(header, bytes.data(), bytes.size()));
+    if (bytes.isNull())
+        bytes = QByteArray("", 0);
+    return bytes;
+}
+
+int TCustomDataFile::ReadStream(const QString &section, const QString &ident, QIODevice &stream)
+{
+    bool found = false;
+    const QByteArray bytes = ReadBytes(section, ident, &found);
+    if (!found)
+        return -1;
+    if (!stream.isOpen())
+        stream.open(QIODevice::ReadWrite);
+    if (auto *buffer = qobject_cast<QBuffer *>(&stream)) {
+        buffer->buffer().clear();
+        buffer->seek(0);
+    } else if (auto *file = qobject_cast<QFileDevice *>(&stream)) {
+        file->resize(0);
+        file->seek(0);
+    } else {
+        stream.seek(0);
+    }
+    if (stream.write(bytes) != bytes.size())
+        throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
+    stream.seek(0);
+    return int(bytes.size());
+}
+
+QString TCustomDataFile::ReadString(const QString &section, const QString &ident,
+                                    const QString &defaultValue)
+{
+    bool found = false;
+    const QByteArray bytes = ReadBytes(section, ident, &found);
+    if (!found)
+        return defaultValue;
+    const void *zero = std::memchr(bytes.constData(), 0, size_t(bytes.size()));
+    const qsizetype length = zero ? static_cast<const char *>(zero) - bytes.constData() : bytes.size();
+    return Windows1252::toUnicode(bytes.constData(), length);
+}
+
+qint32 TCustomDataFile::ReadInteger(const QString &section, const QString &ident, qint32 defaultValue)
+{
+    char bytes[4];
+    if (ReadBuffer(section, ident, bytes, sizeof bytes) < int(sizeof bytes))
+        return defaultValue;
+    return getInt32(bytes);
+}
+
+double TCustomDataFile::ReadFloat(const QString &section, const QString &ident, double defaultValue)
+{
+    char bytes[8];
+    if (ReadBuffer(section, ident, bytes, sizeof bytes) < int(sizeof bytes))
+        return defaultValue;
+    return getDouble(bytes);
+}
+
+TDateTime TCustomDataFile::ReadDateTime(const QString &section, const QString &ident,
+                                        TDateTime defaultValue)
+{
+    return ReadFloat(section, ident, defaultValue);
+}
+
+bool TCustomDataFile::ReadBool(const QString &section, const QString &ident, bool defaultValue)
+{
+    char byte = 0;
+    if (ReadBuffer(section, ident, &byte, 1) < 1)
+        return defaultValue;
+    return byte != 0;
+}
+
+bool TCustomDataFile::ReadFont(const QString &section, const QString &ident, TFontData &font)
+{
+    const QByteArray bytes = ReadBytes(section, ident);
+    if (bytes.size() <= 9)
+        return false;
+    const char *p = bytes.constData();
+    font.Charset = quint8(p[0]);
+    font.Color = getInt32(p + 1);
+    font.Pitch = quint8(p[5]);
+    font.Size = quint16(quint8(p[6]) | (quint16(quint8(p[7])) << 8));
+    font.Style = quint8(p[8]) & (TFontData::fsBold | TFontData::fsItalic | TFontData::fsUnderline |
+                                 TFontData::fsStrikeOut);
+    const char *name = p + 9;
+    const qsizetype room = bytes.size() - 9;
+    const void *zero = std::memchr(name, 0, size_t(room));
+    font.Name = Windows1252::toUnicode(name, zero ? static_cast<const char *>(zero) - name : room);
+    return true;
+}
+
+// --- directory ----------------------------------------------------------------------------------
+
+void TCustomDataFile::BuildCache()
+{
+    m_cache.clear();
+    m_byKey.clear();
+    m_bySection.clear();
+    flushGathered();
+    m_streamEnd = -1;
+
+    const qint64 end = m_stream->size();
+    QByteArray block;
+    qint64 blockStart = 0;
+    qint64 position = FileHeaderSize;
+    while (position + RecordHeaderSize <= end) {
+        // Headers of small records sit together: read a block and walk it; a header outside the
+        // block starts the next one.
+        if (position < blockStart || position + RecordHeaderSize > blockStart + block.size()) {
+            if (!m_stream->seek(position))
+                break;
+            block.resize(std::min(kCacheBlock, end - position));
+            const qint64 got = m_stream->read(block.data(), block.size());
+            if (got < RecordHeaderSize)
+                break;
+            block.resize(got);
+            blockStart = position;
+        }
+        char raw[RecordHeaderSize];
+        std::memcpy(raw, block.constData() + (position - blockStart), RecordHeaderSize);
+        TDataFileRecordHeader header;
+        decodeHeader(raw, header);
+
+        const qsizetype index = m_cache.size();
+        const QString foldedSection = header.Section.toCaseFolded();
+        const QString key = pairKey(foldedSection, header.Ident.toCaseFolded());
+        if (!m_byKey.contains(key))
+            m_byKey.insert(key, index);
+        if (!m_bySection.contains(foldedSection))
+            m_bySection.insert(foldedSection, index);
+        m_cache.append(TDataFileCacheItem{position, std::move(header.Section), std::move(header.Ident)});
+        position += RecordHeaderSize + qint64(header.Size);
+    }
+}
+
+QList<TDataFileCacheItem> TCustomDataFile::ListEntries()
+{
+    flushGathered();
+    m_streamEnd = -1;
+    QList<TDataFileCacheItem> entries;
+    const qint64 end = m_stream->size();
+    qint64 position = FileHeaderSize;
+    TDataFileRecordHeader header;
+    while (position + RecordHeaderSize <= end && readHeaderAt(position, header)) {
+        entries.append(TDataFileCacheItem{position, header.Section, header.Ident});
+        position += RecordHeaderSize + qint64(header.Size);
+    }
+    return entries;
+}
+
+// --- date and time ------------------------------------------------------------------------------
+
+namespace {
+const QDate kDateTimeBase(1899, 12, 30);
+constexpr double kMsecsPerDay = 86400000.0;
+} // namespace
+
+TDateTime TCustomDataFile::toDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0.0;
+    const double days = double(kDateTimeBase.daysTo(value.date()));
+    const double fraction = value.time().msecsSinceStartOfDay() / kMsecsPerDay;
+    // Before the base day the whole days count backwards but the time of day still adds up.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime TCustomDataFile::fromDateTime(TDateTime value)
+{
+    // About ±8000 years around the base: beyond that no calendar date is meant.
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
+        return QDateTime();
+    const double whole = std::trunc(value);
+    qint64 msecs = qint64(std::llround(std::fabs(value - whole) * kMsecsPerDay));
+    qint64 days = qint64(whole);
+    if (msecs >= qint64(kMsecsPerDay)) {
+        msecs -= qint64(kMsecsPerDay);
+        days += value >= 0 ? 1 : -1;
+    }
+    return QDateTime(kDateTimeBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+// --- TDataFile ----------------------------------------------------------------------------------
+
+TDataFile::TDataFile(const QString &fileName) : TDataFile(fileName, std::make_unique<QFile>()) {}
+
+TDataFile::TDataFile(const QString &fileName, std::unique_ptr<QFile> file) : m_fileName(fileName)
+{
+    open(std::move(file));
+}
+
+void TDataFile::open(std::unique_ptr<QFile> file)
+{
+    if (!file)
+        file = std::make_unique<QFile>();
+    file->setFileName(m_fileName);
+    // Unbuffered: a lookup is one seek and one header read, and we gather our own writes.
+    if (QFile::exists(m_fileName)) {
+        bool readOnly = !(QFile::permissions(m_fileName) & QFileDevice::WriteOwner);
+        bool opened = false;
+        if (!readOnly) {
+            opened = file->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+            // Someone else's file we may read but not write counts as read-only too.
+            if (!opened && file->error() == QFileDevice::PermissionsError) {
+                readOnly = true;
+                file->unsetError();
+            }
+        }
+        if (readOnly)
+            opened = file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        if (!opened)
+            throw EDataFileError(
+                EDataFileError::OpenFailed,
+                fileErrorText(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2"), m_fileName, *file));
+        m_file = std::move(file);
+        Attach(m_file.get(), readOnly, true);
+        BuildCache();
+        return;
+    }
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EDataFileError(
+            EDataFileError::OpenFailed,
+            fileErrorText(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2"), m_fileName, *file));
+    m_file = std::move(file);
+    Attach(m_file.get(), false, true);
+    WriteFileHeader();
+}
+
+TDataFile::~TDataFile()
+{
+    try {
+        Flush();
+    } catch (const EError &) {
+        // Nobody is left to tell; a caller that cares has called Flush() itself.
+    }
+}
+
+// --- TMemoryDataFile ----------------------------------------------------------------------------
+
+TMemoryDataFile::TMemoryDataFile(QIODevice *stream)
+{
+    if (!stream)
+        throw EDataFileError(EDataFileError::OpenFailed, QStringLiteral("Kein Datenstrom"));
+    if (!stream->isOpen() && !stream->open(QIODevice::ReadWrite))
+        stream->open(QIODevice::ReadOnly);
+    const bool writable = stream->isWritable();
+    Attach(stream, !writable, false);
+    if (writable && stream->size() == 0)
+        WriteFileHeader();
+}
+
+TMemoryDataFile::~TMemoryDataFile() = default;
