@@ -1,0 +1,24 @@
+#include "localization/Infoausgabe.h"
+
+void TInfoAusgabe::ShowProgress(const QString &text)
+{
+    if (!m_view)
+        return;
+    m_view->showStatusText(text);
+    if (text.isEmpty())
+        m_view->closeProgressWindow();
+    else
+        m_view->showProgressWindow(text);
+}
+
+void TInfoAusgabe::ShowStatus(const QString &text)
+{
+    if (m_view)
+        m_view->showStatusText(text);
+}
+
+TInfoAusgabe &StatusOutput()
+{
+    static TInfoAusgabe output;
+    return output;
+}
