@@ -131,6 +131,12 @@ void TZQRegIniFile::WriteBinaryData(const QString &section, const QString &name,
     store(section, name, QByteArray(static_cast<const char *>(buffer), size));
 }
 
+void TZQRegIniFile::DeleteValue(const QString &section, const QString &name)
+{
+    m_settings->remove(settingsKey(section, name));
+    m_settings->sync();
+}
+
 TZQRegIniFile &Settings()
 {
     static TZQRegIniFile settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

@@ -49,6 +49,9 @@ public:
     QByteArray ReadBinary(const QString &section, const QString &name) const;
     void WriteBinaryData(const QString &section, const QString &name, const void *buffer, int size);
 
+    // Removes the value; nothing happens when it does not exist.
+    void DeleteValue(const QString &section, const QString &name);
+
     QString fileName() const;
 
 private:
