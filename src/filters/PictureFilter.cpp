@@ -1,0 +1,221 @@
+#include "filters/PictureFilter.h"
+
+#include "filters/HSLUtil.h"
+#include "platform/Error.h"
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using ByteTable = std::array<uint8_t, 256>;
+
+// number * numerator / denominator rounded to nearest, halves up; -1 for a zero denominator,
+// which is what a picture one row high reports as its progress.
+int mulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    return (number * numerator + denominator / 2) / denominator;
+}
+
+void checkFormat(const TPixelData &data)
+{
+    if (data.PixelFormat != PixelFormat32bppRGB && data.PixelFormat != PixelFormat32bppARGB
+        && data.PixelFormat != PixelFormat32bppPARGB)
+        throw EError(QStringLiteral("nur 32bit Bilder werden unterstützt"));
+}
+
+// Inclusive bounds; NaN is outside too.
+void checkRange(float value, float lower, float upper, const char *message)
+{
+    if (!(value >= lower && value <= upper))
+        throw EError(QString::fromUtf8(message));
+}
+
+void reportRow(const TFilterProgressEvent &progress, int row, int height)
+{
+    if (progress)
+        progress(mulDiv(100, row, height - 1));
+}
+
+// Calls work(red, green, blue) with references to the colour bytes of every pixel in the row.
+template <typename PixelWork>
+void processRow(const TPixelData &data, int row, const PixelWork &work)
+{
+    uint8_t *pixel = data.Scan0 + row * data.Stride;
+    for (int x = 0; x < data.Width; ++x, pixel += 4)
+        work(pixel[2], pixel[1], pixel[0]);
+}
+
+template <typename PixelWork>
+void eachPixel(const TPixelData &data, const TFilterProgressEvent &progress, const PixelWork &work)
+{
+    for (int row = 0; row < data.Height; ++row) {
+        processRow(data, row, work);
+        reportRow(progress, row, data.Height);
+    }
+}
+
+// Rows are independent, so bands of them are shared out among the cores; after each band the
+// calling thread reports its rows, so progress keeps coming from the thread that asked for it.
+template <typename PixelWork>
+void eachPixelOnAllCores(const TPixelData &data, const TFilterProgressEvent &progress, const PixelWork &work)
+{
+    constexpr int kRowsPerCoreInBand = 16;
+    const int band = std::max(1, QThread::idealThreadCount()) * kRowsPerCoreInBand;
+    std::vector<int> rows;
+    for (int first = 0; first < data.Height; first += band) {
+        const int end = std::min(data.Height, first + band);
+        rows.resize(end - first);
+        std::iota(rows.begin(), rows.end(), first);
+        QtConcurrent::blockingMap(rows, [&](int row) { processRow(data, row, work); });
+        for (int row = first; row < end; ++row)
+            reportRow(progress, row, data.Height);
+    }
+}
+
+uint8_t clampByte(long value)
+{
+    return static_cast<uint8_t>(std::clamp(value, 0L, 255L));
+}
+
+// The tone curve: each step runs over the whole table and rounds, unclamped until the end.
+ByteTable toneTable(float brightness, float contrast, float intensity, float gamma)
+{
+    std::array<long, 256> table;
+    for (int i = 0; i < 256; ++i)
+        table[i] = std::lrint(255 * std::pow(i / 255.0, 1.0 / gamma));
+    const long lift = std::lrint(255.0 * brightness);
+    const float slope = contrast >= 0 ? 128 / (128 - 127.0 * contrast) : (128 + 127.0 * contrast) / 128;
+    const float scale = 1 + intensity;
+    ByteTable bytes;
+    for (int i = 0; i < 256; ++i) {
+        long value = table[i] + lift;
+        value = std::lrint(double(slope) * (value - 128) + 128);
+        value = std::lrint(double(scale) * value);
+        bytes[i] = clampByte(value);
+    }
+    return bytes;
+}
+
+template <typename Filter>
+void filterBitmap(QImage &bitmap, const Filter &filter)
+{
+    TBitmapLock lock(bitmap);
+    if (lock.isLocked())
+        filter(lock.data());
+}
+
+bool holdsColours(QImage::Format format)
+{
+    const QPixelFormat::ColorModel model = QImage::toPixelFormat(format).colorModel();
+    return model == QPixelFormat::RGB || model == QPixelFormat::BGR;
+}
+
+uint32_t pixelFormatOf(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 ? PixelFormat32bppRGB : PixelFormat32bppARGB;
+}
+
+} // namespace
+
+void FilterHKIG(const TPixelData &data, float brightness, float contrast, float intensity, float gamma,
+                const TFilterProgressEvent &progress)
+{
+    checkFormat(data);
+    checkRange(brightness, -1, 1, "prozHelligkeit außerhalb von -1..1");
+    checkRange(contrast, -1, 1, "prozKontrast außerhalb von -1..1");
+    checkRange(intensity, -1, 1, "prozIntensitaet außerhalb von -1..1");
+    checkRange(gamma, 0.0001f, 100, "gamma außerhalb von 0,0001..100");
+    const ByteTable table = toneTable(brightness, contrast, intensity, gamma);
+    eachPixel(data, progress, [&table](uint8_t &red, uint8_t &green, uint8_t &blue) {
+        red = table[red];
+        green = table[green];
+        blue = table[blue];
+    });
+}
+
+void FilterHKIG(QImage &bitmap, float brightness, float contrast, float intensity, float gamma,
+                const TFilterProgressEvent &progress)
+{
+    filterBitmap(bitmap, [&](const TPixelData &data) {
+        FilterHKIG(data, brightness, contrast, intensity, gamma, progress);
+    });
+}
+
+void FilterHSL(const TPixelData &data, float hueShift, float saturationShift, float lightnessShift,
+               const TFilterProgressEvent &progress)
+{
+    checkFormat(data);
+    eachPixelOnAllCores(data, progress, [=](uint8_t &red, uint8_t &green, uint8_t &blue) {
+        AdjustHSL(red, green, blue, hueShift, saturationShift, lightnessShift);
+    });
+}
+
+void FilterHSL(QImage &bitmap, float hueShift, float saturationShift, float lightnessShift,
+               const TFilterProgressEvent &progress)
+{
+    filterBitmap(bitmap, [&](const TPixelData &data) {
+        FilterHSL(data, hueShift, saturationShift, lightnessShift, progress);
+    });
+}
+
+void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation, const TFilterProgressEvent &progress)
+{
+    checkFormat(data);
+    ByteTable reds, greens, blues;
+    for (int grey = 0; grey < 256; ++grey) {
+        const uint32_t tinted = HSLToRGB(tintHue, tintSaturation, grey / 255.0);
+        reds[grey] = RedOf(tinted);
+        greens[grey] = GreenOf(tinted);
+        blues[grey] = BlueOf(tinted);
+    }
+    eachPixel(data, progress, [&](uint8_t &red, uint8_t &green, uint8_t &blue) {
+        const int grey = (blue + green + red) / 3;
+        blue = blues[grey];
+        green = greens[grey];
+        red = reds[grey];
+    });
+}
+
+void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation, const TFilterProgressEvent &progress)
+{
+    filterBitmap(bitmap, [&](const TPixelData &data) { FilterSWCol(data, tintHue, tintSaturation, progress); });
+}
+
+TBitmapLock::TBitmapLock(QImage &bitmap) : m_bitmap(bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    QImage *locked = &bitmap;
+    if (bitmap.format() != QImage::Format_ARGB32 && bitmap.format() != QImage::Format_RGB32) {
+        m_converted = bitmap.convertToFormat(QImage::Format_ARGB32);
+        if (m_converted.isNull())
+            return;
+        locked = &m_converted;
+    }
+    m_data.Width = locked->width();
+    m_data.Height = locked->height();
+    m_data.Stride = locked->bytesPerLine();
+    m_data.PixelFormat = pixelFormatOf(locked->format());
+    m_data.Scan0 = locked->bits();
+}
+
+TBitmapLock::~TBitmapLock()
+{
+    if (m_converted.isNull())
+        return;
+    const QImage::Format own = m_bitmap.format();
+    const QImage::Format back = holdsColours(own) ? own
+                                : m_bitmap.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32;
+    // Short of memory for the way back, the picture stays as it was rather than becoming empty.
+    QImage result = m_converted.convertToFormat(back);
+    if (!result.isNull())
+        m_bitmap = std::move(result);
+}
