@@ -110,12 +110,24 @@ protected:
         QStringList diagnostics;      // in the order they arose
     };
 
-    // Decodes (and reduces when oversized) one entry's bytes. Runs on worker threads.
-    virtual TDecodedEntry decodeEntryData(const QByteArray &data) const;
+    // Decodes (and reduces when oversized) the bytes of the entry with this identifier. Runs on
+    // worker threads during a list load.
+    virtual TDecodedEntry decodeEntryData(const QByteArray &data, int id) const;
     // Available physical memory in bytes.
     virtual qint64 availablePhysicalMemory() const;
 
 private:
+    int nextIdentifier() const;
+    TBildManagerListItem *findEqual(const TBildManagerListItem &entry) const;
+    void loadFile(TBildManagerListItem &item, const QString &path);
+    void decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt = std::nullopt);
+    void reencode(TBildManagerListItem &item);
+    void updateThumbnail(TBildManagerListItem &item) const;
+    void discardBitmapsFrom(int position);
+    void applyMemoryLimit();
+    void reduceMemoryLimit();
+    bool runEdit(TPictureEdit kind, int id, int angle);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

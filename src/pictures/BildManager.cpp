@@ -1,0 +1,639 @@
+#include "pictures/BildManager.h"
+
+#include "document/DataFile.h"
+#include "localization/Debug.h"
+#include "localization/Infoausgabe.h"
+#include "localization/Localize.h"
+#include "pictures/PictureCodec.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+#include <QTransform>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <deque>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr int BitmapThumbnailSide = 192;
+constexpr int DataThumbnailSide = 128;
+constexpr int DecodeAttempts = 4;
+constexpr int32_t MemoryPictureFileSize = 8192;
+constexpr qint64 LowMemoryBytes = 10'000'000;
+constexpr int32_t MinMaxInMemory = 8;
+
+const QString TextLoading = QStringLiteral("Bild %d wird geladen");
+const QString TextSaving = QStringLiteral("Bild %d wird gespeichert");
+const QString TextCannotLoad = QStringLiteral("Bild %s konnte nicht geladen werden.");
+
+const QString KeyCount = QStringLiteral("Anzahl");
+const QString KeyFileName = QStringLiteral("FileName");
+const QString KeyAge = QStringLiteral("Age");
+const QString KeyFileSize = QStringLiteral("FileSize");
+const QString KeyRefCount = QStringLiteral("RefCount");
+const QString KeyFileDate = QStringLiteral("FileDate");
+const QString KeyRefIndex = QStringLiteral("RefIndex");
+const QString KeyPicWidth = QStringLiteral("PicWidth");
+const QString KeyPicHeight = QStringLiteral("PicHeight");
+const QString KeyFile = QStringLiteral("File");
+
+// A field of /proc/meminfo in bytes, or -1 when it cannot be read.
+qint64 memInfoBytes(const QByteArray &field)
+{
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = field + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qint64 kib = line.mid(prefix.size()).simplified().split(' ').value(0).toLongLong(&ok);
+        return ok ? kib * 1024 : -1;
+    }
+    return -1;
+}
+
+// Shows the busy cursor while it lives, where there is a window system and this is its thread.
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        m_shown = app && QThread::currentThread() == app->thread();
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_shown = false;
+};
+
+void sleepMilliseconds(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+QString encodeDiagnostic(int id, const QImage &bitmap)
+{
+    return FormatText(encodesAsPng(bitmap) ? QStringLiteral("SaveGPBitmapToStream %d -> PNG")
+                                           : QStringLiteral("SaveGPBitmapToStream %d -> JPG"),
+                      id);
+}
+
+QImage turned(const QImage &picture, int degrees)
+{
+    return picture.transformed(QTransform().rotate(degrees));
+}
+
+// A quarter or half turn onto an opaque white picture without alpha.
+QImage rotatedOnWhite(const QImage &picture, int degrees)
+{
+    const QImage rotated = turned(picture, degrees);
+    QImage result(rotated.size(), QImage::Format_RGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.drawImage(0, 0, rotated);
+    return result;
+}
+
+enum class EntryForm { List, Clipboard };
+
+void writeEntry(TCustomDataFile &file, const QString &section, const TBildManagerListItem &item, EntryForm form)
+{
+    file.WriteString(section, KeyFileName, item.FileName);
+    file.WriteInteger(section, KeyAge, item.Age);
+    file.WriteInteger(section, KeyFileSize, item.FileSize);
+    if (form == EntryForm::List)
+        file.WriteInteger(section, KeyRefCount, item.RefCount);
+    file.WriteDateTime(section, KeyFileDate, item.FileDate);
+    if (form == EntryForm::List)
+        file.WriteInteger(section, KeyRefIndex, item.RefIndex);
+    file.WriteInteger(section, KeyPicWidth, item.PicWidth);
+    file.WriteInteger(section, KeyPicHeight, item.PicHeight);
+    if (!item.Data.isEmpty())
+        file.WriteBytes(section, KeyFile, item.Data);
+}
+
+std::unique_ptr<TBildManagerListItem> readEntry(TCustomDataFile &file, const QString &section, EntryForm form)
+{
+    auto item = std::make_unique<TBildManagerListItem>();
+    item->FileName = file.ReadString(section, KeyFileName, QString());
+    item->Age = file.ReadInteger(section, KeyAge, 0);
+    item->FileSize = file.ReadInteger(section, KeyFileSize, 0);
+    item->FileDate = file.ReadDateTime(section, KeyFileDate, TCustomDataFile::toDateTime(QDateTime::currentDateTime()));
+    item->PicWidth = file.ReadInteger(section, KeyPicWidth, 0);
+    item->PicHeight = file.ReadInteger(section, KeyPicHeight, 0);
+    if (form == EntryForm::List) {
+        item->RefCount = file.ReadInteger(section, KeyRefCount, 0);
+        item->RefIndex = file.ReadInteger(section, KeyRefIndex, 0);
+    } else {
+        item->RefCount = 1;
+        item->RefIndex = -1;
+    }
+    bool found = false;
+    QByteArray data = file.ReadBytes(section, KeyFile, &found);
+    if (found)
+        item->Data = std::move(data);
+    return item;
+}
+
+bool hasSection(TCustomDataFile &file, const QString &section)
+{
+    TDataFileRecordHeader header;
+    return file.FindEntry(section, TCustomDataFile::AnyIdent, header);
+}
+
+QString entrySection(const QString &section, int index)
+{
+    return section + QStringLiteral("/Bild") + QString::number(index);
+}
+
+} // namespace
+
+QByteArray TBildManagerListItem::DataFormat() const
+{
+    return pictureFormat(Data);
+}
+
+struct TBildmanager::Private
+{
+    QThreadPool decoders;
+    std::array<TPictureEditDialog, 4> editDialogs;
+};
+
+TBildmanager::TBildmanager() : d(std::make_unique<Private>())
+{
+    for (const QString &text : {TextLoading, TextSaving, TextCannotLoad})
+        RegisterString(text);
+    MaxInMemory = MaxInMemoryFor(memInfoBytes("MemTotal"));
+    Debug().LogFmt(QStringLiteral("%d Bilder maximal gleichzeitig im Speicher"), MaxInMemory);
+}
+
+TBildmanager::~TBildmanager() = default;
+
+TBildmanager &TBildmanager::Instance()
+{
+    static TBildmanager manager;
+    return manager;
+}
+
+int32_t TBildmanager::MaxInMemoryFor(qint64 totalPhysicalBytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    constexpr qint64 mebibytesPerPicture = 25;
+    const qint64 pictures = totalPhysicalBytes / mebibyte / mebibytesPerPicture;
+    return int32_t(std::clamp<qint64>(pictures, 10, std::numeric_limits<int32_t>::max()));
+}
+
+TBildManagerListItem *TBildmanager::Find(int id) const
+{
+    if (id == -1)
+        return nullptr;
+    for (const auto &item : Items) {
+        if (item->RefIndex == id)
+            return item.get();
+    }
+    return nullptr;
+}
+
+int TBildmanager::nextIdentifier() const
+{
+    int largest = -1;
+    for (const auto &item : Items)
+        largest = std::max(largest, item->RefIndex);
+    return largest + 1;
+}
+
+// Equal pictures are shared when elements are pasted or restored.
+TBildManagerListItem *TBildmanager::findEqual(const TBildManagerListItem &entry) const
+{
+    for (const auto &item : Items) {
+        if (item->FileName == entry.FileName && item->Age == entry.Age && item->FileDate == entry.FileDate
+            && item->PicWidth == entry.PicWidth && item->PicHeight == entry.PicHeight
+            && item->Data.size() == entry.Data.size())
+            return item.get();
+    }
+    return nullptr;
+}
+
+int TBildmanager::AddFile(const QString &path)
+{
+    for (const auto &item : Items) {
+        if (!path.isEmpty() && item->FileName == path) {
+            AddRef(item->RefIndex);
+            return item->RefIndex;
+        }
+    }
+    auto owned = std::make_unique<TBildManagerListItem>();
+    TBildManagerListItem &item = *owned;
+    item.RefIndex = nextIdentifier();
+    item.RefCount = 1;
+    Items.insert(Items.begin(), std::move(owned));
+    try {
+        loadFile(item, path);
+    } catch (...) {
+        Items.erase(std::find_if(Items.begin(), Items.end(), [&item](const auto &entry) { return entry.get() == &item; }));
+        throw;
+    }
+    applyMemoryLimit();
+    return item.RefIndex;
+}
+
+void TBildmanager::loadFile(TBildManagerListItem &item, const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return;
+    item.FileName = path;
+    item.FileSize = info.size() <= std::numeric_limits<int32_t>::max() ? int32_t(info.size()) : -1;
+    const QDateTime modified = info.lastModified();
+    item.FileDate = modified.isValid() ? TCustomDataFile::toDateTime(modified) : -1;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        item.Data = file.readAll();
+    if (!item.Data.isEmpty())
+        decodeItem(item);
+}
+
+int TBildmanager::AddBitmap(QImage bitmap)
+{
+    auto item = std::make_unique<TBildManagerListItem>();
+    item->FileSize = MemoryPictureFileSize;
+    item->FileDate = TCustomDataFile::toDateTime(QDateTime::currentDateTime());
+    item->RefCount = 1;
+    item->RefIndex = nextIdentifier();
+    item->Bitmap = std::move(bitmap);
+    reencode(*item);
+    Items.push_back(std::move(item));
+    return Items.back()->RefIndex;
+}
+
+void TBildmanager::AddRef(int id)
+{
+    if (TBildManagerListItem *item = Find(id)) {
+        ++item->RefCount;
+        Debug().LogFmt(QStringLiteral("IncRefCount %d"), id);
+    }
+}
+
+void TBildmanager::Release(int id)
+{
+    TBildManagerListItem *item = Find(id);
+    if (!item || --item->RefCount > 0)
+        return;
+    Items.erase(std::find_if(Items.begin(), Items.end(), [item](const auto &entry) { return entry.get() == item; }));
+}
+
+QImage TBildmanager::GetBitmap(int id)
+{
+    const auto found = std::find_if(Items.begin(), Items.end(), [id](const auto &item) { return id != -1 && item->RefIndex == id; });
+    if (found == Items.end())
+        return QImage();
+    std::rotate(Items.begin(), found, found + 1);
+    TBildManagerListItem &item = *Items.front();
+    if (!item.Bitmap && !item.Data.isEmpty())
+        decodeItem(item);
+    applyMemoryLimit();
+    return item.Bitmap.value_or(QImage());
+}
+
+QImage TBildmanager::GetThumbnail(int id)
+{
+    TBildManagerListItem *item = Find(id);
+    if (!item)
+        return QImage();
+    if (item->Thumbnail.isNull() || (item->ThumbFromData && item->Bitmap))
+        updateThumbnail(*item);
+    return item->Thumbnail;
+}
+
+int TBildmanager::MakeUnique(int id)
+{
+    TBildManagerListItem *item = Find(id);
+    if (!item)
+        return -1;
+    if (item->RefCount <= 1)
+        return id;
+    auto clone = std::make_unique<TBildManagerListItem>();
+    clone->FileName = QStringLiteral("Clone ") + item->FileName;
+    clone->Age = item->Age;
+    clone->FileSize = item->FileSize;
+    clone->FileDate = item->FileDate;
+    clone->PicWidth = item->PicWidth;
+    clone->PicHeight = item->PicHeight;
+    clone->Data = item->Data;
+    clone->RefIndex = nextIdentifier();
+    clone->RefCount = 1;
+    if (!clone->Data.isEmpty())
+        decodeItem(*clone);
+    updateThumbnail(*clone);
+    --item->RefCount;
+    Items.push_back(std::move(clone));
+    return Items.back()->RefIndex;
+}
+
+void TBildmanager::Rotate(int id, int direction)
+{
+    static constexpr std::array<int, 3> degrees = {90, 180, 270};
+    TBildManagerListItem *item = Find(id);
+    if (!item || direction < 0 || direction >= int(degrees.size()))
+        return;
+    BusyCursor busy;
+    if (!item->Bitmap && !item->Data.isEmpty())
+        decodeItem(*item);
+    if (!item->Bitmap || item->Bitmap->isNull())
+        return;
+    item->Bitmap = rotatedOnWhite(*item->Bitmap, degrees[direction]);
+    item->FileName.clear();
+    reencode(*item);
+}
+
+bool TBildmanager::EditTone(int id, int angle)
+{
+    return runEdit(TPictureEdit::Tone, id, angle);
+}
+
+bool TBildmanager::EditHSL(int id, int angle)
+{
+    return runEdit(TPictureEdit::HSL, id, angle);
+}
+
+bool TBildmanager::EditRedEye(int id, int angle)
+{
+    return runEdit(TPictureEdit::RedEye, id, angle);
+}
+
+bool TBildmanager::EditBlackWhite(int id, int angle)
+{
+    return runEdit(TPictureEdit::BlackWhite, id, angle);
+}
+
+void TBildmanager::SetEditDialog(TPictureEdit kind, TPictureEditDialog dialog)
+{
+    d->editDialogs[size_t(kind)] = std::move(dialog);
+}
+
+bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
+{
+    TBildManagerListItem *item = Find(id);
+    const TPictureEditDialog &dialog = d->editDialogs[size_t(kind)];
+    if (!item || !dialog)
+        return false;
+    if (kind == TPictureEdit::Tone)
+        Debug().LogFmt(QStringLiteral("TBildmanager.ShowHKIGDlg Bildwinkel: %d"), angle);
+    if (!item->Bitmap && !item->Data.isEmpty())
+        decodeItem(*item);
+    // The red-eye tool works on the picture as the page shows it.
+    const bool turnsForDialog = kind == TPictureEdit::RedEye && angle != 0;
+    QImage picture = item->Bitmap.value_or(QImage());
+    if (turnsForDialog)
+        picture = turned(picture, angle);
+    if (!dialog(picture, angle))
+        return false;
+    item->Bitmap = turnsForDialog ? turned(picture, -angle) : picture;
+    static const std::array<QString, 4> prefixes = {QStringLiteral("A "), QStringLiteral("B "), QStringLiteral("C "),
+                                                    QStringLiteral("C ")};
+    item->FileName.prepend(prefixes[size_t(kind)]);
+    reencode(*item);
+    return true;
+}
+
+TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id) const
+{
+    TDecodedEntry entry;
+    const auto failed = [&entry](int status) {
+        entry.status = status;
+        entry.diagnostics << FormatText(QStringLiteral("Status Fehler bei LoadGPBitmap: %d"), status);
+        if (status != PictureOutOfMemory)
+            entry.bitmap = QImage();
+        return entry;
+    };
+    bool reduced = false;
+    TDecodedPicture picture = decodePicture(data, TColourProfiles::Apply, [&reduced](QSize size) {
+        const QSize reducedSize = reducedPictureSize(size);
+        reduced = reducedSize.isValid();
+        return reducedSize;
+    });
+    if (picture.status != PictureOk)
+        return failed(picture.status);
+    if (!reduced) {
+        entry.bitmap = std::move(picture.image);
+        return entry;
+    }
+    // The reduction replaces the full-size encoding for good: the album keeps the smaller one.
+    entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap") << encodeDiagnostic(id, picture.image);
+    entry.reducedData = encodePicture(picture.image);
+    picture = decodePicture(entry.reducedData, TColourProfiles::Apply);
+    if (picture.status != PictureOk)
+        return failed(picture.status);
+    entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
+    entry.bitmap = std::move(picture.image);
+    return entry;
+}
+
+void TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt)
+{
+    item.Bitmap.reset();
+    for (int attempt = 1;; ++attempt) {
+        TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt) : decodeEntryData(item.Data, item.RefIndex);
+        for (const QString &text : std::as_const(entry.diagnostics))
+            Debug().Log(text);
+        if (entry.status == PictureOutOfMemory) {
+            if (attempt == DecodeAttempts)
+                throw EError(FormatText(Translate(TextCannotLoad), item.FileName));
+            reduceMemoryLimit();
+            continue;
+        }
+        if (!entry.reducedData.isEmpty()) {
+            item.Data = std::move(entry.reducedData);
+            item.Thumbnail = std::move(entry.thumbnail);
+            item.ThumbFromData = false;
+        }
+        item.Bitmap = std::move(entry.bitmap);
+        item.PicWidth = item.Bitmap->width();
+        item.PicHeight = item.Bitmap->height();
+        return;
+    }
+}
+
+void TBildmanager::reencode(TBildManagerListItem &item)
+{
+    BusyCursor busy;
+    Debug().Log(encodeDiagnostic(item.RefIndex, *item.Bitmap));
+    item.Data = encodePicture(*item.Bitmap);
+    item.Bitmap.reset();
+    if (!item.Data.isEmpty())
+        decodeItem(item);
+    updateThumbnail(item);
+}
+
+void TBildmanager::updateThumbnail(TBildManagerListItem &item) const
+{
+    item.Thumbnail = QImage();
+    item.ThumbFromData = false;
+    if (item.Bitmap) {
+        item.Thumbnail = makeThumbnail(*item.Bitmap, BitmapThumbnailSide);
+    } else if (!item.Data.isEmpty()) {
+        const TDecodedPicture picture = decodePicture(item.Data, TColourProfiles::Ignore,
+                                                      [](QSize size) { return thumbnailSize(size, DataThumbnailSide); });
+        item.Thumbnail = makeThumbnail(picture.image, DataThumbnailSide);
+        item.ThumbFromData = true;
+    }
+}
+
+void TBildmanager::discardBitmapsFrom(int position)
+{
+    for (size_t i = size_t(std::max(position, 0)); i < Items.size(); ++i) {
+        if (Items[i]->Bitmap) {
+            Debug().LogFmt(QStringLiteral("RemoveGPBitmap %d"), Items[i]->RefIndex);
+            Items[i]->Bitmap.reset();
+        }
+    }
+}
+
+void TBildmanager::applyMemoryLimit()
+{
+    discardBitmapsFrom(MaxInMemory);
+    while (MaxInMemory > 2 && availablePhysicalMemory() < LowMemoryBytes) {
+        --MaxInMemory;
+        discardBitmapsFrom(MaxInMemory);
+        sleepMilliseconds(10);
+    }
+    MaxInMemory = std::max(MinMaxInMemory, MaxInMemory);
+}
+
+void TBildmanager::reduceMemoryLimit()
+{
+    if (MaxInMemory <= 3)
+        return;
+    MaxInMemory = MaxInMemory * 9 / 10;
+    applyMemoryLimit();
+    sleepMilliseconds(200);
+}
+
+qint64 TBildmanager::availablePhysicalMemory() const
+{
+    const qint64 available = memInfoBytes("MemAvailable");
+    return available >= 0 ? available : std::numeric_limits<qint64>::max();
+}
+
+void TBildmanager::SaveEntry(TCustomDataFile &file, const QString &section, int id)
+{
+    if (const TBildManagerListItem *item = Find(id))
+        writeEntry(file, section, *item, EntryForm::Clipboard);
+}
+
+void TBildmanager::SaveEntryFull(TCustomDataFile &file, const QString &section, int id)
+{
+    if (const TBildManagerListItem *item = Find(id))
+        writeEntry(file, section, *item, EntryForm::List);
+}
+
+int TBildmanager::AddFromDataFile(TCustomDataFile &file, const QString &section)
+{
+    std::unique_ptr<TBildManagerListItem> item = readEntry(file, section, EntryForm::Clipboard);
+    if (!item->Data.isEmpty())
+        decodeItem(*item);
+    if (TBildManagerListItem *equal = findEqual(*item)) {
+        AddRef(equal->RefIndex);
+        return equal->RefIndex;
+    }
+    item->RefIndex = nextIdentifier();
+    Items.push_back(std::move(item));
+    return Items.back()->RefIndex;
+}
+
+int TBildmanager::FindOrAddFromDataFile(TCustomDataFile &file, const QString &section)
+{
+    std::unique_ptr<TBildManagerListItem> item = readEntry(file, section, EntryForm::List);
+    if (!item->Data.isEmpty())
+        decodeItem(*item);
+    if (const TBildManagerListItem *equal = findEqual(*item))
+        return equal->RefIndex;
+    item->RefIndex = nextIdentifier();
+    item->RefCount = 0;
+    Items.push_back(std::move(item));
+    return Items.back()->RefIndex;
+}
+
+void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section)
+{
+    file.WriteInteger(section, KeyCount, int32_t(Items.size()));
+    for (size_t i = 0; i < Items.size(); ++i) {
+        ShowProgressFmt(Translate(TextSaving), int(i + 1));
+        writeEntry(file, entrySection(section, int(i)), *Items[i], EntryForm::List);
+    }
+}
+
+// Entries are read from the file in order and their pictures decoded on the worker pool a few
+// entries ahead; each result is applied, and the memory limit kept, in entry order on this thread.
+void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &section)
+{
+    struct Pending
+    {
+        std::unique_ptr<TBildManagerListItem> item;
+        QFuture<TDecodedEntry> decoded;
+    };
+    std::deque<Pending> pending;
+    const auto waitForWorkers = qScopeGuard([&pending] {
+        for (Pending &entry : pending)
+            entry.decoded.waitForFinished();
+    });
+    int applied = 0;
+    const auto applyOldest = [&] {
+        Pending entry = std::move(pending.front());
+        pending.pop_front();
+        ShowProgressFmt(Translate(TextLoading), ++applied);
+        Items.push_back(std::move(entry.item));
+        if (entry.decoded.isValid())
+            decodeItem(*Items.back(), entry.decoded.takeResult());
+        applyMemoryLimit();
+    };
+
+    const size_t lookAhead = size_t(2 * std::max(1, d->decoders.maxThreadCount()));
+    const int count = file.ReadInteger(section, KeyCount, 0);
+    for (int i = 0; i < count; ++i) {
+        // A count beyond the entries present is damage; stop rather than make empty entries.
+        const QString entry = entrySection(section, i);
+        if (!hasSection(file, entry))
+            break;
+        Pending next{readEntry(file, entry, EntryForm::List), {}};
+        if (!next.item->Data.isEmpty()) {
+            next.decoded = QtConcurrent::run(&d->decoders, [this, data = next.item->Data, id = next.item->RefIndex] {
+                return decodeEntryData(data, id);
+            });
+        }
+        pending.push_back(std::move(next));
+        while (pending.size() > lookAhead)
+            applyOldest();
+    }
+    while (!pending.empty())
+        applyOldest();
+}
+
+void TBildmanager::Clear()
+{
+    if (!Items.empty())
+        Debug().LogFmt(QStringLiteral("Verwaiste Elemente: %d"), int(Items.size()));
+    Items.clear();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <functional>
+
+// Decoding and encoding of the pictures the program keeps, over Qt's image readers and writers.
+// Every function here is reentrant: it may run on several threads at once on different data.
+
+// The outcome of a decode, numbered as the picture store's diagnostics report it.
+enum TPictureStatus : int {
+    PictureOk = 0,
+    PictureGenericError = 1,
+    PictureInvalidParameter = 2, // not a picture, damaged, or refused for its size
+    PictureOutOfMemory = 3,
+    PictureReadError = 7,
+};
+
+// A picture whose header promises more pixels than this is refused before anything is allocated.
+inline constexpr qint64 MaxDecodablePixels = 250'000'000;
+
+enum class TColourProfiles { Apply, Ignore };
+
+struct TDecodedPicture
+{
+    QImage image;   // Format_ARGB32 when the picture has alpha, Format_RGB32 otherwise; null on failure
+    int status = PictureOk;
+    QSize fullSize; // upright size the header promised, before any scaling; invalid if unreadable
+};
+
+// Maps the upright size of a picture onto the upright size to decode it at (an invalid size keeps it).
+using TDecodeScale = std::function<QSize(QSize)>;
+
+// Decodes a picture upright (EXIF orientation applied). With Apply, an embedded colour profile is
+// converted to sRGB. With a scale, formats that can (JPEG) decode straight at a smaller size and
+// the result is then smoothed to the exact size asked for.
+TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, const TDecodeScale &scale = {});
+
+// The image format of the bytes as Qt names it ("jpeg", "png", ...), empty if not a picture.
+QByteArray pictureFormat(const QByteArray &data);
+
+// PNG for pictures with an alpha channel, JPEG of quality 90 otherwise.
+QByteArray encodePicture(const QImage &image);
+bool encodesAsPng(const QImage &image);
+
+// The size above which a decoded picture is reduced, and the size it is reduced to (an invalid
+// size when the picture is small enough).
+inline constexpr qint64 ReductionThresholdPixels = 3'873'488;
+inline constexpr qint64 ReductionTargetPixels = 3'871'488;
+QSize reducedPictureSize(QSize size);
+
+// The picture's size scaled so that its longer side is longestSide (small pictures grow).
+QSize thumbnailSize(QSize size, int longestSide);
+QImage makeThumbnail(const QImage &picture, int longestSide);
