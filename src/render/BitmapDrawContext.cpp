@@ -1,0 +1,370 @@
+#include "render/BitmapDrawContext.h"
+
+#include "render/Alphablend.h"
+#include "render/ShadowBitmap.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int roundToInt(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+QImage &asArgb32(QImage &bitmap)
+{
+    if (bitmap.format() != QImage::Format_ARGB32)
+        bitmap = bitmap.convertToFormat(QImage::Format_ARGB32);
+    return bitmap;
+}
+
+const uint32_t *sourceRow(const TBitmapData &data, int y)
+{
+    return reinterpret_cast<const uint32_t *>(data.Scan0 + static_cast<qsizetype>(y) * data.Stride);
+}
+
+// A source rectangle that lies wholly inside the source.
+bool insideSource(int x, int y, int w, int h, uint32_t width, uint32_t height)
+{
+    return x >= 0 && y >= 0 && w > 0 && h > 0 && int64_t(x) + w <= width && int64_t(y) + h <= height;
+}
+
+// Steps a fixed-point inverse along device rows: the source position of device pixel (px, py) is
+// (px·f0 + py·f1 + f2, px·f3 + py·f4 + f5), in 32-bit wrap-around arithmetic.
+struct TRowStepper {
+    uint32_t x;
+    uint32_t y;
+    uint32_t dx;
+    uint32_t dy;
+
+    TRowStepper(const TTransformation::TFixedMatrix &f, int px, int py)
+        : x(uint32_t(px) * uint32_t(f[0]) + uint32_t(py) * uint32_t(f[1]) + uint32_t(f[2])),
+          y(uint32_t(px) * uint32_t(f[3]) + uint32_t(py) * uint32_t(f[4]) + uint32_t(f[5])), dx(uint32_t(f[0])),
+          dy(uint32_t(f[3]))
+    {
+    }
+    int32_t X() const { return static_cast<int32_t>(x); }
+    int32_t Y() const { return static_cast<int32_t>(y); }
+    TRowStepper at(int steps) const
+    {
+        TRowStepper s = *this;
+        s.x += uint32_t(steps) * dx;
+        s.y += uint32_t(steps) * dy;
+        return s;
+    }
+    void next()
+    {
+        x += dx;
+        y += dy;
+    }
+};
+
+// The run [first, last] of a row from left to right whose pixels map inside the source. The set
+// of such pixels is an interval because both source coordinates move monotonically along a row.
+template <typename Inside>
+bool insideRun(const TRowStepper &start, int left, int right, Inside inside, int &first, int &last)
+{
+    first = left;
+    TRowStepper s = start;
+    while (first < right && !inside(s)) {
+        ++first;
+        s.next();
+    }
+    if (first == right)
+        return false;
+    last = right - 1;
+    s = start.at(last - left);
+    while (last > first && !inside(s)) {
+        --last;
+        s.x -= s.dx;
+        s.y -= s.dy;
+    }
+    return true;
+}
+
+void writeByAlpha(uint32_t source, uint32_t &target)
+{
+    const uint32_t alpha = source >> 24;
+    if (alpha == 255)
+        target = source;
+    else if (alpha != 0)
+        target = BlendPixel(source, target);
+}
+
+} // namespace
+
+uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
+{
+    int x = u >> 16;
+    int y = v >> 16;
+    if (data.Width == 1 || data.Height == 1)
+        return sourceRow(data, y)[x];
+    if (x == int(data.Width) - 1)
+        --x;
+    if (y == int(data.Height) - 1)
+        --y;
+    const uint32_t wx = 255 - ((u >> 8) & 0xFF);
+    const uint32_t wy = 255 - ((v >> 8) & 0xFF);
+    // Per channel ⌊(w·p0 + (256 − w)·p1) / 256⌋, two channels per 32-bit word.
+    const auto lerp = [](uint32_t p0, uint32_t p1, uint32_t w) {
+        const uint32_t rb = (((p0 & 0x00FF00FF) * w + (p1 & 0x00FF00FF) * (256 - w)) >> 8) & 0x00FF00FF;
+        const uint32_t ag = (((p0 >> 8) & 0x00FF00FF) * w + ((p1 >> 8) & 0x00FF00FF) * (256 - w)) & 0xFF00FF00;
+        return rb | ag;
+    };
+    const uint32_t *upperRow = sourceRow(data, y);
+    const uint32_t *lowerRow = sourceRow(data, y + 1);
+    const uint32_t upper = lerp(upperRow[x], upperRow[x + 1], wx);
+    const uint32_t lower = lerp(lowerRow[x], lowerRow[x + 1], wx);
+    return lerp(upper, lower, wy);
+}
+
+TBitmapDrawContext::TBitmapDrawContext(QImage &bitmap) : TDrawContext(asArgb32(bitmap)), m_bitmap(bitmap)
+{
+    SetTargetBounds({0, 0, bitmap.width(), bitmap.height()});
+}
+
+TBitmapDrawContext::TBitmapDrawContext(TShadowBitmap &bitmap)
+    : TBitmapDrawContext(static_cast<QImage &>(bitmap))
+{
+    m_shadow = &bitmap;
+}
+
+TBitmapDrawContext::~TBitmapDrawContext() = default;
+
+uint32_t TBitmapDrawContext::DeviceColor(uint32_t colour) const
+{
+    return m_shadow ? m_shadow->GreyColor() : colour;
+}
+
+std::vector<TRect> TBitmapDrawContext::visibleRects(TRect bounds)
+{
+    SetTargetBounds({0, 0, m_bitmap.width(), m_bitmap.height()});
+    bounds = IntersectRect(IntersectRect(bounds, TargetBounds()), ClipRectangle());
+    if (bounds.IsEmpty())
+        return {};
+    if (!HasClipRegion())
+        return {bounds};
+    std::vector<TRect> rects;
+    const QRegion visible = ClipRegion().intersected(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()));
+    for (const QRect &r : visible)
+        rects.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return rects;
+}
+
+uint32_t *TBitmapDrawContext::targetRow(int y)
+{
+    return reinterpret_cast<uint32_t *>(m_bitmap.scanLine(y));
+}
+
+void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDest, float wDest, float hDest,
+                                   float angle, int xSrc, int ySrc, int wSrc, int hSrc)
+{
+    const int w = std::max(1, wSrc);
+    const int h = std::max(1, hSrc);
+    if (!insideSource(xSrc, ySrc, w, h, image.width(), image.height()))
+        return;
+    const bool direct = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+    const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    if (pixels.isNull())
+        return;
+    TBitmapData source;
+    source.Width = pixels.width();
+    source.Height = pixels.height();
+    source.Stride = static_cast<int32_t>(pixels.bytesPerLine());
+    source.Scan0 = const_cast<uchar *>(pixels.constBits());
+
+    TTransformation &context = Transformation();
+    TRect bounds;
+    {
+        TSavedTransformation saved(context);
+        context.RotateAt(cxDest, cyDest, angle);
+        bounds = context.TransformedBounds(cxDest - wDest / 2, cyDest - hDest / 2, cxDest + wDest / 2,
+                                           cyDest + hDest / 2);
+    }
+    bounds = {bounds.Left - 1, bounds.Top - 1, bounds.Right + 1, bounds.Bottom + 1};
+    const std::vector<TRect> rects = visibleRects(bounds);
+    if (rects.empty())
+        return;
+
+    TTransformation t;
+    t.Assign(context);
+    t.RotateAt(cxDest, cyDest, angle);
+    t.Translate(cxDest - wDest / 2, cyDest - hDest / 2);
+    t.Scale(wDest / w, hDest / h);
+    t.Translate(-xSrc, -ySrc);
+    t.Update();
+    const TTransformation::TFixedMatrix &f = t.InverseFixed12();
+    const auto inside = [&](const TRowStepper &s) {
+        return uint32_t((s.X() >> 12) - xSrc) < uint32_t(w) && uint32_t((s.Y() >> 12) - ySrc) < uint32_t(h);
+    };
+    const bool opaque = pixels.format() == QImage::Format_RGB32;
+    for (const TRect &r : rects) {
+        for (int py = r.Top; py < r.Bottom; ++py) {
+            const TRowStepper start(f, r.Left, py);
+            int first, last;
+            if (!insideRun(start, r.Left, r.Right, inside, first, last))
+                continue;
+            uint32_t *row = targetRow(py);
+            TRowStepper s = start.at(first - r.Left);
+            if (opaque) {
+                for (int px = first; px <= last; ++px, s.next())
+                    row[px] = sourceRow(source, s.Y() >> 12)[s.X() >> 12] | 0xFF000000;
+            } else {
+                for (int px = first; px <= last; ++px, s.next())
+                    writeByAlpha(sourceRow(source, s.Y() >> 12)[s.X() >> 12], row[px]);
+            }
+        }
+    }
+}
+
+void TBitmapDrawContext::DrawBitmapData(const TBitmapData &data, float xDest, float yDest, float wDest,
+                                        float hDest, int xSrc, int ySrc, int wSrc, int hSrc)
+{
+    const int w = std::max(1, wSrc);
+    const int h = std::max(1, hSrc);
+    if (!insideSource(xSrc, ySrc, w, h, data.Width, data.Height))
+        return;
+    TTransformation &context = Transformation();
+    TRect bounds = context.TransformedBounds(xDest, yDest, xDest + wDest, yDest + hDest);
+    bounds = {bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1};
+    const std::vector<TRect> rects = visibleRects(bounds);
+    if (rects.empty())
+        return;
+
+    TTransformation t;
+    t.Assign(context);
+    t.Translate(xDest, yDest);
+    t.Scale(wDest / w, hDest / h);
+    t.Translate(-xSrc, -ySrc);
+    t.Update();
+    const TTransformation::TFixedMatrix &f = t.InverseFixed12();
+    const auto inside = [&](const TRowStepper &s) {
+        return uint32_t((s.X() >> 12) - xSrc) < uint32_t(w) && uint32_t((s.Y() >> 12) - ySrc) < uint32_t(h);
+    };
+    for (const TRect &r : rects) {
+        for (int py = r.Top; py < r.Bottom; ++py) {
+            const TRowStepper start(f, r.Left, py);
+            int first, last;
+            if (!insideRun(start, r.Left, r.Right, inside, first, last))
+                continue;
+            uint32_t *row = targetRow(py);
+            TRowStepper s = start.at(first - r.Left);
+            for (int px = first; px <= last; ++px, s.next())
+                row[px] = sourceRow(data, s.Y() >> 12)[s.X() >> 12];
+        }
+    }
+}
+
+void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, float yDest, float wDest,
+                                        float hDest, int xSrc, int ySrc, int wSrc, int hSrc)
+{
+    if (!insideSource(xSrc, ySrc, wSrc, hSrc, data.Width, data.Height))
+        return;
+    TTransformation &context = Transformation();
+    const std::vector<TRect> rects =
+        visibleRects(context.TransformedBounds(xDest, yDest, xDest + wDest, yDest + hDest));
+    if (rects.empty())
+        return;
+
+    TTransformation t;
+    t.Assign(context);
+    t.Translate(xDest, yDest);
+    t.Scale(wDest / wSrc, hDest / hSrc);
+    t.Translate(-xSrc, -ySrc);
+    t.Update();
+    const TTransformation::TFixedMatrix &g = t.InverseFixed16();
+    const int32_t x0 = xSrc * 65536, x1 = (xSrc + wSrc) * 65536;
+    const int32_t y0 = ySrc * 65536, y1 = (ySrc + hSrc) * 65536;
+    // Positions one unit outside the source edge are pulled onto it.
+    const auto inside = [&](const TRowStepper &s) {
+        return s.X() >= x0 - 1 && s.X() <= x1 && s.Y() >= y0 - 1 && s.Y() <= y1;
+    };
+    for (const TRect &r : rects) {
+        for (int py = r.Top; py < r.Bottom; ++py) {
+            const TRowStepper start(g, r.Left, py);
+            int first, last;
+            if (!insideRun(start, r.Left, r.Right, inside, first, last))
+                continue;
+            uint32_t *row = targetRow(py);
+            TRowStepper s = start.at(first - r.Left);
+            for (int px = first; px <= last; ++px, s.next()) {
+                const int32_t u = std::clamp(s.X(), x0, x1 - 1);
+                const int32_t v = std::clamp(s.Y(), y0, y1 - 1);
+                writeByAlpha(BilinearSample(data, u, v), row[px]);
+            }
+        }
+    }
+}
+
+void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest, float hDest, float angle,
+                                        float blurWidth)
+{
+    TTransformation &context = Transformation();
+    const int w = roundToInt(VectorLength(context.TransformVector(0, wDest)));
+    const int h = roundToInt(VectorLength(context.TransformVector(0, hDest)));
+    const int b = std::max(1, roundToInt(VectorLength(context.TransformVector(0, blurWidth))));
+    if (w <= 0 || h <= 0)
+        return;
+    TRect bounds;
+    {
+        TSavedTransformation saved(context);
+        context.RotateAt(cxDest, cyDest, angle);
+        bounds = context.TransformedBounds(cxDest - wDest / 2, cyDest - hDest / 2, cxDest + wDest / 2,
+                                           cyDest + hDest / 2);
+    }
+    bounds = {bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1};
+    const std::vector<TRect> rects = visibleRects(bounds);
+    if (rects.empty())
+        return;
+
+    TTransformation t;
+    t.Assign(context);
+    t.RotateAt(cxDest, cyDest, angle);
+    t.Translate(cxDest - wDest / 2, cyDest - hDest / 2);
+    t.Scale(wDest / w, hDest / h);
+    t.Update();
+    const TTransformation::TFixedMatrix &f = t.InverseFixed12();
+
+    // Distance into the fall-off, squared, per shadow column and row; index 0 is the position −1
+    // and index size + 1 the position size, both pulled onto the edge.
+    const auto falloffSquares = [b](int size) {
+        std::vector<int> squares(size + 2);
+        for (int k = -1; k <= size; ++k) {
+            const int i = std::clamp(k, 0, size - 1);
+            const int d = i < b ? b - i : (i > size - b ? i + b - size : 0);
+            squares[k + 1] = d * d;
+        }
+        return squares;
+    };
+    const std::vector<int> dxSquares = falloffSquares(w);
+    const std::vector<int> dySquares = falloffSquares(h);
+    // The shadow pixel for each squared distance inside the fall-off; 0 where nothing is drawn.
+    std::vector<uint32_t> shadeOfSquare(size_t(b) * b + 1);
+    for (size_t s = 0; s < shadeOfSquare.size(); ++s) {
+        const int m = std::clamp(roundToInt(std::sqrt(double(s)) / b * 192), 0, 192);
+        shadeOfSquare[s] = m == 192 ? 0 : uint32_t(192 - m) << 24 | 0x606060;
+    }
+    const auto inside = [&](const TRowStepper &s) {
+        return s.X() >> 12 >= -1 && s.X() >> 12 <= w && s.Y() >> 12 >= -1 && s.Y() >> 12 <= h;
+    };
+    for (const TRect &r : rects) {
+        for (int py = r.Top; py < r.Bottom; ++py) {
+            const TRowStepper start(f, r.Left, py);
+            int first, last;
+            if (!insideRun(start, r.Left, r.Right, inside, first, last))
+                continue;
+            uint32_t *row = targetRow(py);
+            TRowStepper s = start.at(first - r.Left);
+            for (int px = first; px <= last; ++px, s.next()) {
+                const size_t square = size_t(dxSquares[(s.X() >> 12) + 1]) + dySquares[(s.Y() >> 12) + 1];
+                if (square < shadeOfSquare.size() && shadeOfSquare[square] != 0)
+                    row[px] = BlendPixel(shadeOfSquare[square], row[px]);
+            }
+        }
+    }
+}

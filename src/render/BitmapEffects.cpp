@@ -1,0 +1,131 @@
+#include "render/BitmapEffects.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxRadius = 100;
+
+// Rebuilt only when another sigma is asked for.
+TGaussKernel kernel;
+
+int roundToInt(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+void normalise(std::array<float, 201> &taps, int radius)
+{
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += taps[i + kMaxRadius];
+    for (int i = -radius; i <= radius; ++i)
+        taps[i + kMaxRadius] /= sum;
+}
+
+// Blurs one line of 8-bit values; src holds the line with r values repeated on either side.
+void blurValues(const uint8_t *src, uint8_t *dst, int n, std::vector<uint16_t> &acc)
+{
+    const int r = kernel.Radius;
+    acc.assign(n, 0);
+    for (int j = -r; j <= r; ++j) {
+        const uint16_t q = static_cast<uint16_t>(kernel.IntTaps[j + kMaxRadius]);
+        const uint8_t *shifted = src + r + j;
+        for (int i = 0; i < n; ++i)
+            acc[i] += static_cast<uint16_t>(q * shifted[i]);
+    }
+    // The taps sum to 256, so an accumulator never exceeds 255 × 256.
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<uint8_t>(acc[i] >> 8);
+}
+
+} // namespace
+
+void PrepareGaussKernel(double sigma)
+{
+    if (sigma == kernel.Sigma)
+        return;
+    kernel.Sigma = sigma;
+    std::array<float, 201> &k = kernel.Taps;
+    for (int i = -kMaxRadius; i <= kMaxRadius; ++i)
+        k[i + kMaxRadius] = static_cast<float>(std::exp(-std::pow(i / sigma, 2) / 2));
+    normalise(k, kMaxRadius);
+    // The tails are cut until the cut weight reaches 1/256; the tap that reaches it is cut too.
+    int r = kMaxRadius;
+    double removed = 0;
+    while (removed < 1.0 / 256 && r > 1) {
+        removed += 2 * k[r + kMaxRadius];
+        --r;
+    }
+    kernel.Radius = r;
+    normalise(k, r);
+    kernel.IntTaps.fill(0);
+    int sum = 0;
+    for (int i = -r; i <= r; ++i) {
+        kernel.IntTaps[i + kMaxRadius] = roundToInt(k[i + kMaxRadius] * 256.0);
+        sum += kernel.IntTaps[i + kMaxRadius];
+    }
+    kernel.IntTaps[kMaxRadius] += 256 - sum;
+}
+
+const TGaussKernel &GaussKernel()
+{
+    return kernel;
+}
+
+void BlurLine(const uint32_t *src, uint32_t *dst, int n)
+{
+    const int r = kernel.Radius;
+    for (int i = 0; i < n; ++i) {
+        int acc = 0;
+        for (int j = -r; j <= r; ++j)
+            acc += kernel.IntTaps[j + kMaxRadius] * ((src[std::clamp(i + j, 0, n - 1)] >> 16) & 0xFF);
+        const uint32_t v = acc < 65536 ? static_cast<uint32_t>(acc >> 8) : 255;
+        dst[i] = (dst[i] & 0x0000FFFF) | (v << 16) | (v << 24);
+    }
+}
+
+// The same arithmetic as BlurLine over rows and then columns, done on planes of 8-bit values and
+// whole rows at a time so that both passes run over contiguous memory.
+void BlurMask(QImage &bitmap, uint32_t colour, double sigma)
+{
+    PrepareGaussKernel(sigma);
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const int r = kernel.Radius;
+    std::vector<uint16_t> acc;
+
+    // Horizontal pass: red of every row into a plane.
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
+    std::vector<uint8_t> padded(w + 2 * r);
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(bitmap.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            padded[r + x] = static_cast<uint8_t>(row[x] >> 16);
+        std::fill(padded.begin(), padded.begin() + r, padded[r]);
+        std::fill(padded.end() - r, padded.end(), padded[r + w - 1]);
+        blurValues(padded.data(), plane.data() + static_cast<size_t>(y) * w, w, acc);
+    }
+
+    // Vertical pass: each output row is the weighted sum of the plane rows around it.
+    const uint32_t rgb = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    std::vector<uint8_t> alpha(w);
+    for (int y = 0; y < h; ++y) {
+        acc.assign(w, 0);
+        for (int j = -r; j <= r; ++j) {
+            const uint16_t q = static_cast<uint16_t>(kernel.IntTaps[j + kMaxRadius]);
+            const uint8_t *source = plane.data() + static_cast<size_t>(std::clamp(y + j, 0, h - 1)) * w;
+            for (int x = 0; x < w; ++x)
+                acc[x] += static_cast<uint16_t>(q * source[x]);
+        }
+        auto *row = reinterpret_cast<uint32_t *>(bitmap.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = rgb | static_cast<uint32_t>(acc[x] >> 8) << 24;
+    }
+}

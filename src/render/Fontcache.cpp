@@ -1,0 +1,96 @@
+#include "render/Fontcache.h"
+
+#include "platform/Windows1252.h"
+
+#include <QFont>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Fonts without an em square (bitmap fonts) are measured at this height.
+constexpr int kDefaultEmSize = 2048;
+
+int roundToInt(qreal v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+QFont qtFont(const TFont &font, int pixelSize)
+{
+    QFont f(font.Name);
+    f.setPixelSize(pixelSize);
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    f.setStrikeOut(font.StrikeOut);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+} // namespace
+
+TFontInfo::TFontInfo(const TFont &font) : m_font(font)
+{
+    Measure();
+}
+
+float TFontInfo::CharAdvance(uint8_t code, float height) const
+{
+    return static_cast<float>(m_advanceWidths[code]) / static_cast<float>(m_emSize) * height;
+}
+
+// The face is resolved the way the system's font configuration resolves it (a face that is not
+// installed gets its metric-compatible substitute), then read at one em so that a pixel is a
+// design unit.
+void TFontInfo::Measure()
+{
+    QRawFont raw = QRawFont::fromFont(qtFont(m_font, kDefaultEmSize));
+    if (!raw.isValid())
+        return;
+    const int unitsPerEm = roundToInt(raw.unitsPerEm());
+    m_emSize = unitsPerEm > 0 ? unitsPerEm : kDefaultEmSize;
+    raw.setPixelSize(m_emSize);
+
+    QString codes(256, QChar(0));
+    for (int code = 0; code < 256; ++code)
+        codes[code] = Windows1252::toUnicode(static_cast<unsigned char>(code));
+    QList<quint32> glyphs = raw.glyphIndexesForString(codes);
+    // A code the font has no glyph for takes the width of its default glyph.
+    glyphs.resize(256);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    for (int code = 0; code < 256 && code < advances.size(); ++code)
+        m_advanceWidths[code] = roundToInt(advances[code].x());
+
+    TTextMetric &tm = m_textMetrics;
+    tm.Ascent = roundToInt(raw.ascent());
+    tm.Descent = roundToInt(raw.descent());
+    tm.Height = tm.Ascent + tm.Descent;
+    tm.InternalLeading = std::max(0, tm.Height - m_emSize);
+    tm.ExternalLeading = std::max(0, roundToInt(raw.leading()));
+    tm.AveCharWidth = roundToInt(raw.averageCharWidth());
+    tm.MaxCharWidth = roundToInt(raw.maxCharWidth());
+    tm.Weight = m_font.Bold ? 700 : 400;
+    tm.Italic = m_font.Italic;
+    tm.Underlined = m_font.Underline;
+    tm.StruckOut = m_font.StrikeOut;
+}
+
+const TFontInfo &TFontCache::GetFontInfo(const TFont &font)
+{
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const TFontInfo &info) {
+        return info.Font().Name == font.Name && info.Font().SameStyle(font);
+    });
+    if (found != m_entries.end())
+        return *found;
+    return m_entries.emplace_front(font);
+}
+
+TFontCache &FontCache()
+{
+    static TFontCache cache;
+    return cache;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "render/DrawContext.h"
+
+class QImage;
+class QPaintDevice;
+
+// A draw context on a printer page (a QPrinter, or a QPdfWriter for print-ready files). It owns the
+// painter on the device; the printing layer starts new pages on the device while it lives. Elements
+// that need alpha (text shadows) are composed in a bitmap first and handed over with DrawBitmap.
+class TPrinterDrawContext : public TDrawContext
+{
+public:
+    explicit TPrinterDrawContext(QPaintDevice &printer);
+    ~TPrinterDrawContext() override;
+
+    QPaintDevice &PrinterHandle() { return m_printer; }
+    // Stretches all of the bitmap onto the device rectangle with a plain copy.
+    void DrawBitmap(const QImage &bitmap, int left, int top, int right, int bottom);
+
+private:
+    QPaintDevice &m_printer;
+};
