@@ -1,0 +1,535 @@
+#include "richtext/RTFDrawer.h"
+
+#include "platform/Windows1252.h"
+#include "render/DrawContext.h"
+#include "richtext/RTFParser.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kMillimetresPerInch = 25.4f;
+// Lines that overshoot the box by less than this still count as fitting.
+constexpr float kHeightTolerance = 0.05f;
+
+uint32_t rgb(int red, int green, int blue)
+{
+    return uint32_t(red & 0xFF) | uint32_t(green & 0xFF) << 8 | uint32_t(blue & 0xFF) << 16;
+}
+
+// Whether the system can show the face: installed, or replaced by a substitute of its own (the
+// way fontconfig stands Liberation Serif in for Times New Roman) rather than the generic fallback
+// every unknown name gets.
+bool faceAvailable(const QString &face)
+{
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(face);
+    if (found != known.constEnd())
+        return *found;
+    static const QString fallback = QFontInfo(QFont(QStringLiteral("\x01"))).family();
+    const bool available = QFontDatabase::hasFamily(face) || QFontInfo(QFont(face)).family() != fallback;
+    known.insert(face, available);
+    return available;
+}
+
+QString availableFaceOrArial(const QString &face)
+{
+    if (face == QLatin1String("Default") || !faceAvailable(face))
+        return QStringLiteral("Arial");
+    return face;
+}
+
+// The design advance of a character outside Windows-1252, read from the font's own glyph.
+float wideAdvance(const TFontInfo &info, QStringView character)
+{
+    static QHash<const TFontInfo *, QRawFont> rawFonts; // cache entries live as long as the program
+    auto raw = rawFonts.find(&info);
+    if (raw == rawFonts.end()) {
+        QFont font(info.Font().Name);
+        font.setPixelSize(info.EmSize());
+        font.setBold(info.Font().Bold);
+        font.setItalic(info.Font().Italic);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(false);
+        raw = rawFonts.insert(&info, QRawFont::fromFont(font));
+    }
+    const QList<quint32> glyphs = raw->glyphIndexesForString(character.toString());
+    if (glyphs.isEmpty())
+        return 0;
+    const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    return advances.isEmpty() ? 0 : float(advances.first().x());
+}
+
+// Design advances of the characters of a text; a surrogate pair is measured as one character
+// whose second half takes no room.
+void addDesignAdvances(const TFontInfo &info, const QString &text, float unitsToMm, std::vector<float> &positions)
+{
+    positions.resize(size_t(text.size()));
+    float advance = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const unsigned char code = Windows1252::fromUnicode(c);
+        if (code != '?' || c == u'?')
+            advance += float(info.AdvanceWidths()[code]) * unitsToMm;
+        else if (c.isHighSurrogate() && i + 1 < text.size())
+            advance += wideAdvance(info, QStringView(text).sliced(i, 2)) * unitsToMm;
+        else if (!c.isLowSurrogate())
+            advance += wideAdvance(info, QStringView(text).sliced(i, 1)) * unitsToMm;
+        positions[size_t(i)] = advance;
+    }
+}
+
+bool isTextToken(const TRTFToken &token)
+{
+    return token.Kind == TRTFTokenKind::Word || token.Kind == TRTFTokenKind::Break ||
+           token.Kind == TRTFTokenKind::Field;
+}
+
+} // namespace
+
+TRTFBasicDrawer::TRTFBasicDrawer() = default;
+
+TRTFBasicDrawer::~TRTFBasicDrawer() = default;
+
+void TRTFBasicDrawer::SetRTF(const QString &text)
+{
+    m_rtf = text;
+    Clear();
+    // Each text starts at group level 0 in the body, whatever an earlier text left behind.
+    m_lastDepth = 0;
+    m_fontStack.clear();
+    m_destination = Destination::Body;
+    m_ignoring = false;
+    m_fieldInstruction = false;
+
+    TRTFParser parser;
+    parser.OnText = [this](TRTFParser &, const QString &run) { handleText(run); };
+    parser.OnControl = [this](TRTFParser &p, QByteArrayView name, bool hasParam, int param) {
+        handleControl(p.Depth(), name, hasParam, param);
+    };
+    parser.OnGroup = [this](TRTFParser &p) { handleGroup(p.Depth()); };
+    parser.Parse(Windows1252::fromUnicode(text));
+
+    // Empty paragraphs at the end take no room.
+    while (!m_tokens.empty() && m_tokens.back().Kind == TRTFTokenKind::ParagraphEnd)
+        m_tokens.pop_back();
+    Measure(720);
+    if (OnChange)
+        OnChange();
+}
+
+void TRTFBasicDrawer::Clear()
+{
+    m_tokens.clear();
+    m_fontTable.clear();
+    m_colorTable.clear();
+}
+
+void TRTFBasicDrawer::Measure(int ppi)
+{
+    for (TRTFToken &token : m_tokens) {
+        const TFontInfo &info = FontCache().GetFontInfo(token.Font);
+        const float pixelHeight = std::abs(token.Font.Size * float(ppi) / 72.0f);
+        const float unitsToMm = pixelHeight / float(info.EmSize()) / float(ppi) * kMillimetresPerInch;
+        const TTextMetric &tm = info.TextMetrics();
+        token.Height = float(tm.Height + tm.ExternalLeading) * unitsToMm;
+        token.Ascent = float(tm.Ascent) * unitsToMm;
+        if (isTextToken(token))
+            addDesignAdvances(info, token.Text, unitsToMm, token.Positions);
+        else
+            token.Positions.clear();
+        token.Width = token.Positions.empty() ? 0 : token.Positions.back();
+    }
+}
+
+void TRTFBasicDrawer::handleGroup(int depth)
+{
+    if (m_ignoring && depth < m_ignoreDepth)
+        m_ignoring = false;
+    if (m_destination != Destination::Body && depth < m_destinationDepth)
+        m_destination = Destination::Body;
+    if (depth > m_lastDepth) {
+        m_fontStack.push_back(m_font);
+    } else if (!m_fontStack.empty()) {
+        m_font = m_fontStack.back();
+        m_fontStack.pop_back();
+    }
+    m_lastDepth = depth;
+}
+
+void TRTFBasicDrawer::handleControl(int depth, QByteArrayView name, bool hasParam, int param)
+{
+    if (m_destination == Destination::Field) {
+        if (name == "fldinst")
+            m_fieldInstruction = true;
+        return;
+    }
+    if (m_ignoring)
+        return;
+    // Optional destinations are dropped in the tables too (the alternative face names of a
+    // font table entry, for instance).
+    if (name == "*") {
+        m_ignoring = true;
+        m_ignoreDepth = depth;
+        return;
+    }
+    switch (m_destination) {
+    case Destination::FontTable:
+        if (name == "f") {
+            m_tableFontNumber = param;
+            m_pendingFace.clear();
+        } else if (name == "fcharset") {
+            m_tableCharset = param;
+        }
+        break;
+    case Destination::ColorTable:
+        if (name == "red")
+            m_red = param;
+        else if (name == "green")
+            m_green = param;
+        else if (name == "blue")
+            m_blue = param;
+        break;
+    case Destination::Body:
+        if (name == "fonttbl" || name == "colortbl" || name == "field") {
+            m_destination = name == "fonttbl"    ? Destination::FontTable
+                            : name == "colortbl" ? Destination::ColorTable
+                                                 : Destination::Field;
+            m_destinationDepth = depth;
+        } else {
+            handleBodyControl(name, hasParam, param);
+        }
+        break;
+    case Destination::Field:
+        break;
+    }
+}
+
+void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int param)
+{
+    if (name == "b" || name == "i" || name == "ul" || name == "strike") {
+        setStyle(name, !hasParam || param != 0);
+    } else if (name == "ulnone") {
+        m_font.Underline = false;
+    } else if (name == "f") {
+        selectFont(param);
+    } else if (name == "fs") {
+        m_font.Size = float(param / 2);
+    } else if (name == "cf") {
+        m_font.Color = tableColor(param);
+    } else if (name == "plain") {
+        resetFont();
+    } else if (name == "pard") {
+        resetFont();
+        addAlignmentMark(raLeft);
+    } else if (name == "par") {
+        addToken(TRTFTokenKind::ParagraphEnd, QString());
+    } else if (name == "ql" || name == "qc" || name == "qr" || name == "qj") {
+        static constexpr char marks[] = "lcrj";
+        addAlignmentMark(uint8_t(std::find(marks, marks + 4, name[1]) - marks));
+    } else if (name == "tab") {
+        addBodyText(QStringLiteral(" "));
+    } else if (name == "deff") {
+        m_defaultFont = param;
+    }
+}
+
+void TRTFBasicDrawer::setStyle(QByteArrayView name, bool on)
+{
+    bool &flag = name == "b"    ? m_font.Bold
+                 : name == "i"  ? m_font.Italic
+                 : name == "ul" ? m_font.Underline
+                                : m_font.StrikeOut;
+    flag = on;
+}
+
+void TRTFBasicDrawer::selectFont(int number)
+{
+    if (m_fontTable.empty()) {
+        m_font.Name = QStringLiteral("Arial");
+        m_font.Charset = 1;
+        return;
+    }
+    auto entry = std::find_if(m_fontTable.begin(), m_fontTable.end(),
+                              [number](const FontTableEntry &e) { return e.number == number; });
+    if (entry == m_fontTable.end())
+        entry = m_fontTable.begin();
+    m_font.Name = entry->face;
+    m_font.Charset = entry->charset;
+}
+
+void TRTFBasicDrawer::resetFont()
+{
+    selectFont(m_defaultFont);
+    m_font.Bold = m_font.Italic = m_font.Underline = m_font.StrikeOut = false;
+    m_font.Size = 10;
+    m_font.Color = tableColor(0);
+}
+
+uint32_t TRTFBasicDrawer::tableColor(int index) const
+{
+    return index >= 0 && size_t(index) < m_colorTable.size() ? m_colorTable[size_t(index)] : 0;
+}
+
+void TRTFBasicDrawer::handleText(const QString &text)
+{
+    switch (m_destination) {
+    case Destination::Field:
+        if (m_fieldInstruction) {
+            m_fieldInstruction = false;
+            addToken(TRTFTokenKind::Field, '<' + text + '>');
+            m_tokens.back().FieldInstruction = text;
+        }
+        break;
+    case Destination::FontTable:
+        if (!m_ignoring)
+            addFontTableText(text);
+        break;
+    case Destination::ColorTable:
+        if (!m_ignoring)
+            addColorTableText(text);
+        break;
+    case Destination::Body:
+        if (!m_ignoring)
+            addBodyText(text);
+        break;
+    }
+}
+
+void TRTFBasicDrawer::addFontTableText(const QString &text)
+{
+    // A face name ends at its ';'; groups inside the entry may split it into several runs.
+    m_pendingFace += text;
+    qsizetype end;
+    while ((end = m_pendingFace.indexOf(u';')) >= 0) {
+        const QString face = m_pendingFace.left(end).trimmed();
+        m_pendingFace.remove(0, end + 1);
+        m_fontTable.push_back({m_tableFontNumber, availableFaceOrArial(face), m_tableCharset});
+    }
+}
+
+void TRTFBasicDrawer::addColorTableText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u';') {
+            m_colorTable.push_back(rgb(m_red, m_green, m_blue));
+            m_red = m_green = m_blue = 0;
+        }
+    }
+}
+
+void TRTFBasicDrawer::addBodyText(const QString &text)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u' ')
+            continue;
+        if (i > start)
+            addWordMaterial(QStringView(text).sliced(start, i - start));
+        if (i < text.size())
+            addToken(TRTFTokenKind::Break, QStringLiteral(" "));
+        start = i + 1;
+    }
+}
+
+void TRTFBasicDrawer::addWordMaterial(QStringView material)
+{
+    // A hyphen is a break point: the part up to it stays on the line, the rest may wrap.
+    qsizetype hyphen;
+    while ((hyphen = material.indexOf(u'-')) >= 0) {
+        addToken(TRTFTokenKind::Word, material.first(hyphen + 1).toString());
+        addToken(TRTFTokenKind::Break, QString());
+        material = material.sliced(hyphen + 1);
+    }
+    if (!material.isEmpty())
+        addToken(TRTFTokenKind::Word, material.toString());
+}
+
+void TRTFBasicDrawer::addToken(TRTFTokenKind kind, const QString &text)
+{
+    TRTFToken &token = m_tokens.emplace_back();
+    token.Kind = kind;
+    token.Text = text;
+    token.Font = m_font;
+}
+
+void TRTFBasicDrawer::addAlignmentMark(uint8_t alignment)
+{
+    addToken(TRTFTokenKind::AlignmentMark, QString());
+    m_tokens.back().Alignment = alignment;
+}
+
+TRTFDrawer::TRTFDrawer() = default;
+
+void TRTFDrawer::SetRTF(const QString &text)
+{
+    m_layoutWidth = -1;
+    TRTFBasicDrawer::SetRTF(text);
+}
+
+void TRTFDrawer::Clear()
+{
+    TRTFBasicDrawer::Clear();
+    m_lines.clear();
+    m_totalHeight = 0;
+}
+
+void TRTFDrawer::Layout(double width)
+{
+    if (width < 0)
+        return;
+    m_lines.clear();
+    const int count = int(m_tokens.size());
+    int first = 0;     // of the current line
+    int candidate = 0; // the last break that fits; equal to first when there is none
+    double used = 0;
+    uint8_t alignment = raLeft;
+    for (int i = 0; i < count; ++i) {
+        const TRTFToken &token = m_tokens[size_t(i)];
+        switch (token.Kind) {
+        case TRTFTokenKind::ParagraphEnd:
+            addLine(first, i, true, alignment);
+            first = candidate = i + 1;
+            used = 0;
+            break;
+        case TRTFTokenKind::AlignmentMark:
+            alignment = token.Alignment;
+            break;
+        case TRTFTokenKind::Break:
+            if (used + token.Width > width) {
+                addLine(first, i - 1, false, alignment); // the break itself is dropped
+                first = candidate = i + 1;
+                used = 0;
+            } else {
+                candidate = i;
+                used += token.Width;
+            }
+            break;
+        case TRTFTokenKind::Word:
+        case TRTFTokenKind::Field:
+            if (used + token.Width > width) {
+                if (candidate == first) {
+                    addLine(first, i - 1, false, alignment);
+                    first = candidate = i;
+                } else {
+                    // Wrap at the last break; the words after it are scanned again on the new line.
+                    addLine(first, candidate - 1, false, alignment);
+                    first = candidate + 1;
+                    i = candidate;
+                    candidate = first;
+                    used = 0;
+                    continue;
+                }
+                used = 0;
+            }
+            used += token.Width;
+            break;
+        }
+    }
+    addLine(first, count - 1, false, alignment);
+    if (!m_lines.empty())
+        m_lines.back().ParagraphEnd = true;
+    finishLines();
+    m_layoutWidth = width;
+}
+
+void TRTFDrawer::addLine(int first, int last, bool paragraphEnd, uint8_t alignment)
+{
+    const auto begin = m_tokens.begin() + first;
+    const auto end = m_tokens.begin() + last + 1;
+    if (first > last ||
+        std::all_of(begin, end, [](const TRTFToken &t) { return t.Kind == TRTFTokenKind::AlignmentMark; }))
+        return;
+    TRTFLine &line = m_lines.emplace_back();
+    line.FirstToken = first;
+    line.LastToken = last;
+    line.ParagraphEnd = paragraphEnd;
+    line.Alignment = alignment;
+}
+
+void TRTFDrawer::finishLines()
+{
+    m_totalHeight = 0;
+    for (TRTFLine &line : m_lines) {
+        for (int i = line.FirstToken; i <= line.LastToken; ++i) {
+            const TRTFToken &token = m_tokens[size_t(i)];
+            line.Height = std::max(line.Height, token.Height);
+            line.Width += token.Width;
+            line.BreakCount += token.Kind == TRTFTokenKind::Break;
+        }
+        m_totalHeight += line.Height;
+    }
+}
+
+void TRTFDrawer::Draw(TDrawContext &ctx, float cx, float cy, float w, float h, int horzAlign, int vertAlign)
+{
+    if (m_layoutWidth != double(w))
+        Layout(w);
+    measureDeviceFonts(ctx, h);
+    ctx.Brush().Style = TBrushStyle::Clear;
+
+    const float top = cy - h / 2;
+    const float bottom = cy + h / 2;
+    float y = vertAlign == 1 ? cy - m_totalHeight / 2 : vertAlign == 2 ? bottom - m_totalHeight : top;
+    y = std::max(top, y);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const TRTFLine &line = m_lines[i];
+        if (i > 0 && y + line.Height > bottom + kHeightTolerance)
+            break;
+        const float left = cx - w / 2;
+        float x = horzAlign == raCenter ? cx - line.Width / 2 : horzAlign == raRight ? cx + w / 2 - line.Width : left;
+        drawLine(ctx, line, std::max(left, x), y, w, horzAlign);
+        y += line.Height;
+    }
+}
+
+// The device fonts decide where the baseline of each line lies; only the lines that can be
+// drawn are measured.
+void TRTFDrawer::measureDeviceFonts(TDrawContext &ctx, float boxHeight)
+{
+    float height = 0;
+    for (TRTFLine &line : m_lines) {
+        line.Ascent = 0;
+        line.DeviceAscent = 0;
+        for (int i = line.FirstToken; i <= line.LastToken; ++i) {
+            TRTFToken &token = m_tokens[size_t(i)];
+            if (!isTextToken(token))
+                continue;
+            ctx.SetFont(token.Font);
+            const TTextMetric tm = ctx.GetTextMetrics();
+            token.DeviceHeight = tm.Height;
+            token.DeviceAscent = tm.Ascent;
+            line.Ascent = std::max(line.Ascent, token.Ascent);
+            line.DeviceAscent = std::max(line.DeviceAscent, tm.Ascent);
+        }
+        height += line.Height;
+        if (height > boxHeight)
+            break;
+    }
+}
+
+void TRTFDrawer::drawLine(TDrawContext &ctx, const TRTFLine &line, float x, float y, float boxWidth, int horzAlign)
+{
+    const bool justify = horzAlign == raJustify && !line.ParagraphEnd && line.BreakCount > 0;
+    for (int i = line.FirstToken; i <= line.LastToken; ++i) {
+        const TRTFToken &token = m_tokens[size_t(i)];
+        if (!isTextToken(token))
+            continue;
+        if (!token.Text.isEmpty()) {
+            ctx.SetFont(token.Font);
+            // The tops of the character cells go where all tokens share the line's baseline.
+            const float deviceAscent = VectorLength(ctx.Transformation().InverseTransformVector(token.DeviceAscent, 0));
+            ctx.DrawText(token.Text, 0, x, y + line.Ascent - deviceAscent);
+        }
+        x += token.Width;
+        if (justify && token.Kind == TRTFTokenKind::Break)
+            x += (boxWidth - line.Width) / float(line.BreakCount);
+    }
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "render/Fontcache.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TDrawContext;
+class TRTFParser;
+
+enum class TRTFTokenKind : uint8_t {
+    Word = 0,
+    Break = 1, // a single space, or the empty break point after a hyphen
+    ParagraphEnd = 2,
+    AlignmentMark = 4,
+    Field = 5,
+};
+
+// Paragraph alignment as the RTF writes it and as a text element asks for it.
+enum TRTFAlignment : uint8_t { raLeft = 0, raCenter = 1, raRight = 2, raJustify = 3 };
+
+// One measured piece of rich text: a word, a break point, a paragraph end, an alignment mark or
+// the instruction of a field. Sizes are millimetres, measured from the font's design metrics.
+struct TRTFToken {
+    float Width = 0;
+    float Height = 0; // the font's height plus its external leading
+    float Ascent = 0;
+    // Pixels of the device font the token was last drawn with.
+    int DeviceHeight = 0;
+    int DeviceAscent = 0;
+    TRTFTokenKind Kind = TRTFTokenKind::Word;
+    QString Text;
+    QString FieldInstruction;
+    TFont Font;
+    uint8_t Alignment = raLeft;
+    // The advance after each character, from the start of the token.
+    std::vector<float> Positions;
+};
+
+// A laid-out line: the tokens FirstToken..LastToken (inclusive).
+struct TRTFLine {
+    float Height = 0;
+    float Ascent = 0; // of its text tokens, set when drawn
+    int DeviceAscent = 0;
+    float Width = 0;
+    int BreakCount = 0;
+    bool ParagraphEnd = false;
+    int FirstToken = 0;
+    int LastToken = -1;
+    uint8_t Alignment = raLeft;
+};
+
+// Reads RTF into a flat list of measured tokens with their fonts.
+//
+// The honoured subset: the font and colour tables, \deff, font, size, bold, italic, underline,
+// strike-out, colour, \plain, \pard, alignment marks, \par, \tab (as a space) and the instruction
+// of a field. Measuring happens once per text at 720 dpi from the fonts' design metrics, so the
+// line breaks are the same on every device. A face that is not available becomes "Arial".
+class TRTFBasicDrawer
+{
+public:
+    TRTFBasicDrawer();
+    virtual ~TRTFBasicDrawer();
+    TRTFBasicDrawer(const TRTFBasicDrawer &) = delete;
+    TRTFBasicDrawer &operator=(const TRTFBasicDrawer &) = delete;
+
+    // Reads and measures the text, then calls OnChange. A parse error (RTFParseException)
+    // propagates; the tokens then hold what was read before it, unmeasured.
+    virtual void SetRTF(const QString &text);
+    virtual void Clear();
+    virtual void Measure(int ppi);
+
+    const QString &RTF() const { return m_rtf; }
+    const std::vector<TRTFToken> &Tokens() const { return m_tokens; }
+
+    std::function<void()> OnChange;
+
+protected:
+    std::vector<TRTFToken> m_tokens;
+
+private:
+    enum class Destination { Body, FontTable, ColorTable, Field };
+
+    struct FontTableEntry {
+        int number;
+        QString face;
+        int charset;
+    };
+
+    void handleGroup(int depth);
+    void handleControl(int depth, QByteArrayView name, bool hasParam, int param);
+    void handleBodyControl(QByteArrayView name, bool hasParam, int param);
+    void handleText(const QString &text);
+    void addFontTableText(const QString &text);
+    void addColorTableText(const QString &text);
+    void addBodyText(const QString &text);
+    void addWordMaterial(QStringView material);
+    void addToken(TRTFTokenKind kind, const QString &text);
+    void addAlignmentMark(uint8_t alignment);
+    void setStyle(QByteArrayView name, bool on);
+    void selectFont(int number);
+    void resetFont();
+    uint32_t tableColor(int index) const;
+
+    QString m_rtf;
+    std::vector<FontTableEntry> m_fontTable;
+    std::vector<uint32_t> m_colorTable;
+    TFont m_font;
+    int m_lastDepth = 0;
+    int m_red = 0;
+    int m_green = 0;
+    int m_blue = 0;
+    int m_tableFontNumber = 0;
+    int m_tableCharset = 0;
+    QString m_pendingFace; // font table text up to its ';'
+    int m_defaultFont = 0;
+    Destination m_destination = Destination::Body;
+    int m_ignoreDepth = 0;
+    bool m_ignoring = false;
+    bool m_fieldInstruction = false;
+    int m_destinationDepth = 0;
+    std::vector<TFont> m_fontStack;
+};
+
+// Rich text laid out into lines for a box width and drawn through a draw context.
+//
+// Layout breaks greedily at spaces and after hyphens; a word wider than the box gets a line of
+// its own and overflows to the right. Draw aligns the lines in a box centred on a point, cuts the
+// text at the last line that fits the box's height and places every token on its line's baseline
+// with the device font of the context, so rotation and scale come from the context's
+// transformation. The lines are rebuilt only when the box width changes.
+class TRTFDrawer : public TRTFBasicDrawer
+{
+public:
+    TRTFDrawer();
+
+    void SetRTF(const QString &text) override;
+    void Clear() override;
+
+    // Makes the lines for a box width in millimetres; nothing for a negative width.
+    void Layout(double width);
+    // Draws into the box w × h centred on (cx, cy). horzAlign: TRTFAlignment; vertAlign: 0 top,
+    // 1 centre, 2 bottom.
+    void Draw(TDrawContext &ctx, float cx, float cy, float w, float h, int horzAlign, int vertAlign);
+
+    const std::vector<TRTFLine> &Lines() const { return m_lines; }
+    double LayoutWidth() const { return m_layoutWidth; }
+    float TotalHeight() const { return m_totalHeight; }
+
+private:
+    void addLine(int first, int last, bool paragraphEnd, uint8_t alignment);
+    void finishLines();
+    void measureDeviceFonts(TDrawContext &ctx, float boxHeight);
+    void drawLine(TDrawContext &ctx, const TRTFLine &line, float x, float y, float boxWidth, int horzAlign);
+
+    std::vector<TRTFLine> m_lines;
+    double m_layoutWidth = -1;
+    float m_totalHeight = 0;
+};
