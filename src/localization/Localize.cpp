@@ -189,6 +189,8 @@ const std::array<TLocalizer::Language, TLocalizer::kLanguageCount> &TLocalizer::
 
 TLocalizer::TLocalizer()
 {
+    // The language files live in this static library's resources, which nothing else pulls in.
+    Q_INIT_RESOURCE(lang);
     RegisterDefault(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"),
                     QStringLiteral("Die Sprache wird nicht unterstützt"));
     for (const ToolkitKey &key : kShortcutKeys)
