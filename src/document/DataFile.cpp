@@ -7,9 +7,11 @@
 #include <QFileDevice>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -69,25 +71,93 @@ QByteArray nameBytes(const QString &name)
     return Windows1252::fromUnicode(zero < 0 ? name : name.left(zero));
 }
 
-// The comparison key of a name: what the file would hold, case-folded.
-QString foldedName(const QString &name)
+// Puts a name into its header field, as nameBytes() would; -1 (field untouched beyond maxLength)
+// when it is longer than the field holds.
+int encodeName(const QString &name, char *field, int maxLength)
 {
-    return Windows1252::toUnicode(nameBytes(name)).toCaseFolded();
+    const QChar *chars = name.constData();
+    const qsizetype length = name.size();
+    int written = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == 0)
+            break;
+        if (written == maxLength)
+            return -1;
+        field[written++] = c < 0x80 ? char(c) : char(Windows1252::fromUnicode(chars[i]));
+    }
+    return written;
+}
+
+// Case-insensitive comparison on the code page's bytes: every byte maps to the smallest byte whose
+// character folds to the same character, so two names are equal exactly when their characters
+// are equal ignoring case.
+const std::array<unsigned char, 256> &foldTable()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        QString folded[256];
+        for (int b = 0; b < 256; ++b) {
+            folded[b] = QString(Windows1252::toUnicode(static_cast<unsigned char>(b))).toCaseFolded();
+            t[b] = static_cast<unsigned char>(b);
+            for (int c = 0; c < b; ++c) {
+                if (folded[c] == folded[b]) {
+                    t[b] = static_cast<unsigned char>(c);
+                    break;
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+QByteArray foldedBytes(const char *bytes, qsizetype length)
+{
+    const auto &table = foldTable();
+    QByteArray folded(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        folded[i] = char(table[static_cast<unsigned char>(bytes[i])]);
+    return folded;
+}
+
+// The comparison key of a name: what the file would hold, folded.
+QByteArray foldedName(const QString &name)
+{
+    const QByteArray bytes = nameBytes(name);
+    return foldedBytes(bytes.constData(), bytes.size());
+}
+
+qsizetype fieldLength(const char *field, int fieldSize)
+{
+    const void *zero = std::memchr(field, 0, size_t(fieldSize));
+    return zero ? static_cast<const char *>(zero) - field : fieldSize;
+}
+
+bool fieldMatches(const char *field, int fieldSize, const QByteArray &folded)
+{
+    const qsizetype length = fieldLength(field, fieldSize);
+    if (length != folded.size())
+        return false;
+    const auto &table = foldTable();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (char(table[static_cast<unsigned char>(field[i])]) != folded[i])
+            return false;
+    }
+    return true;
 }
 
 QString fieldText(const char *field, int fieldSize)
 {
-    const void *zero = std::memchr(field, 0, size_t(fieldSize));
-    const qsizetype length = zero ? static_cast<const char *>(zero) - field : fieldSize;
-    return Windows1252::toUnicode(field, length);
+    return Windows1252::toUnicode(field, fieldLength(field, fieldSize));
 }
 
-QString pairKey(const QString &foldedSection, const QString &foldedIdent)
+QByteArray pairKey(const QByteArray &foldedSection, const QByteArray &foldedIdent)
 {
-    QString key;
+    QByteArray key;
     key.reserve(foldedSection.size() + 1 + foldedIdent.size());
     key += foldedSection;
-    key += QChar(0);
+    key += '\0';
     key += foldedIdent;
     return key;
 }
@@ -116,7 +186,8 @@ void TCustomDataFile::Attach(QIODevice *stream, bool readOnly, bool gatherWrites
     m_readOnly = readOnly;
     m_gatherWrites = gatherWrites;
     m_gathered.clear();
-    m_streamEnd = -1;
+    m_size = -1;
+    m_atEnd = false;
 }
 
 void TCustomDataFile::SetKey(const QString &key)
@@ -140,15 +211,28 @@ void TCustomDataFile::Decode(char *buffer, qint64 count)
         buffer[i] = char(buffer[i] ^ key[(i - 1) % length]);
 }
 
-void TCustomDataFile::decodeHeader(char *raw, TDataFileRecordHeader &header)
+namespace {
+constexpr int kSizeOffset = 4 + TCustomDataFile::SectionFieldSize + TCustomDataFile::IdentFieldSize;
+const char *sectionField(const char *raw) { return raw + 4; }
+const char *identField(const char *raw) { return raw + 4 + TCustomDataFile::SectionFieldSize; }
+} // namespace
+
+// Decodes a raw header in place and checks it. A negative size would make a scan step backwards
+// or stand still, so it is as bad as a wrong kind.
+void TCustomDataFile::decodeRawHeader(char *raw)
 {
     Decode(raw, RecordHeaderSize);
-    header.Kind = getInt32(raw);
-    header.Section = fieldText(raw + 4, SectionFieldSize);
-    header.Ident = fieldText(raw + 4 + SectionFieldSize, IdentFieldSize);
-    header.Size = getInt32(raw + 4 + SectionFieldSize + IdentFieldSize);
-    if (header.Kind != RecordKind || header.Size < 0)
+    if (getInt32(raw) != RecordKind || getInt32(raw + kSizeOffset) < 0)
         throwInvalidFormat();
+}
+
+void TCustomDataFile::decodeHeader(char *raw, TDataFileRecordHeader &header)
+{
+    decodeRawHeader(raw);
+    header.Kind = getInt32(raw);
+    header.Section = fieldText(sectionField(raw), SectionFieldSize);
+    header.Ident = fieldText(identField(raw), IdentFieldSize);
+    header.Size = getInt32(raw + kSizeOffset);
 }
 
 // --- writing ------------------------------------------------------------------------------------
@@ -159,12 +243,40 @@ void TCustomDataFile::flushGathered()
         return;
     const qint64 written = m_stream->write(m_gathered.constData(), m_gathered.size());
     const qint64 wanted = m_gathered.size();
-    m_gathered.clear();
+    m_gathered.resize(0); // keeps the allocation for the next records
     if (written != wanted) {
-        m_streamEnd = -1;
+        m_size = -1;
+        m_atEnd = false;
         throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
     }
-    m_streamEnd += written;
+    m_size += written;
+}
+
+void TCustomDataFile::prepareRead()
+{
+    flushGathered();
+    m_atEnd = false;
+}
+
+qint64 TCustomDataFile::streamSize()
+{
+    // A file's size costs a system call; while we are the only writer we know it.
+    if (m_gatherWrites) {
+        if (m_size < 0)
+            m_size = m_stream->size();
+        return m_size;
+    }
+    return m_stream->size();
+}
+
+bool TCustomDataFile::plainBytes() const
+{
+    // Our own classes keep the base Encode, which changes nothing without a key; a subclass may
+    // scramble in its own way, so its payloads are always encoded on a copy.
+    if (!m_keyBytes.isEmpty())
+        return false;
+    const std::type_info &type = typeid(*this);
+    return type == typeid(TDataFile) || type == typeid(TMemoryDataFile);
 }
 
 void TCustomDataFile::Flush()
@@ -181,14 +293,16 @@ void TCustomDataFile::writeRaw(const char *data, qint64 size)
     if (size <= 0)
         return;
     if (m_gatherWrites) {
-        if (m_streamEnd < 0) {
-            m_streamEnd = m_stream->size();
-            if (!m_stream->seek(m_streamEnd)) {
-                m_streamEnd = -1;
+        if (!m_atEnd) {
+            if (!m_stream->seek(streamSize())) {
+                m_size = -1;
                 throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
             }
+            m_atEnd = true;
         }
         if (size < kDirectWrite) {
+            if (m_gathered.capacity() < kGatherLimit + kDirectWrite)
+                m_gathered.reserve(kGatherLimit + kDirectWrite);
             m_gathered.append(data, size);
             if (m_gathered.size() >= kGatherLimit)
                 flushGathered();
@@ -196,10 +310,11 @@ void TCustomDataFile::writeRaw(const char *data, qint64 size)
         }
         flushGathered();
         if (m_stream->write(data, size) != size) {
-            m_streamEnd = -1;
+            m_size = -1;
+            m_atEnd = false;
             throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
         }
-        m_streamEnd += size;
+        m_size += size;
         return;
     }
     if (!m_stream->seek(m_stream->size()) || m_stream->write(data, size) != size)
@@ -219,14 +334,13 @@ int TCustomDataFile::WriteBuffer(const QString &section, const QString &ident, q
 {
     if (m_readOnly)
         throw EDataFileError(EDataFileError::ReadOnly, QStringLiteral("Die Datei ist schreibgeschützt"));
-    const QByteArray sectionBytes = nameBytes(section);
-    if (sectionBytes.size() > MaxSectionLength)
+    char header[RecordHeaderSize] = {};
+    if (encodeName(section, header + 4, MaxSectionLength) < 0)
         throw EDataFileError(EDataFileError::NameTooLong,
                              QStringLiteral("Der Abschnittsname \"%1\" ist länger als %2 Zeichen")
                                  .arg(section)
                                  .arg(MaxSectionLength));
-    const QByteArray identBytes = nameBytes(ident);
-    if (identBytes.size() > MaxIdentLength)
+    if (encodeName(ident, header + 4 + SectionFieldSize, MaxIdentLength) < 0)
         throw EDataFileError(EDataFileError::NameTooLong,
                              QStringLiteral("Der Bezeichner \"%1\" ist länger als %2 Zeichen")
                                  .arg(ident)
@@ -234,18 +348,19 @@ int TCustomDataFile::WriteBuffer(const QString &section, const QString &ident, q
     if (size < 0 || size > std::numeric_limits<qint32>::max() || (size > 0 && !buffer))
         throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
 
-    char header[RecordHeaderSize] = {};
     putInt32(header, RecordKind);
-    std::memcpy(header + 4, sectionBytes.constData(), size_t(sectionBytes.size()));
-    std::memcpy(header + 4 + SectionFieldSize, identBytes.constData(), size_t(identBytes.size()));
     putInt32(header + 4 + SectionFieldSize + IdentFieldSize, qint32(size));
     Encode(header, RecordHeaderSize);
 
-    // The caller's bytes stay as they are: encode a copy.
-    QByteArray payload(static_cast<const char *>(buffer), size);
-    Encode(payload.data(), size);
     writeRaw(header, RecordHeaderSize);
-    writeRaw(payload.constData(), size);
+    if (plainBytes()) {
+        writeRaw(static_cast<const char *>(buffer), size);
+    } else {
+        // The caller's bytes stay as they are: encode a copy.
+        QByteArray payload(static_cast<const char *>(buffer), size);
+        Encode(payload.data(), size);
+        writeRaw(payload.constData(), size);
+    }
     return int(size);
 }
 
@@ -317,8 +432,7 @@ void TCustomDataFile::WriteFont(const QString &section, const QString &ident, co
 
 bool TCustomDataFile::readHeaderAt(qint64 position, TDataFileRecordHeader &header)
 {
-    flushGathered();
-    m_streamEnd = -1;
+    prepareRead();
     if (!m_stream->seek(position))
         return false;
     char raw[RecordHeaderSize];
@@ -328,21 +442,27 @@ bool TCustomDataFile::readHeaderAt(qint64 position, TDataFileRecordHeader &heade
     return true;
 }
 
-bool TCustomDataFile::scanFor(const QString &section, const QString &ident, bool anyIdent,
+bool TCustomDataFile::scanFor(const QByteArray &section, const QByteArray &ident, bool anyIdent,
                               TDataFileRecordHeader &header)
 {
-    flushGathered();
-    m_streamEnd = -1;
-    const qint64 end = m_stream->size();
+    prepareRead();
+    const qint64 end = streamSize();
     qint64 position = FileHeaderSize;
+    char raw[RecordHeaderSize];
     while (position + RecordHeaderSize <= end) {
-        if (!readHeaderAt(position, header))
+        if (!m_stream->seek(position) || m_stream->read(raw, RecordHeaderSize) != RecordHeaderSize)
             return false;
-        if (header.Section.toCaseFolded() == section &&
-            (anyIdent || header.Ident.toCaseFolded() == ident))
+        decodeRawHeader(raw);
+        if (fieldMatches(sectionField(raw), SectionFieldSize, section) &&
+            (anyIdent || fieldMatches(identField(raw), IdentFieldSize, ident))) {
+            header.Kind = getInt32(raw);
+            header.Section = fieldText(sectionField(raw), SectionFieldSize);
+            header.Ident = fieldText(identField(raw), IdentFieldSize);
+            header.Size = getInt32(raw + kSizeOffset);
             return true;
-        // Size is never negative here, so every step moves forward.
-        position += RecordHeaderSize + qint64(header.Size);
+        }
+        // The size is never negative here, so every step moves forward.
+        position += RecordHeaderSize + qint64(getInt32(raw + kSizeOffset));
     }
     return false;
 }
@@ -351,15 +471,15 @@ bool TCustomDataFile::FindEntry(const QString &section, const QString &ident,
                                 TDataFileRecordHeader &header)
 {
     const bool anyIdent = ident == AnyIdent;
-    const QString foldedSection = foldedName(section);
-    const QString foldedIdent = anyIdent ? QString() : foldedName(ident);
+    const QByteArray foldedSection = foldedName(section);
+    const QByteArray foldedIdent = anyIdent ? QByteArray() : foldedName(ident);
+    // Names longer than their fields are never in the file.
+    if (foldedSection.size() > MaxSectionLength || foldedIdent.size() > MaxIdentLength)
+        return false;
 
     if (m_cache.isEmpty())
         return scanFor(foldedSection, foldedIdent, anyIdent, header);
 
-    // Names longer than their fields are never in the file.
-    if (foldedSection.size() > MaxSectionLength || foldedIdent.size() > MaxIdentLength)
-        return false;
     const auto found = anyIdent ? m_bySection.constFind(foldedSection)
                                 : m_byKey.constFind(pairKey(foldedSection, foldedIdent));
     if (found == (anyIdent ? m_bySection.constEnd() : m_byKey.constEnd()))
@@ -367,9 +487,9 @@ bool TCustomDataFile::FindEntry(const QString &section, const QString &ident,
     return readHeaderAt(m_cache.at(found.value()).Position, header);
 }
 
-qint64 TCustomDataFile::payloadAvailable(const TDataFileRecordHeader &header) const
+qint64 TCustomDataFile::payloadAvailable(const TDataFileRecordHeader &header)
 {
-    const qint64 left = m_stream->size() - m_stream->pos();
+    const qint64 left = streamSize() - m_stream->pos();
     return std::clamp<qint64>(left, 0, header.Size);
 }
 
@@ -499,10 +619,9 @@ void TCustomDataFile::BuildCache()
     m_cache.clear();
     m_byKey.clear();
     m_bySection.clear();
-    flushGathered();
-    m_streamEnd = -1;
+    prepareRead();
 
-    const qint64 end = m_stream->size();
+    const qint64 end = streamSize();
     QByteArray block;
     qint64 blockStart = 0;
     qint64 position = FileHeaderSize;
@@ -525,8 +644,11 @@ void TCustomDataFile::BuildCache()
         decodeHeader(raw, header);
 
         const qsizetype index = m_cache.size();
-        const QString foldedSection = header.Section.toCaseFolded();
-        const QString key = pairKey(foldedSection, header.Ident.toCaseFolded());
+        const char *section = sectionField(raw);
+        const char *ident = identField(raw);
+        const QByteArray foldedSection = foldedBytes(section, fieldLength(section, SectionFieldSize));
+        const QByteArray key =
+            pairKey(foldedSection, foldedBytes(ident, fieldLength(ident, IdentFieldSize)));
         if (!m_byKey.contains(key))
             m_byKey.insert(key, index);
         if (!m_bySection.contains(foldedSection))
@@ -538,10 +660,9 @@ void TCustomDataFile::BuildCache()
 
 QList<TDataFileCacheItem> TCustomDataFile::ListEntries()
 {
-    flushGathered();
-    m_streamEnd = -1;
+    prepareRead();
     QList<TDataFileCacheItem> entries;
-    const qint64 end = m_stream->size();
+    const qint64 end = streamSize();
     qint64 position = FileHeaderSize;
     TDataFileRecordHeader header;
     while (position + RecordHeaderSize <= end && readHeaderAt(position, header)) {

@@ -196,12 +196,16 @@ protected:
 
 private:
     bool readHeaderAt(qint64 position, TDataFileRecordHeader &header);
-    bool scanFor(const QString &section, const QString &ident, bool anyIdent,
+    bool scanFor(const QByteArray &section, const QByteArray &ident, bool anyIdent,
                  TDataFileRecordHeader &header);
     qint64 readPayload(const TDataFileRecordHeader &header, char *buffer, qint64 bufferSize);
-    qint64 payloadAvailable(const TDataFileRecordHeader &header) const;
+    qint64 payloadAvailable(const TDataFileRecordHeader &header);
     void writeRaw(const char *data, qint64 size);
     void flushGathered();
+    void prepareRead();
+    qint64 streamSize();
+    bool plainBytes() const;
+    void decodeRawHeader(char *raw);
     void decodeHeader(char *raw, TDataFileRecordHeader &header);
 
     bool m_readOnly = false;
@@ -209,12 +213,15 @@ private:
     QString m_key;
     QByteArray m_keyBytes;
     QList<TDataFileCacheItem> m_cache;
-    // Case-folded section + '\0' + identifier -> first cache index; section alone -> first index.
-    QHash<QString, qsizetype> m_byKey;
-    QHash<QString, qsizetype> m_bySection;
+    // Folded section bytes + '\0' + identifier bytes -> first cache index; section -> first index.
+    QHash<QByteArray, qsizetype> m_byKey;
+    QHash<QByteArray, qsizetype> m_bySection;
     bool m_gatherWrites = false;
     QByteArray m_gathered;
-    qint64 m_streamEnd = -1; // known end of the stream while gathering, -1 when unknown
+    // While gathering: the size of the stream without the gathered bytes (-1 until known) and
+    // whether the stream stands at that end.
+    qint64 m_size = -1;
+    bool m_atEnd = false;
 };
 
 // A container in a file on disk. Opens an existing file (read-only when the file carries no owner
