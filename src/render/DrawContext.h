@@ -107,6 +107,8 @@ public:
     int DevicePenWidth() const { return m_devicePenWidth; }
     // Unrounded pixel height of the device font last prepared.
     float DeviceFontHeight() const { return m_deviceFontHeight; }
+    // Angle of the device font's baseline in tenths of degrees, counter-clockwise on the device.
+    int DeviceFontEscapement() const { return m_escapement; }
     const TRect &TargetBounds() const { return m_targetBounds; }
     // The area the image, shadow and text operations draw into; everything outside is skipped.
     const TRect &ClipRectangle() const { return m_clipRectangle; }

@@ -1,0 +1,330 @@
+#include "render/BitmapDrawContext.h"
+#include "render/PrinterDrawContext.h"
+
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Readable failure messages.
+void PrintTo(const TWrappedLine &line, std::ostream *os)
+{
+    *os << '"' << line.Text.toStdString() << '"' << (line.ParagraphEnd ? " (paragraph end)" : " (wrapped)");
+}
+
+namespace {
+
+// A white bitmap with a context on it; one document unit is one pixel until a test scales.
+class DrawContextTest : public testing::Test
+{
+protected:
+    DrawContextTest() : bitmap(makeBitmap()), context(bitmap) {}
+
+    static QImage makeBitmap()
+    {
+        QImage image(200, 120, QImage::Format_ARGB32);
+        image.fill(0xFFFFFFFF);
+        return image;
+    }
+
+    // The rows and columns that are not white any more; empty when nothing was drawn.
+    QRect inkedArea() const
+    {
+        QRect area;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                if (bitmap.pixel(x, y) != 0xFFFFFFFF)
+                    area |= QRect(x, y, 1, 1);
+        return area;
+    }
+
+    QImage bitmap;
+    TBitmapDrawContext context;
+};
+
+TEST_F(DrawContextTest, DocToDeviceCutsToFourDecimalsBeforeRounding)
+{
+    EXPECT_EQ(context.DocToDevice(2.5f, 3.5f), (TPoint{2, 4}));
+    // Half a float step above a half is still a half.
+    EXPECT_EQ(context.DocToDevice(std::nextafter(0.5f, 1.0f), 0), (TPoint{0, 0}));
+    // Negative values are cut toward zero first.
+    EXPECT_EQ(context.DocToDevice(-3.5f, -2.5f), (TPoint{-3, -2}));
+    context.Transformation().Translate(10, 20);
+    context.Transformation().Scale(3);
+    EXPECT_EQ(context.TransformPoints({{1, 1}, {0.5f, 0}}), (TPointArray{{13, 23}, {12, 20}}));
+    EXPECT_EQ(context.DocToDeviceVector(1.5f, 1), (TPoint{4, 3}));
+    const TPointF doc = context.DeviceToDoc(13, 26);
+    EXPECT_NEAR(doc.X, 1, 1e-5);
+    EXPECT_NEAR(doc.Y, 2, 1e-5);
+    EXPECT_EQ(context.DeviceToDocVectorRounded(10, -5), PointF(3, -2));
+}
+
+TEST_F(DrawContextTest, PenWidthsInDocumentUnitsAndPixels)
+{
+    context.SetPenWidth(0);
+    EXPECT_EQ(context.DevicePenWidth(), 1);
+    context.Transformation().Scale(3);
+    context.SetPenWidth(0.1f);
+    EXPECT_EQ(context.DevicePenWidth(), 0); // the device's thinnest line
+    context.SetPenWidth(2);
+    EXPECT_EQ(context.DevicePenWidth(), 6);
+    context.Transformation().Rotate(45);
+    context.SetPenWidth(2); // (4.24, 4.24) rounds to (4, 4), length 5.66
+    EXPECT_EQ(context.DevicePenWidth(), 6);
+    context.SetPenWidthPixels(6);
+    EXPECT_EQ(context.DevicePenWidth(), 6);
+    EXPECT_NEAR(context.PenWidth(), 2, 1e-5);
+}
+
+TEST_F(DrawContextTest, DeviceFontFollowsScaleAndRotation)
+{
+    TFont font;
+    font.Size = 10;
+    context.SetFont(font);
+    context.Transformation().Scale(10);
+    const TTextMetric metrics = context.GetTextMetrics();
+    EXPECT_NEAR(context.DeviceFontHeight(), 35.2778, 1e-3);
+    EXPECT_EQ(metrics.Ascent, 32); // 1854 / 2048 × 35 pixels
+    EXPECT_EQ(metrics.Descent, 7);
+    EXPECT_EQ(metrics.Height, 39);
+    EXPECT_EQ(context.DeviceFontEscapement(), 0);
+    for (const auto &[angle, escapement] : {std::pair{30.0f, 3300}, {90.0f, 2700}, {270.0f, 900}}) {
+        context.Transformation().Push();
+        context.Transformation().Rotate(angle);
+        context.PrepareDeviceFont();
+        EXPECT_EQ(context.DeviceFontEscapement(), escapement) << angle;
+        context.Transformation().Pop();
+    }
+}
+
+TEST_F(DrawContextTest, TextIsMeasuredAt720DpiWhateverTheTransformation)
+{
+    TFont font;
+    font.Size = 10; // 100 pixels per em at 720 dpi
+    context.SetFont(font);
+    // "AA": 2 × 1366 / 2048 × 100 = 133.4 pixels; height 91 + 21 pixels.
+    EXPECT_FLOAT_EQ(context.TextWidth(QStringLiteral("AA")), 133 / 720.0f * 25.4f);
+    EXPECT_FLOAT_EQ(context.TextHeight(QStringLiteral("AA")), 112 / 720.0f * 25.4f);
+    context.Transformation().Scale(7);
+    EXPECT_FLOAT_EQ(context.TextWidth(QStringLiteral("AA")), 133 / 720.0f * 25.4f);
+}
+
+TEST_F(DrawContextTest, AdvancesAreRoundedCumulatively)
+{
+    TFont font;
+    font.Size = 10;
+    context.SetFont(font);
+    // 20.48 pixels per em: each "i" advances 4.55 pixels, so the eleventh starts at 45.5 → 46
+    // (rounding each advance would put it at 50).
+    context.Transformation().Scale(20.48f / (10 / 72.0f * 25.4f));
+    context.DrawText(QStringLiteral("iiiiiiiiiii"), 0, 0, 0);
+    std::vector<int> stemStarts;
+    bool previousInked = false;
+    for (int x = 0; x < bitmap.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < bitmap.height(); ++y)
+            inked = inked || qRed(bitmap.pixel(x, y)) < 128;
+        if (inked && !previousInked)
+            stemStarts.push_back(x);
+        previousInked = inked;
+    }
+    ASSERT_EQ(stemStarts.size(), 11u);
+    EXPECT_NEAR(stemStarts.back() - stemStarts.front(), 46, 1);
+}
+
+TEST_F(DrawContextTest, RightAlignedTextEndsAtX)
+{
+    TFont font;
+    font.Size = 30;
+    context.SetFont(font);
+    context.DrawText(QStringLiteral("HH"), TEXT_ALIGN_RIGHT, 150, 10);
+    const QRect ink = inkedArea();
+    ASSERT_FALSE(ink.isEmpty());
+    // "H" has side bearings of about 0.08 em on either side.
+    EXPECT_NEAR(ink.right(), 150 - 0.08 * 10.58, 1.5);
+    EXPECT_EQ(context.Brush().Style, TBrushStyle::Solid);
+}
+
+TEST_F(DrawContextTest, DrawTextInRectMeasuresWithoutDrawing)
+{
+    TFont font;
+    font.Size = 10;
+    context.SetFont(font);
+    const float lineHeight = context.TextHeight(QStringLiteral("Xy"));
+    EXPECT_FLOAT_EQ(context.DrawTextInRect(QStringLiteral("Hello"), DT_CALCRECT, 0, 0, 100, 100), lineHeight);
+    const float narrow = context.TextWidth(QStringLiteral("Hello")) + 0.1f;
+    EXPECT_FLOAT_EQ(context.DrawTextInRect(QStringLiteral("Hello Hello"), DT_CALCRECT | DT_WORDBREAK, 0, 0,
+                                           narrow, 100),
+                    2 * lineHeight);
+    EXPECT_EQ(context.DrawTextInRect(QString(), DT_WORDBREAK, 0, 0, 100, 100), 0);
+    EXPECT_TRUE(inkedArea().isEmpty());
+}
+
+TEST_F(DrawContextTest, OverflowingBlockStartsAtTheTop)
+{
+    TFont font;
+    font.Size = 10;
+    context.SetFont(font);
+    context.Transformation().Scale(10);
+    // A one-line text in a box 1 mm high: centred it would start 1.5 mm above the box.
+    context.DrawTextInRect(QStringLiteral("Hxy"), DT_WORDBREAK | DT_VCENTER, 1, 2, 19, 3);
+    const QRect ink = inkedArea();
+    ASSERT_FALSE(ink.isEmpty());
+    // The cell starts at 20 pixels; the top of the "H" lies 445 / 2048 em (7.7 pixels) below.
+    EXPECT_NEAR(ink.top(), 27.7, 1.5);
+}
+
+TEST_F(DrawContextTest, CenteredAndBottomAlignment)
+{
+    TFont font;
+    font.Size = 20;
+    context.SetFont(font);
+    const float w = context.TextWidth(QStringLiteral("H"));
+    const float h = context.TextHeight(QStringLiteral("H"));
+    context.DrawTextInRect(QStringLiteral("H"), DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM, 0, 0, 100, 100);
+    const QRect ink = inkedArea();
+    ASSERT_FALSE(ink.isEmpty());
+    // DT_RIGHT and DT_BOTTOM win over centring: the cell ends at the box's bottom-right corner.
+    EXPECT_GT(ink.left(), 100 - w - 1);
+    EXPECT_GT(ink.top(), 100 - h);
+    EXPECT_LT(ink.bottom(), 100);
+}
+
+struct WrapCase {
+    const char *name;
+    QString text;
+    QString widthOf; // the limit is the width of this text plus a little
+    QList<TWrappedLine> lines;
+};
+
+TEST_F(DrawContextTest, WrapText)
+{
+    TFont font;
+    font.Size = 10;
+    context.SetFont(font);
+    const QList<WrapCase> cases = {
+        {"first word fits", "Hello world", "Hello w", {{"Hello", false}, {"world", true}}},
+        {"CR LF", "Hello\r\nworld", "Hello world", {{"Hello", true}, {"world", true}}},
+        {"CR at the end", "Hello\r", "Hello world", {{"Hello", true}}},
+        {"lone CR", "ab\rcd", "abcd", {{"ab", true}, {"cd", true}}},
+        {"LF and TAB are characters", "a\nb\tc", "a\nb\tc", {{"a\nb\tc", true}}},
+        {"several spaces keep all but one", "aaa   bbb", "aaa  b", {{"aaa  ", false}, {"bbb", true}}},
+        {"long word is cut", "WWWWW", "WWW", {{"WWW", false}, {"WW", true}}},
+        {"character wider than the line", "WWi", "", {{"W", false}, {"W", false}, {"i", false}}},
+    };
+    for (const WrapCase &c : cases) {
+        QList<TWrappedLine> lines;
+        const float width = c.widthOf.isEmpty() ? 0.5f : context.TextWidth(c.widthOf) + 0.05f;
+        context.WrapText(c.text, lines, width);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+    QList<TWrappedLine> appended = {{"kept", false}};
+    context.WrapText(QString(), appended, 10);
+    EXPECT_EQ(appended.size(), 1);
+}
+
+TEST_F(DrawContextTest, ClippingNestsAndUnwinds)
+{
+    EXPECT_FALSE(context.HasClipRegion());
+    context.ClipRect(RGN_COPY, 10, 10, 110, 110);
+    EXPECT_EQ(context.ClipStackDepth(), 0); // there was no clip to save
+    context.ClipRotatedRect(RGN_AND, 60, 60, 40, 20, 90);
+    EXPECT_EQ(context.ClipStackDepth(), 1);
+    EXPECT_EQ(context.ClipRegion(), QRegion(50, 40, 20, 40));
+
+    context.Brush().Color = 0;
+    context.SetPenStyle(TPenStyle::Clear);
+    context.Rectangle(0, 0, 200, 120);
+    EXPECT_EQ(inkedArea(), QRect(50, 40, 20, 40));
+
+    context.RestoreClip();
+    EXPECT_EQ(context.ClipRegion(), QRegion(10, 10, 100, 100));
+    context.RestoreClip();
+    EXPECT_FALSE(context.HasClipRegion());
+    EXPECT_EQ(context.ClipStackDepth(), 0);
+}
+
+TEST_F(DrawContextTest, ClipModesCombineWithTheCurrentRegion)
+{
+    struct Case {
+        int mode;
+        int area;
+    };
+    const Case cases[] = {{RGN_AND, 25}, {RGN_OR, 175}, {RGN_XOR, 150}, {RGN_DIFF, 75}, {RGN_COPY, 100}};
+    for (const Case &c : cases) {
+        context.ClipRect(RGN_COPY, 0, 0, 10, 10);
+        context.ClipRect(c.mode, 5, 5, 15, 15);
+        int area = 0;
+        for (const QRect &r : context.ClipRegion())
+            area += r.width() * r.height();
+        EXPECT_EQ(area, c.area) << "mode " << c.mode;
+        context.RestoreClip();
+        context.RestoreClip();
+        EXPECT_FALSE(context.HasClipRegion());
+    }
+    // Without a clip region, a difference is taken from the whole target.
+    context.ClipRect(RGN_DIFF, 0, 0, 100, 120);
+    EXPECT_EQ(context.ClipRegion(), QRegion(100, 0, 100, 120));
+    context.RestoreClip();
+}
+
+TEST_F(DrawContextTest, ShapesFollowTheTransformation)
+{
+    context.Transformation().Scale(2);
+    context.SetPenStyle(TPenStyle::Clear);
+    context.Brush().Color = 0x000000FF;
+    context.Rectangle(RectF(5, 5, 15, 10));
+    EXPECT_EQ(inkedArea(), QRect(10, 10, 20, 10));
+    EXPECT_EQ(bitmap.pixel(10, 10), 0xFFFF0000u);
+
+    bitmap.fill(0xFFFFFFFF);
+    context.Ellipse(50, 30, 20, 20);
+    const QRect ink = inkedArea();
+    EXPECT_NEAR(ink.left(), 80, 1);
+    EXPECT_NEAR(ink.right(), 119, 1);
+    EXPECT_NEAR(ink.top(), 40, 1);
+    EXPECT_EQ(bitmap.pixel(100, 60), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.pixel(82, 42), 0xFFFFFFFFu); // outside the circle near its box corner
+}
+
+TEST(PrinterDrawContextTest, DrawsOnAPdfPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(300);
+        TPrinterDrawContext context(pdf);
+        EXPECT_EQ(context.TargetBounds(), (TRect{0, 0, pdf.width(), pdf.height()}));
+        EXPECT_EQ(context.PrinterHandle().logicalDpiY(), 300);
+        context.Transformation().Scale(300 / 25.4f);
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(0xFF2060A0);
+        context.DrawImage(picture, 50, 50, 40, 30, 15, 0, 0, 40, 30);
+        context.DrawText(QStringLiteral("Gedruckt"), 0, 20, 100);
+        QImage composed(20, 20, QImage::Format_ARGB32);
+        composed.fill(0x80FF0000);
+        context.DrawBitmap(composed, 0, 0, 400, 300);
+        EXPECT_THROW(context.DrawImageAlpha(BitmapToBitmapData(picture), 0, 0, 10, 10, 0, 0, 40, 30), EError);
+        try {
+            context.DrawImageAlpha(BitmapToBitmapData(picture), 0, 0, 10, 10, 0, 0, 40, 30);
+        } catch (const EError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("TDrawContext.DrawImageAlpha ist nicht implementiert"));
+        }
+        context.DrawShadowRect(50, 50, 40, 30, 0, 2); // not available on a printer: draws nothing
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GE(bytes.count("/Subtype /Image"), 2);
+    EXPECT_TRUE(bytes.contains("/FontFile2"));
+}
+
+} // namespace
