@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+// Pictures the picture tests make for themselves.
+namespace TestPictures {
+
+// A picture of the size with a red square in its top-left corner on blue, so turns can be told.
+inline QImage marked(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    image.fill(QColor(0, 0, 255));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, std::max(1, size.width() / 4), std::max(1, size.height() / 4), QColor(255, 0, 0));
+    return image;
+}
+
+inline QByteArray encoded(const QImage &image, const char *format, int quality = 95)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+inline QByteArray jpeg(QSize size)
+{
+    return encoded(marked(size), "JPEG");
+}
+
+// The JPEG with an EXIF block whose orientation tag is the given value (6: turn clockwise to view).
+inline QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8); // big-endian TIFF header, first directory at 8
+    tiff += QByteArray("\0\x01", 2);           // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, count 1
+    tiff += char(0);
+    tiff += char(orientation);
+    tiff += QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0'); // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// The JPEG with the size in its frame header replaced: what the header promises, not what it holds.
+inline QByteArray withForgedSize(QByteArray jpeg, QSize size)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    // marker (2), length (2), precision (1), height (2), width (2)
+    jpeg[frame + 5] = char(size.height() >> 8);
+    jpeg[frame + 6] = char(size.height() & 0xFF);
+    jpeg[frame + 7] = char(size.width() >> 8);
+    jpeg[frame + 8] = char(size.width() & 0xFF);
+    return jpeg;
+}
+
+} // namespace TestPictures
