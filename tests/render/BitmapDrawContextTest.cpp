@@ -1,0 +1,223 @@
+#include "ImageComparison.h"
+
+#include "render/BitmapDrawContext.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t argb(int a, int r, int g, int b)
+{
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+uint32_t at(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const uint32_t *>(image.constScanLine(y))[x];
+}
+
+// A picture whose pixel (x, y) is opaque with red x·10 and green y·10.
+QImage numberedPicture(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, argb(255, x * 10, y * 10, 0));
+    return picture;
+}
+
+class BitmapDrawContextTest : public testing::Test
+{
+protected:
+    BitmapDrawContextTest() : bitmap(makeBitmap()), context(bitmap), blank(bitmap.copy()) {}
+
+    static QImage makeBitmap()
+    {
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(0xFFFFFFFF);
+        return image;
+    }
+
+    QImage bitmap;
+    TBitmapDrawContext context;
+    QImage blank;
+};
+
+TEST_F(BitmapDrawContextTest, DrawImageTakesTheNearestSourcePixel)
+{
+    const QImage picture = numberedPicture(4, 3);
+    context.DrawImage(picture, 12, 11.5f, 8, 3, 0, 0, 0, 4, 3); // 2 × 1 pixels per source pixel
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(at(bitmap, 8 + x, 10 + y), argb(255, x / 2 * 10, y * 10, 0)) << x << "," << y;
+    // Everything around the frame stays as it was.
+    EXPECT_EQ(at(bitmap, 7, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 16, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 8, 9), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 8, 13), 0xFFFFFFFFu);
+}
+
+TEST_F(BitmapDrawContextTest, DrawImageTurnsClockwise)
+{
+    const QImage picture = numberedPicture(2, 2);
+    // The 2 × 2 picture fills an 8 × 8 frame around (10, 10), turned by 90°.
+    context.DrawImage(picture, 10, 10, 8, 8, 90, 0, 0, 2, 2);
+    EXPECT_EQ(at(bitmap, 12, 7), argb(255, 0, 0, 0));   // the source's top-left lands top-right
+    EXPECT_EQ(at(bitmap, 7, 7), argb(255, 0, 10, 0));   // its bottom-left top-left
+    EXPECT_EQ(at(bitmap, 12, 12), argb(255, 10, 0, 0)); // its top-right bottom-right
+    EXPECT_EQ(at(bitmap, 7, 12), argb(255, 10, 10, 0));
+    EXPECT_EQ(at(bitmap, 15, 10), 0xFFFFFFFFu);
+}
+
+TEST_F(BitmapDrawContextTest, DrawImageAlphaRule)
+{
+    QImage picture(3, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, argb(0, 10, 20, 30));
+    picture.setPixel(1, 0, argb(255, 10, 20, 30));
+    picture.setPixel(2, 0, argb(128, 0, 0, 0));
+    bitmap.fill(argb(200, 100, 100, 100));
+    context.DrawImage(picture, 11.5f, 5.5f, 3, 1, 0, 0, 0, 3, 1);
+    EXPECT_EQ(at(bitmap, 10, 5), argb(200, 100, 100, 100)); // alpha 0 leaves the bitmap alone
+    EXPECT_EQ(at(bitmap, 11, 5), argb(255, 10, 20, 30));   // alpha 255 replaces exactly
+    EXPECT_EQ(at(bitmap, 12, 5), argb(164, 50, 50, 50));   // blended by half
+}
+
+TEST_F(BitmapDrawContextTest, SourceRectangleOutsideThePictureDrawsNothing)
+{
+    const QImage picture = numberedPicture(4, 3);
+    const int sources[][4] = {{0, 0, 5, 3}, {0, 0, 4, 4}, {-1, 0, 2, 2}, {0, -1, 2, 2}, {1, 0, 4, 3}, {0, 2, 4, 2}};
+    for (const auto &s : sources)
+        context.DrawImage(picture, 10, 10, 8, 8, 0, s[0], s[1], s[2], s[3]);
+    TBitmapData data = BitmapToBitmapData(bitmap);
+    QImage other = numberedPicture(4, 3);
+    const TBitmapData small = BitmapToBitmapData(other);
+    context.DrawImageAlpha(small, 0, 0, 8, 8, 1, 0, 4, 3);
+    context.DrawBitmapData(small, 0, 0, 8, 8, 0, 0, 5, 3);
+    EXPECT_EQ(bitmap, blank);
+    EXPECT_EQ(data.Width, 40u);
+}
+
+TEST_F(BitmapDrawContextTest, ImagesStayInsideTheClip)
+{
+    const QImage picture = numberedPicture(1, 1);
+    context.SetClipRectangle({0, 0, 30, 30});
+    context.ClipRect(RGN_COPY, 10, 0, 40, 30);
+    context.DrawImage(picture, 20, 15, 40, 30, 0, 0, 0, 1, 1);
+    for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(at(bitmap, x, 15), x >= 10 && x < 30 ? argb(255, 0, 0, 0) : 0xFFFFFFFFu) << x;
+    context.RestoreClip();
+}
+
+TEST_F(BitmapDrawContextTest, DrawBitmapDataCopiesWithoutAlpha)
+{
+    QImage source(2, 2, QImage::Format_ARGB32);
+    source.fill(argb(0, 1, 2, 3));
+    source.setPixel(1, 1, argb(7, 4, 5, 6));
+    context.DrawBitmapData(BitmapToBitmapData(source), 4, 4, 4, 4, 0, 0, 2, 2);
+    EXPECT_EQ(at(bitmap, 4, 4), argb(0, 1, 2, 3));
+    EXPECT_EQ(at(bitmap, 7, 7), argb(7, 4, 5, 6));
+    EXPECT_EQ(at(bitmap, 8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 3, 3), 0xFFFFFFFFu);
+}
+
+TEST(BilinearSampleTest, WeighsTheFourNeighbours)
+{
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, argb(255, 200, 0, 0));
+    image.setPixel(1, 0, argb(255, 100, 0, 0));
+    image.setPixel(0, 1, argb(255, 0, 0, 0));
+    image.setPixel(1, 1, argb(255, 50, 0, 0));
+    const TBitmapData data = BitmapToBitmapData(image);
+    // At a pixel the window still weighs its neighbours by 1/256: upper ⌊(255·200 + 1·100) / 256⌋
+    // = 199, lower ⌊(255·0 + 1·50) / 256⌋ = 0, result ⌊(255·199 + 1·0) / 256⌋ = 198.
+    EXPECT_EQ(qRed(BilinearSample(data, 0, 0)), 198);
+    // Halfway to the right: wx = 127, upper 149, lower 25, result ⌊(255·149 + 25) / 256⌋ = 148.
+    EXPECT_EQ(qRed(BilinearSample(data, 0x8000, 0)), 148);
+    // The last column moves the window inside; the weights stay.
+    EXPECT_EQ(qRed(BilinearSample(data, 0x10000, 0)), 198);
+    EXPECT_EQ(qAlpha(BilinearSample(data, 0x8000, 0x8000)), 255);
+
+    QImage line(3, 1, QImage::Format_ARGB32);
+    line.fill(0);
+    line.setPixel(1, 0, argb(9, 8, 7, 6));
+    EXPECT_EQ(BilinearSample(BitmapToBitmapData(line), 0x1C000, 0), argb(9, 8, 7, 6)); // one row: nearest
+}
+
+TEST_F(BitmapDrawContextTest, DrawImageAlphaLaysAMaskOver)
+{
+    // A 2 × 2 mask, transparent above and black below, over 10 × 10 pixels at (10, 10).
+    QImage mask(2, 2, QImage::Format_ARGB32);
+    mask.fill(argb(255, 0, 0, 0));
+    mask.setPixel(0, 0, 0);
+    mask.setPixel(1, 0, 0);
+    context.DrawImageAlpha(BitmapToBitmapData(mask), 10, 10, 10, 10, 0, 0, 2, 2);
+    // Row 11 samples 0.2 of the way down: alpha 51, blended over white.
+    EXPECT_EQ(at(bitmap, 12, 11), argb(215, 205, 205, 205));
+    // Row 15 samples just above the second mask row: opaque, written as it is.
+    EXPECT_EQ(at(bitmap, 12, 15), argb(255, 0, 0, 0));
+    // Pixels whose corner maps more than one step outside the mask stay untouched.
+    EXPECT_EQ(at(bitmap, 12, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 10, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 12, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 20, 15), 0xFFFFFFFFu);
+}
+
+TEST_F(BitmapDrawContextTest, DrawShadowRect)
+{
+    // A 30 × 20 shadow with a 4-pixel fall-off; shadow pixel (i, j) is device pixel (5 + i, 10 + j).
+    context.DrawShadowRect(20, 20, 30, 20, 0, 4);
+    const uint32_t inside = argb(207, 135, 135, 135); // grey 96 at alpha 192 over white
+    EXPECT_EQ(at(bitmap, 20, 20), inside);
+    EXPECT_EQ(at(bitmap, 9, 20), inside);
+    // The outermost ring at the left and top stays untouched.
+    EXPECT_EQ(at(bitmap, 5, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 20, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 5, 10), 0xFFFFFFFFu);
+    // Linear fall-off: three pixels into it m = 144, alpha 48.
+    EXPECT_EQ(at(bitmap, 6, 20), argb(216, 225, 225, 225));
+    // The corners are rounded: at dx = dy = 2 the distance is 2.83, alpha 192 − 136.
+    EXPECT_EQ(at(bitmap, 7, 12), argb(211, 220, 220, 220));
+    EXPECT_EQ(at(bitmap, 4, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 36, 20), 0xFFFFFFFFu);
+}
+
+TEST_F(BitmapDrawContextTest, ShadowWithoutBlurStillFallsOffOverOnePixel)
+{
+    context.DrawShadowRect(20, 15, 10, 10, 0, 0);
+    EXPECT_EQ(at(bitmap, 15, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(at(bitmap, 16, 15), argb(207, 135, 135, 135));
+    EXPECT_EQ(at(bitmap, 20, 10), 0xFFFFFFFFu);
+}
+
+// A scene of shapes, a turned picture and a soft shadow, drawn with the integer pixel loops and
+// the aliased vector primitives, so that it is the same on every machine.
+TEST(BitmapDrawContextReferenceTest, SceneMatchesReference)
+{
+    QImage bitmap(160, 100, QImage::Format_ARGB32);
+    bitmap.fill(0xFFF0F0E8);
+    {
+        TBitmapDrawContext context(bitmap);
+        context.Transformation().Scale(2);
+        context.DrawShadowRect(41, 26, 40, 30, 12, 3);
+        QImage picture(8, 6, QImage::Format_ARGB32);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.setPixel(x, y, (x + y) % 2 ? 0xFF3070B0 : 0xFFE0A040);
+        context.DrawImage(picture, 40, 25, 40, 30, 12, 0, 0, 8, 6);
+        context.Brush().Color = 0x00208020;
+        context.SetPenColor(0x00000000);
+        context.SetPenWidth(0.5f);
+        context.RotatedRectangle(65, 15, 12, 8, -20);
+        context.Brush().Style = TBrushStyle::Clear;
+        context.SetPenStyle(TPenStyle::Dot);
+        context.SetPenWidth(0);
+        context.Ellipse(65, 38, 20, 12);
+        context.SetPenStyle(TPenStyle::Solid);
+        context.DrawLine(2, 48, 78, 48);
+    }
+    EXPECT_TRUE(ImageComparison::MatchesReferenceImage(bitmap, QStringLiteral(DZ_TEST_DATA_DIR "/scene.png")));
+}
+
+} // namespace
