@@ -1,0 +1,119 @@
+#include "calendar/KalenderBesondereTage.h"
+
+#include "document/DataFile.h"
+
+#include <QIODevice>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QDate dayCountOrigin(1899, 12, 30);
+
+} // namespace
+
+double DateToDayCount(QDate date)
+{
+    return double(dayCountOrigin.daysTo(date));
+}
+
+QDate DayCountToDate(double dayCount)
+{
+    return dayCountOrigin.addDays(qint64(std::trunc(dayCount)));
+}
+
+QString LocaleDateSeparator()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (format.contains(QLatin1String("MMM")))
+        return QStringLiteral(".");
+    for (const QChar c : format) {
+        if (!c.isLetter() && c != QLatin1Char('\''))
+            return QString(c);
+    }
+    return QStringLiteral(".");
+}
+
+void TKalenderTageListe::Clear()
+{
+    m_entries.clear();
+}
+
+void TKalenderTageListe::Add(QDate date, const QString &text)
+{
+    m_entries.push_back({text, DateToDayCount(date)});
+}
+
+int TKalenderTageListe::IndexOfDate(QDate date) const
+{
+    const double dayCount = DateToDayCount(date);
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [dayCount](const TKalendertagSpezial &entry) { return entry.Datum == dayCount; });
+    return found == m_entries.end() ? -1 : int(found - m_entries.begin());
+}
+
+bool TKalenderTageListe::TextOfDate(QDate date, QString &text) const
+{
+    const int index = IndexOfDate(date);
+    if (index < 0)
+        return false;
+    text = m_entries[index].Text;
+    return true;
+}
+
+bool TKalenderTageListe::ContainsDate(QDate date) const
+{
+    return IndexOfDate(date) >= 0;
+}
+
+void TKalenderTageListe::EntriesOfMonth(int year, int month, QStringList &lines)
+{
+    SortByDate();
+    const QString separator = LocaleDateSeparator();
+    for (const TKalendertagSpezial &entry : m_entries) {
+        const QDate date = DayCountToDate(entry.Datum);
+        if (date.year() != year || date.month() != month)
+            continue;
+        const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+        lines.append(twoDigits(date.day()) + separator + twoDigits(date.month()) + separator + QLatin1Char(' ') +
+                     entry.Text);
+    }
+}
+
+QString TKalenderTageListe::TextForMonth(int year, int month, const QString &separator)
+{
+    QStringList lines;
+    EntriesOfMonth(year, month, lines);
+    return lines.join(separator);
+}
+
+void TKalenderTageListe::SortByDate()
+{
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const TKalendertagSpezial &a, const TKalendertagSpezial &b) { return a.Datum < b.Datum; });
+}
+
+void TKalenderTageListe::LoadFromDataFile(TCustomDataFile &file, const QString &section)
+{
+    // A count beyond the records the file could hold at all comes from a damaged file; it must not
+    // make the loop run for billions of entries.
+    const qint64 recordRoom = (file.Stream()->size() - TCustomDataFile::FileHeaderSize) / TCustomDataFile::RecordHeaderSize;
+    const qint64 count = std::min<qint64>(file.ReadInteger(section, QStringLiteral("Anzahl"), 0), recordRoom);
+    const double today = DateToDayCount(QDate::currentDate());
+    for (qint64 i = 0; i < count; ++i) {
+        const QString itemSection = section + QStringLiteral("/Item") + QString::number(i);
+        m_entries.push_back({file.ReadString(itemSection, QStringLiteral("Text"), QString()),
+                             file.ReadDateTime(itemSection, QStringLiteral("Datum"), today)});
+    }
+}
+
+void TKalenderTageListe::SaveToDataFile(TCustomDataFile &file, const QString &section) const
+{
+    file.WriteInteger(section, QStringLiteral("Anzahl"), Count());
+    for (int i = 0; i < Count(); ++i) {
+        const QString itemSection = section + QStringLiteral("/Item") + QString::number(i);
+        file.WriteDateTime(itemSection, QStringLiteral("Datum"), m_entries[i].Datum);
+        file.WriteString(itemSection, QStringLiteral("Text"), m_entries[i].Text);
+    }
+}

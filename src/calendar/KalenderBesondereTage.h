@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TCustomDataFile;
+
+// Dates of special days travel as day counts since 30 December 1899 (the album file's date-time
+// values); these convert between that count and a calendar date. Fractions are dropped.
+double DateToDayCount(QDate date);
+QDate DayCountToDate(double dayCount);
+
+// One holiday or birthday: a date of one particular year and the text shown for it.
+struct TKalendertagSpezial
+{
+    QString Text;
+    double Datum = 0; // whole days since 30 December 1899
+};
+
+// A document's list of holidays or of birthdays. Calendars colour the days it names and list the
+// entries of their month; the document loads and saves it with the album. Entries keep their
+// load order until the list is sorted, so the first of two entries of one date wins a lookup.
+class TKalenderTageListe
+{
+public:
+    void Clear();
+    int Count() const { return int(m_entries.size()); }
+    const TKalendertagSpezial &Item(int index) const { return m_entries.at(index); }
+    void Add(QDate date, const QString &text);
+
+    int IndexOfDate(QDate date) const;
+    bool TextOfDate(QDate date, QString &text) const;
+    bool ContainsDate(QDate date) const;
+
+    // One line "dd.mm. Text" per entry of the month, in date order (sorts the list first); the
+    // dots stand for the locale's date separator.
+    void EntriesOfMonth(int year, int month, QStringList &lines);
+    QString TextForMonth(int year, int month, const QString &separator);
+    void SortByDate();
+
+    // Appends the entries stored under the section; the list is not emptied first.
+    void LoadFromDataFile(TCustomDataFile &file, const QString &section);
+    void SaveToDataFile(TCustomDataFile &file, const QString &section) const;
+
+private:
+    std::vector<TKalendertagSpezial> m_entries;
+};
+
+// The date separator of the user's locale ("." for German); "." where the locale writes its short
+// dates without a numeric separator.
+QString LocaleDateSeparator();
