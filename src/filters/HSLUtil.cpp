@@ -1,45 +1,152 @@
 #include "filters/HSLUtil.h"
 
-#include <algorithm>
 #include <cmath>
+
+// The vector helpers below never leave this file and are inlined, so the note that their
+// calling convention depends on AVX does not concern us.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-// The thirds of a turn are kept in extended precision, and the products with 255 are formed
-// there too, so that they are exact before rounding.
-constexpr long double kOneThird = 1.0L / 3.0L;
-constexpr long double kTwoThirds = 2.0L / 3.0L;
+// AdjustHSL's arithmetic is written once, as templates over the number type: a double for one
+// pixel, or a vector of doubles for several pixels at once (the compiler's vector extension, in
+// which comparisons give lane masks and ?: selects lane by lane). Both run the same operations in
+// the same order, so they give the same results bit for bit. Unlike HSLToRGB, which forms the
+// channel values of single colours in extended precision, it forms them in double precision;
+// the two can differ by one only where 255 times a channel value lies a rounding error from a
+// half.
+using Doubles = double __attribute__((vector_size(32)));
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
 
-uint8_t roundToByte(long double value)
+template <typename D> [[gnu::always_inline]] inline D splat(double value)
 {
-    return static_cast<uint8_t>(std::lrint(value));
+    return D{} + value;
 }
 
-// Hue, saturation and lightness of three channel fractions. The fractions come in single
-// precision for AdjustHSL and in double for RGBToHSL; the results are always double.
-template <typename Fraction>
-void channelsToHSL(Fraction r, Fraction g, Fraction b, double &hue, double &saturation, double &lightness)
+// The thirds of a turn are held in extended precision. 2/3 is only used where t lies in
+// [1/2, 2/3); there its high part minus t is exact, and adding the low part gives 2/3 - t as
+// the extended constant does.
+constexpr long double kOneThird = 1.0L / 3.0L;
+constexpr long double kTwoThirds = 2.0L / 3.0L;
+constexpr double kTwoThirdsHigh = double(kTwoThirds);
+constexpr double kTwoThirdsLow = double(kTwoThirds - kTwoThirdsHigh);
+
+// The hue turned by a third, summed in extended precision and then rounded to double.
+double turnedBy(double hue, long double third)
 {
-    const double max = std::max({r, g, b});
-    const double min = std::min({r, g, b});
+    return double(hue + third);
+}
+
+[[gnu::always_inline]] inline Doubles turnedBy(Doubles hue, long double third)
+{
+    Doubles turned;
+    for (int lane = 0; lane < kLanes; ++lane)
+        turned[lane] = double(hue[lane] + third);
+    return turned;
+}
+
+// Rounds to nearest with halves to even (the default rounding mode) for magnitudes below 2^51:
+// adding and removing 1.5 * 2^52 leaves no bits below the units. Needs strict floating point
+// (no -ffast-math), which the project builds with.
+template <typename D> [[gnu::always_inline]] inline D roundHalfEven(D value)
+{
+    constexpr double kShift = 0x1.8p52;
+    return (value + kShift) - kShift;
+}
+
+// round(255 * value) of the exact product. The double product may itself have been rounded onto
+// a half; its exact remainder (255 v = 256 v - v, with 256 v exact, split by the fast two-sum)
+// then says which way the true product lies.
+template <typename D> [[gnu::always_inline]] inline D rounded255Times(D value)
+{
+    const D times256 = 256 * value;
+    const D product = times256 - value;
+    const D remainder = -value - (product - times256);
+    const D rounded = roundHalfEven(product);
+    const D offset = rounded - product;
+    return offset == 0.5 && remainder < 0    ? rounded - 1
+           : offset == -0.5 && remainder > 0 ? rounded + 1
+                                             : rounded;
+}
+
+template <typename D> [[gnu::always_inline]] inline D clampToUnit(D value)
+{
+    return value < 0 ? splat<D>(0) : value > 1 ? splat<D>(1) : value;
+}
+
+double wrapHue(double hue)
+{
+    return WrapUnit(hue, 0, 1);
+}
+
+// WrapUnit for hues shifted by at most one turn either way: from [0, 1] they reach [-1, 2], where
+// it takes at most two steps up or one down.
+[[gnu::always_inline]] inline Doubles wrapHue(Doubles hue)
+{
+    hue = hue <= 0 ? hue + 1 : hue;
+    hue = hue <= 0 ? hue + 1 : hue;
+    return hue > 1 ? hue - 1 : hue;
+}
+
+// Hue, saturation and lightness of three channel fractions (exact doubles of the single or
+// double precision fractions).
+template <typename D>
+[[gnu::always_inline]] inline void toHSL(D r, D g, D b, D &hue, D &saturation, D &lightness)
+{
+    const D max = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const D min = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const D d = max - min;
     lightness = (max + min) / 2;
-    if (max == min) {
-        hue = 0;
-        saturation = 0;
-        return;
-    }
-    const double d = max - min;
-    saturation = lightness < 0.5 ? d / (max + min) : d / (2 - max - min);
+    const auto grey = max == min;
+    saturation = grey ? splat<D>(0) : d / (lightness < 0.5 ? max + min : 2 - max - min);
     // A tie between maxima goes to red, then green.
-    if (r == max)
-        hue = (double(g) - double(b)) / d;
-    else if (g == max)
-        hue = (double(b) - double(r)) / d + 2;
-    else
-        hue = (double(r) - double(g)) / d + 4;
-    hue /= 6;
-    if (hue < 0)
-        hue += 1;
+    const auto redMax = r == max;
+    const auto greenMax = g == max;
+    const D difference = redMax ? g - b : greenMax ? b - r : r - g;
+    const D sector = redMax ? splat<D>(0) : greenMax ? splat<D>(2) : splat<D>(4);
+    hue = (difference / d + sector) / 6;
+    hue = grey ? splat<D>(0) : hue < 0 ? hue + 1 : hue;
+}
+
+// The channel value (before scaling to bytes) of the hue moved by t.
+template <typename D> [[gnu::always_inline]] inline D channelValue(D p, D q, D t)
+{
+    t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
+    const D rising = p + (q - p) * 6 * t;
+    const D falling = p + (q - p) * ((kTwoThirdsHigh - t) + kTwoThirdsLow) * 6;
+    return 6 * t < 1 ? rising : 2 * t < 1 ? q : 3 * t < 2 ? falling : p;
+}
+
+// Red, green and blue of an HSL colour, as 255 times the channel value rounded.
+template <typename D>
+[[gnu::always_inline]] inline void toRGB(D hue, D saturation, D lightness, D &red, D &green, D &blue)
+{
+    const D q =
+        lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+    const D p = 2 * lightness - q;
+    const auto grey = saturation == 0;
+    red = rounded255Times(grey ? lightness : channelValue(p, q, turnedBy(hue, kOneThird)));
+    green = rounded255Times(grey ? lightness : channelValue(p, q, hue));
+    blue = rounded255Times(grey ? lightness : channelValue(p, q, turnedBy(hue, -kOneThird)));
+}
+
+// AdjustHSL on channel fractions (exact doubles of the single precision fractions); the results
+// are the new bytes as whole numbers.
+template <typename D>
+[[gnu::always_inline]] inline void shiftedHSL(D r, D g, D b, float hueShift, float saturationShift,
+                                              float lightnessShift, D &red, D &green, D &blue)
+{
+    D hue, saturation, lightness;
+    toHSL(r, g, b, hue, saturation, lightness);
+    toRGB(wrapHue(hue + double(hueShift)), clampToUnit(saturation + double(saturationShift)),
+          clampToUnit(lightness + double(lightnessShift)), red, green, blue);
+}
+
+uint8_t toByte(double value)
+{
+    return static_cast<uint8_t>(value);
 }
 
 } // namespace
@@ -51,8 +158,7 @@ uint32_t RGBColor(uint8_t red, uint8_t green, uint8_t blue)
 
 void RGBToHSL(uint32_t color, double &hue, double &saturation, double &lightness)
 {
-    channelsToHSL(RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0, hue, saturation,
-                  lightness);
+    toHSL(RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0, hue, saturation, lightness);
 }
 
 uint8_t HueToChannel(double p, double q, double t)
@@ -71,31 +177,31 @@ uint8_t HueToChannel(double p, double q, double t)
         v = low + (high - low) * (kTwoThirds - t) * 6;
     else
         v = low;
-    return roundToByte(255 * v);
+    return static_cast<uint8_t>(std::lrint(255 * v));
 }
 
 uint32_t HSLToRGB(double hue, double saturation, double lightness)
 {
     if (saturation == 0) {
-        const uint8_t grey = roundToByte(255.0L * lightness);
+        const auto grey = static_cast<uint8_t>(std::lrint(255.0L * lightness));
         return RGBColor(grey, grey, grey);
     }
-    const double q = lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+    const double q =
+        lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
     const double p = 2 * lightness - q;
-    return RGBColor(HueToChannel(p, q, double(hue + kOneThird)), HueToChannel(p, q, hue),
-                    HueToChannel(p, q, double(hue - kOneThird)));
+    return RGBColor(HueToChannel(p, q, turnedBy(hue, kOneThird)), HueToChannel(p, q, hue),
+                    HueToChannel(p, q, turnedBy(hue, -kOneThird)));
 }
 
 void AdjustHSL(uint8_t &red, uint8_t &green, uint8_t &blue, float hueShift, float saturationShift,
                float lightnessShift)
 {
-    double hue, saturation, lightness;
-    channelsToHSL(red / 255.0f, green / 255.0f, blue / 255.0f, hue, saturation, lightness);
-    const uint32_t shifted = HSLToRGB(WrapUnit(hue + hueShift, 0, 1), ClampUnit(saturation + saturationShift, 0, 1),
-                                      ClampUnit(lightness + lightnessShift, 0, 1));
-    red = RedOf(shifted);
-    green = GreenOf(shifted);
-    blue = BlueOf(shifted);
+    double newRed, newGreen, newBlue;
+    shiftedHSL<double>(red / 255.0f, green / 255.0f, blue / 255.0f, hueShift, saturationShift, lightnessShift,
+                       newRed, newGreen, newBlue);
+    red = toByte(newRed);
+    green = toByte(newGreen);
+    blue = toByte(newBlue);
 }
 
 uint32_t AdjustColorHSL(uint32_t color, float hueShift, float saturationShift, float lightnessShift)
@@ -103,6 +209,40 @@ uint32_t AdjustColorHSL(uint32_t color, float hueShift, float saturationShift, f
     uint8_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
     AdjustHSL(red, green, blue, hueShift, saturationShift, lightnessShift);
     return RGBColor(red, green, blue);
+}
+
+// Cloned for processors with AVX2, where four lanes of doubles are one register.
+__attribute__((target_clones("avx2", "default"))) void
+AdjustHSLPixels(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
+{
+    int first = 0;
+    // The lanes wrap the hue in at most three steps; larger shifts go one pixel at a time.
+    if (std::abs(hueShift) <= 1) {
+        for (; first + kLanes <= count; first += kLanes) {
+            uint8_t *pixel = pixels + 4 * first;
+            Floats r, g, b;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                b[lane] = pixel[4 * lane];
+                g[lane] = pixel[4 * lane + 1];
+                r[lane] = pixel[4 * lane + 2];
+            }
+            Doubles red, green, blue;
+            shiftedHSL(__builtin_convertvector(r / 255.0f, Doubles),
+                       __builtin_convertvector(g / 255.0f, Doubles),
+                       __builtin_convertvector(b / 255.0f, Doubles), hueShift, saturationShift,
+                       lightnessShift, red, green, blue);
+            const Ints redBytes = __builtin_convertvector(red, Ints);
+            const Ints greenBytes = __builtin_convertvector(green, Ints);
+            const Ints blueBytes = __builtin_convertvector(blue, Ints);
+            for (int lane = 0; lane < kLanes; ++lane) {
+                pixel[4 * lane] = uint8_t(blueBytes[lane]);
+                pixel[4 * lane + 1] = uint8_t(greenBytes[lane]);
+                pixel[4 * lane + 2] = uint8_t(redBytes[lane]);
+            }
+        }
+    }
+    for (uint8_t *pixel = pixels + 4 * first; first < count; ++first, pixel += 4)
+        AdjustHSL(pixel[2], pixel[1], pixel[0], hueShift, saturationShift, lightnessShift);
 }
 
 double ClampUnit(double value, double lower, double upper)

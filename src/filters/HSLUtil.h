@@ -10,9 +10,18 @@
 // nearest with halves to the even neighbour.
 
 uint32_t RGBColor(uint8_t red, uint8_t green, uint8_t blue);
-inline uint8_t RedOf(uint32_t color) { return color & 0xFF; }
-inline uint8_t GreenOf(uint32_t color) { return (color >> 8) & 0xFF; }
-inline uint8_t BlueOf(uint32_t color) { return (color >> 16) & 0xFF; }
+inline uint8_t RedOf(uint32_t color)
+{
+    return color & 0xFF;
+}
+inline uint8_t GreenOf(uint32_t color)
+{
+    return (color >> 8) & 0xFF;
+}
+inline uint8_t BlueOf(uint32_t color)
+{
+    return (color >> 16) & 0xFF;
+}
 
 void RGBToHSL(uint32_t color, double &hue, double &saturation, double &lightness);
 uint32_t HSLToRGB(double hue, double saturation, double lightness);
@@ -22,10 +31,15 @@ uint32_t HSLToRGB(double hue, double saturation, double lightness);
 uint8_t HueToChannel(double p, double q, double t);
 
 // Shifts one pixel in HSL: the hue turns by hueShift (wrapping round), saturation and lightness
-// move by their shifts and stay within [0, 1]. The shifts must be finite.
+// move by their shifts and stay within [0, 1]. The shifts must be finite. The channel fractions
+// are single precision, the rest double (HSLToRGB's extended precision would keep it from
+// working on several pixels at once).
 void AdjustHSL(uint8_t &red, uint8_t &green, uint8_t &blue, float hueShift, float saturationShift,
                float lightnessShift);
 uint32_t AdjustColorHSL(uint32_t color, float hueShift, float saturationShift, float lightnessShift);
+// AdjustHSL on count pixels of 4 bytes each (blue, green, red, alpha; alpha is kept), several at
+// a time where the processor allows; the result is exactly that of one pixel after the other.
+void AdjustHSLPixels(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift);
 
 double ClampUnit(double value, double lower, double upper);
 // Brings the value into (lower, upper] by adding or subtracting (upper - lower).

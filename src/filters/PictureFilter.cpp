@@ -3,11 +3,11 @@
 #include "filters/HSLUtil.h"
 #include "platform/Error.h"
 
-#include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 #include <vector>
 
 namespace {
@@ -25,8 +25,8 @@ int mulDiv(int number, int numerator, int denominator)
 
 void checkFormat(const TPixelData &data)
 {
-    if (data.PixelFormat != PixelFormat32bppRGB && data.PixelFormat != PixelFormat32bppARGB
-        && data.PixelFormat != PixelFormat32bppPARGB)
+    if (data.PixelFormat != PixelFormat32bppRGB && data.PixelFormat != PixelFormat32bppARGB &&
+        data.PixelFormat != PixelFormat32bppPARGB)
         throw EError(QStringLiteral("nur 32bit Bilder werden unterstützt"));
 }
 
@@ -43,28 +43,20 @@ void reportRow(const TFilterProgressEvent &progress, int row, int height)
         progress(mulDiv(100, row, height - 1));
 }
 
-// Calls work(red, green, blue) with references to the colour bytes of every pixel in the row.
-template <typename PixelWork>
-void processRow(const TPixelData &data, int row, const PixelWork &work)
-{
-    uint8_t *pixel = data.Scan0 + row * data.Stride;
-    for (int x = 0; x < data.Width; ++x, pixel += 4)
-        work(pixel[2], pixel[1], pixel[0]);
-}
-
-template <typename PixelWork>
-void eachPixel(const TPixelData &data, const TFilterProgressEvent &progress, const PixelWork &work)
+// The rows of the picture in order; rowWork gets the address of each row's first pixel.
+template <typename RowWork>
+void eachRow(const TPixelData &data, const TFilterProgressEvent &progress, const RowWork &rowWork)
 {
     for (int row = 0; row < data.Height; ++row) {
-        processRow(data, row, work);
+        rowWork(data.Scan0 + row * data.Stride);
         reportRow(progress, row, data.Height);
     }
 }
 
 // Rows are independent, so bands of them are shared out among the cores; after each band the
 // calling thread reports its rows, so progress keeps coming from the thread that asked for it.
-template <typename PixelWork>
-void eachPixelOnAllCores(const TPixelData &data, const TFilterProgressEvent &progress, const PixelWork &work)
+template <typename RowWork>
+void eachRowOnAllCores(const TPixelData &data, const TFilterProgressEvent &progress, const RowWork &rowWork)
 {
     constexpr int kRowsPerCoreInBand = 16;
     const int band = std::max(1, QThread::idealThreadCount()) * kRowsPerCoreInBand;
@@ -73,10 +65,19 @@ void eachPixelOnAllCores(const TPixelData &data, const TFilterProgressEvent &pro
         const int end = std::min(data.Height, first + band);
         rows.resize(end - first);
         std::iota(rows.begin(), rows.end(), first);
-        QtConcurrent::blockingMap(rows, [&](int row) { processRow(data, row, work); });
+        QtConcurrent::blockingMap(rows, [&](int row) { rowWork(data.Scan0 + row * data.Stride); });
         for (int row = first; row < end; ++row)
             reportRow(progress, row, data.Height);
     }
+}
+
+// A row function calling work(red, green, blue) with the colour bytes of each pixel in the row.
+template <typename PixelWork> auto eachPixelOf(int width, const PixelWork &work)
+{
+    return [width, &work](uint8_t *pixel) {
+        for (int x = 0; x < width; ++x, pixel += 4)
+            work(pixel[2], pixel[1], pixel[0]);
+    };
 }
 
 uint8_t clampByte(long value)
@@ -103,8 +104,7 @@ ByteTable toneTable(float brightness, float contrast, float intensity, float gam
     return bytes;
 }
 
-template <typename Filter>
-void filterBitmap(QImage &bitmap, const Filter &filter)
+template <typename Filter> void filterBitmap(QImage &bitmap, const Filter &filter)
 {
     TBitmapLock lock(bitmap);
     if (lock.isLocked())
@@ -133,11 +133,12 @@ void FilterHKIG(const TPixelData &data, float brightness, float contrast, float 
     checkRange(intensity, -1, 1, "prozIntensitaet außerhalb von -1..1");
     checkRange(gamma, 0.0001f, 100, "gamma außerhalb von 0,0001..100");
     const ByteTable table = toneTable(brightness, contrast, intensity, gamma);
-    eachPixel(data, progress, [&table](uint8_t &red, uint8_t &green, uint8_t &blue) {
+    const auto tone = [&table](uint8_t &red, uint8_t &green, uint8_t &blue) {
         red = table[red];
         green = table[green];
         blue = table[blue];
-    });
+    };
+    eachRow(data, progress, eachPixelOf(data.Width, tone));
 }
 
 void FilterHKIG(QImage &bitmap, float brightness, float contrast, float intensity, float gamma,
@@ -152,8 +153,8 @@ void FilterHSL(const TPixelData &data, float hueShift, float saturationShift, fl
                const TFilterProgressEvent &progress)
 {
     checkFormat(data);
-    eachPixelOnAllCores(data, progress, [=](uint8_t &red, uint8_t &green, uint8_t &blue) {
-        AdjustHSL(red, green, blue, hueShift, saturationShift, lightnessShift);
+    eachRowOnAllCores(data, progress, [&](uint8_t *row) {
+        AdjustHSLPixels(row, data.Width, hueShift, saturationShift, lightnessShift);
     });
 }
 
@@ -165,7 +166,8 @@ void FilterHSL(QImage &bitmap, float hueShift, float saturationShift, float ligh
     });
 }
 
-void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation, const TFilterProgressEvent &progress)
+void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation,
+                 const TFilterProgressEvent &progress)
 {
     checkFormat(data);
     ByteTable reds, greens, blues;
@@ -175,17 +177,19 @@ void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation, co
         greens[grey] = GreenOf(tinted);
         blues[grey] = BlueOf(tinted);
     }
-    eachPixel(data, progress, [&](uint8_t &red, uint8_t &green, uint8_t &blue) {
+    const auto tint = [&](uint8_t &red, uint8_t &green, uint8_t &blue) {
         const int grey = (blue + green + red) / 3;
         blue = blues[grey];
         green = greens[grey];
         red = reds[grey];
-    });
+    };
+    eachRow(data, progress, eachPixelOf(data.Width, tint));
 }
 
 void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation, const TFilterProgressEvent &progress)
 {
-    filterBitmap(bitmap, [&](const TPixelData &data) { FilterSWCol(data, tintHue, tintSaturation, progress); });
+    filterBitmap(bitmap,
+                 [&](const TPixelData &data) { FilterSWCol(data, tintHue, tintSaturation, progress); });
 }
 
 TBitmapLock::TBitmapLock(QImage &bitmap) : m_bitmap(bitmap)
@@ -211,7 +215,7 @@ TBitmapLock::~TBitmapLock()
     if (m_converted.isNull())
         return;
     const QImage::Format own = m_bitmap.format();
-    const QImage::Format back = holdsColours(own) ? own
+    const QImage::Format back = holdsColours(own)            ? own
                                 : m_bitmap.hasAlphaChannel() ? QImage::Format_ARGB32
                                                              : QImage::Format_RGB32;
     // Short of memory for the way back, the picture stays as it was rather than becoming empty.

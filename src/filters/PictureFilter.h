@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <functional>
+#include <QImage>
 
 // The three filters with which the user edits a picture in a frame: tone (brightness, contrast,
 // intensity, gamma), a shift of hue, saturation and lightness, and black-and-white with a tint.
@@ -61,7 +61,8 @@ void FilterHSL(QImage &bitmap, float hueShift, float saturationShift, float ligh
 // saturation; saturation 0 gives plain black-and-white.
 void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation,
                  const TFilterProgressEvent &progress = {});
-void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation, const TFilterProgressEvent &progress = {});
+void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation,
+                 const TFilterProgressEvent &progress = {});
 
 // Holds a QImage locked for reading and writing its pixels as 32-bit B, G, R, A for as long as
 // the lock lives. Pictures in another format are converted for the lock and written back when

@@ -1,7 +1,7 @@
 #include "filters/HSLUtil.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -21,8 +21,8 @@ std::vector<uint32_t> sampleColours()
 
 int largestChannelDifference(uint32_t a, uint32_t b)
 {
-    return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)),
-                     std::abs(BlueOf(a) - BlueOf(b))});
+    return std::max(
+        {std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)), std::abs(BlueOf(a) - BlueOf(b))});
 }
 
 bool isGrey(uint32_t colour)
@@ -75,13 +75,13 @@ TEST(HSLUtil, HueToChannelFollowsTheFourSectionsAndWrapsOnce)
         int channel;
     };
     const Case cases[] = {
-        {0.0625, 96},          // 255 * 0.375 = 95.625
-        {0.25, 255},           // plateau
-        {0.6, 102},            // 255 * (2/3 - 0.6) * 6 = 102
-        {0.9, 0},              // p
-        {-1 + 0.0625, 96},     // one step up
-        {1.25, 255},           // one step down
-        {2.25, 0},             // only one step: 1.25 is past two thirds, so p
+        {0.0625, 96},      // 255 * 0.375 = 95.625
+        {0.25, 255},       // plateau
+        {0.6, 102},        // 255 * (2/3 - 0.6) * 6 = 102
+        {0.9, 0},          // p
+        {-1 + 0.0625, 96}, // one step up
+        {1.25, 255},       // one step down
+        {2.25, 0},         // only one step: 1.25 is past two thirds, so p
     };
     for (const Case &c : cases)
         EXPECT_EQ(HueToChannel(0, 1, c.t), c.channel) << c.t;
@@ -92,7 +92,7 @@ TEST(HSLUtil, WrapAndClampUnit)
     struct Case {
         double value, wrapped;
     };
-    const Case cases[] = {{0.25, 0.25}, {0.0, 1.0}, {1.0, 1.0}, {-0.25, 0.75},
+    const Case cases[] = {{0.25, 0.25}, {0.0, 1.0},  {1.0, 1.0}, {-0.25, 0.75},
                           {1.25, 0.25}, {-3.0, 1.0}, {7.5, 0.5}, {1e30, 1.0}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(WrapUnit(c.value, 0, 1), c.wrapped) << c.value;

@@ -1,12 +1,13 @@
-#include "filters/HSLUtil.h"
 #include "filters/PictureFilter.h"
+
+#include "filters/HSLUtil.h"
 #include "platform/Error.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QThread>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 using testing::ElementsAre;
 
@@ -41,8 +42,7 @@ TPixelData pixelsOf(QImage &picture, uint32_t pixelFormat = PixelFormat32bppARGB
 }
 
 // The picture with each pixel's colour bytes replaced by f(red, green, blue) and alpha kept.
-template <typename F>
-QImage mapped(QImage picture, F f)
+template <typename F> QImage mapped(QImage picture, F f)
 {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
@@ -102,16 +102,21 @@ TEST(FilterHKIG, ToneTables)
         {"brightness 1 makes white", 1, 0, 0, 1, [](int) { return 255; }},
         {"brightness -1 makes black", -1, 0, 0, 1, [](int) { return 0; }},
         // Factor 128: a hard threshold, and 128 itself stays (clamping only at the end).
-        {"contrast 1 thresholds at 128", 0, 1, 0, 1, [](int i) { return i < 128 ? 0 : i == 128 ? 128 : 255; }},
+        {"contrast 1 thresholds at 128", 0, 1, 0, 1,
+         [](int i) { return i < 128    ? 0
+                            : i == 128 ? 128
+                                       : 255; }},
         // Factor 1/128: everything lands on 127, 128 or 129.
         {"contrast -1 flattens", 0, -1, 0, 1,
          [](int i) { return int(std::nearbyint((i - 128) / 128.0 + 128)); }},
-        {"intensity 0.5 scales", 0, 0, 0.5f, 1, [](int i) { return std::min(255, int(std::nearbyint(1.5 * i))); }},
+        {"intensity 0.5 scales", 0, 0, 0.5f, 1,
+         [](int i) { return std::min(255, int(std::nearbyint(1.5 * i))); }},
         {"intensity -1 makes black", 0, 0, -1, 1, [](int) { return 0; }},
         {"gamma 2 lifts the middle", 0, 0, 0, 2,
          [](int i) { return int(std::nearbyint(255 * std::sqrt(i / 255.0))); }},
         // Brightness lifts every entry past 255, and contrast works on the unclamped values.
-        {"clamped only at the end", 1, -1, 0, 1, [](int i) { return int(std::nearbyint((i + 127) / 128.0 + 128)); }},
+        {"clamped only at the end", 1, -1, 0, 1,
+         [](int i) { return int(std::nearbyint((i + 127) / 128.0 + 128)); }},
     };
     for (const Case &c : cases) {
         const QImage original = everyLevelPicture();
@@ -151,7 +156,8 @@ TEST(FilterHKIG, RefusesValuesOutOfRangeBeforeChangingAnything)
     const QImage original = everyLevelPicture();
     for (const Case &c : cases) {
         QImage picture = original;
-        const QString message = errorOf([&] { FilterHKIG(picture, c.brightness, c.contrast, c.intensity, c.gamma); });
+        const QString message =
+            errorOf([&] { FilterHKIG(picture, c.brightness, c.contrast, c.intensity, c.gamma); });
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_EQ(picture, original) << c.message;
     }
@@ -294,7 +300,8 @@ TEST(PictureFilters, BitmapFormLeavesUnlockablePicturesAndRefusedSettingsAlone)
     QImage rgb888(4, 2, QImage::Format_RGB888);
     rgb888.fill(QColor(30, 60, 90));
     const QImage original = rgb888;
-    EXPECT_EQ(errorOf([&] { FilterHKIG(rgb888, 0, 0, 0, 0); }), QStringLiteral("gamma außerhalb von 0,0001..100"));
+    EXPECT_EQ(errorOf([&] { FilterHKIG(rgb888, 0, 0, 0, 0); }),
+              QStringLiteral("gamma außerhalb von 0,0001..100"));
     EXPECT_EQ(rgb888, original);
     EXPECT_EQ(rgb888.format(), QImage::Format_RGB888);
 }

@@ -1,10 +1,11 @@
-#include "filters/HSLUtil.h"
-#include "filters/PixPinsel.h"
 #include "filters/RedEyeTool.h"
 
-#include <QStringList>
+#include "filters/HSLUtil.h"
+#include "filters/PixPinsel.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 using testing::ElementsAre;
 
@@ -148,7 +149,8 @@ TEST(RedEyeZoom, StepsAndLimits)
     std::vector<float> zoomsIn;
     for (float zoom = 1; zoomsIn.size() < 9;)
         zoomsIn.push_back(zoom = RedEye::ZoomStep(zoom, true, small));
-    EXPECT_THAT(zoomsIn, ElementsAre(1.5f, 2.25f, 3.375f, 5.0625f, 7.59375f, 11.390625f, 17.0859375f, 20, 20));
+    EXPECT_THAT(zoomsIn,
+                ElementsAre(1.5f, 2.25f, 3.375f, 5.0625f, 7.59375f, 11.390625f, 17.0859375f, 20, 20));
 
     std::vector<float> zoomsOut;
     for (float zoom = 1; zoomsOut.size() < 5;)

@@ -1,0 +1,157 @@
+// How the three picture filters compare with a plain pass that reads and writes every pixel of
+// the same 4-megapixel 32-bit picture once, measured in the same run. Prints the ratios and
+// whether the hue/saturation/lightness filter, which runs on all cores, gives exactly the
+// result of AdjustHSL applied pixel by pixel.
+
+#include "filters/HSLUtil.h"
+#include "filters/PictureFilter.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QThread>
+#include <string>
+
+namespace {
+
+constexpr int kSide = 2048; // 4.19 million pixels
+constexpr float kHueShift = 0.13f, kSaturationShift = -0.2f, kLightnessShift = 0.05f;
+
+QImage photoSizedPicture()
+{
+    QImage picture(kSide, kSide, QImage::Format_ARGB32);
+    QRandomGenerator random(4711);
+    for (int y = 0; y < kSide; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(picture.scanLine(y));
+        for (int x = 0; x < kSide; ++x)
+            row[x] = random.generate() | 0xFF000000;
+    }
+    return picture;
+}
+
+QImage &picture()
+{
+    static QImage shared = photoSizedPicture();
+    return shared;
+}
+
+// Every pixel read and written once: its colour bytes inverted, alpha kept; one pixel after the
+// other, as the filters go. This is the baseline of the goals.
+__attribute__((optimize("no-tree-vectorize"), noinline)) void invertOneByOne(QImage &image)
+{
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
+        auto *pixel = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            pixel[x] ^= 0x00FFFFFF;
+    }
+}
+
+// For comparison: the same loop as the compiler vectorises it, limited only by the memory.
+__attribute__((noinline)) void invertVectorised(QImage &image)
+{
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
+        auto *pixel = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            pixel[x] ^= 0x00FFFFFF;
+    }
+}
+
+void PlainPass(benchmark::State &state)
+{
+    for (auto _ : state) {
+        invertOneByOne(picture());
+        benchmark::ClobberMemory();
+    }
+}
+
+void VectorisedPass(benchmark::State &state)
+{
+    for (auto _ : state) {
+        invertVectorised(picture());
+        benchmark::ClobberMemory();
+    }
+}
+
+void Tone(benchmark::State &state)
+{
+    for (auto _ : state)
+        FilterHKIG(picture(), 0.1f, 0.2f, -0.1f, 1.2f);
+}
+
+void BlackWhiteTint(benchmark::State &state)
+{
+    for (auto _ : state)
+        FilterSWCol(picture(), 0.1f, 0.3f);
+}
+
+void HueSaturationLightness(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming(); // the shift must always start from a colourful picture
+        QImage fresh = photoSizedPicture();
+        state.ResumeTiming();
+        FilterHSL(fresh, kHueShift, kSaturationShift, kLightnessShift);
+    }
+}
+
+BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VectorisedPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlackWhiteTint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HueSaturationLightness)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the wall-clock time of each benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+bool hslMatchesPixelByPixel()
+{
+    const QImage original = photoSizedPicture();
+    QImage parallel = original;
+    FilterHSL(parallel, kHueShift, kSaturationShift, kLightnessShift);
+    QImage serial = original;
+    for (int y = 0; y < serial.height(); ++y) {
+        auto *pixel = serial.scanLine(y);
+        for (int x = 0; x < serial.width(); ++x, pixel += 4)
+            AdjustHSL(pixel[2], pixel[1], pixel[0], kHueShift, kSaturationShift, kLightnessShift);
+    }
+    return parallel == serial;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double plain = reporter.milliseconds["PlainPass/real_time"];
+    const auto ratio = [&](const char *name, const char *filter, double goal) {
+        const double factor = reporter.milliseconds[std::string(name) + "/real_time"] / plain;
+        std::printf("%-12s %6.2f x the plain pass (goal at most %.0f x)\n", filter, factor, goal);
+    };
+    std::printf("\n%d x %d pixels, %d cores\n", kSide, kSide, QThread::idealThreadCount());
+    ratio("Tone", "FilterHKIG", 2);
+    ratio("BlackWhiteTint", "FilterSWCol", 3);
+    ratio("HueSaturationLightness", "FilterHSL", 25);
+    std::printf("(the vectorised pass takes %.2f x the plain pass)\n",
+                reporter.milliseconds["VectorisedPass/real_time"] / plain);
+    std::printf("FilterHSL on all cores equals AdjustHSL pixel by pixel: %s\n",
+                hslMatchesPixelByPixel() ? "yes" : "NO");
+    return 0;
+}
