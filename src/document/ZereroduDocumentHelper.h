@@ -1,0 +1,53 @@
+#pragma once
+
+#include "document/ZereroduPageTemplate.h"
+
+#include <QList>
+#include <QString>
+
+class TFBColor;
+class TKalenderData;
+
+// The document types an album can start from, the catalogue of page layouts and the list of
+// named fill colours.
+//
+// A document type is an integer code; SetupDocument resets the document and gives it the type's
+// page size, paper, print setting, spread mode, layout families and shadow settings, and creates
+// its pages with their frames and calendar blocks.
+
+struct DocumentTypeInfo {
+    int code;
+    QString name;     // the Dokumentname before translation
+    int defaultCount; // pages to create, or for calendars the year (0: the current year)
+    bool calendar;
+};
+
+// Every document type, in code order.
+const QList<DocumentTypeInfo> &DocumentTypes();
+bool IsDocumentType(int code);
+
+// Sets the document up as the type of the code with count pages (for calendar codes count is the
+// year). A count of 0 or less creates no pages. Throws EError for a code that is no type.
+void SetupDocument(TFBDocument &document, int code, int count);
+// The empty start document: one borderless A4 page, no name.
+void SetupStartDocument(TFBDocument &document);
+
+// All layouts in catalogue order, built on first use.
+const TOwningList<TFBPageTemplate> &LayoutCatalogue();
+// The first layout of the catalogue with the name, compared without regard to case; none if absent.
+const TFBPageTemplate *FindLayout(const QString &name);
+// Fills the list with copies of the layouts of the families, the style's layouts first; captions
+// say "Pleine page" for "Fullsize" when the user interface is French.
+void BuildLayoutList(TOwningList<TFBPageTemplate> &list, const TFBLayoutTypen &types, uint8_t style);
+
+// Arranges the picture frames of the page after the layout, keeping their pictures in order.
+// A panorama layout on a page with a partner page in its spread arranges both pages and links
+// their first frames, so the left frame's picture runs across the gutter.
+void ApplyLayout(const TFBPageTemplate &layout, TFBPage &page);
+
+// Resets the calendar properties and gives them the look of a calendar document's preset
+// ('A' to 'G') and the layout typ (0 grid of weeks, 1 horizontal, 2 vertical).
+void ApplyCalendarPreset(TKalenderData &data, char preset, int typ);
+
+// The named fill colours of the colour tool list, names translated.
+void FillColorList(TOwningList<TFBColor> &list);
