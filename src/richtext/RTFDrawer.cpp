@@ -67,23 +67,28 @@ float wideAdvance(const TFontInfo &info, QStringView character)
     return advances.isEmpty() ? 0 : float(advances.first().x());
 }
 
-// Design advances of the characters of a text; a surrogate pair is measured as one character
-// whose second half takes no room.
-void addDesignAdvances(const TFontInfo &info, const QString &text, float unitsToMm, std::vector<float> &positions)
+// Design advances of the characters of a text in millimetres, accumulated; a surrogate pair is
+// measured as one character whose second half takes no room.
+void accumulateAdvances(const TFontInfo &info, const QString &text, float unitsToMm, float *positions)
 {
-    positions.resize(size_t(text.size()));
     float advance = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        const unsigned char code = Windows1252::fromUnicode(c);
+        const unsigned char code = c.unicode() < 0x80 ? uchar(c.unicode()) : Windows1252::fromUnicode(c);
         if (code != '?' || c == u'?')
             advance += float(info.AdvanceWidths()[code]) * unitsToMm;
         else if (c.isHighSurrogate() && i + 1 < text.size())
             advance += wideAdvance(info, QStringView(text).sliced(i, 2)) * unitsToMm;
         else if (!c.isLowSurrogate())
             advance += wideAdvance(info, QStringView(text).sliced(i, 1)) * unitsToMm;
-        positions[size_t(i)] = advance;
+        positions[i] = advance;
     }
+}
+
+// Tokens of one run share the text of their face name; comparing it is the common case.
+bool sameName(const TFont &a, const TFont &b)
+{
+    return a.Name.constData() == b.Name.constData() || a.Name == b.Name;
 }
 
 bool isTextToken(const TRTFToken &token)
@@ -128,23 +133,40 @@ void TRTFBasicDrawer::SetRTF(const QString &text)
 void TRTFBasicDrawer::Clear()
 {
     m_tokens.clear();
+    m_positions.clear();
     m_fontTable.clear();
     m_colorTable.clear();
 }
 
 void TRTFBasicDrawer::Measure(int ppi)
 {
+    size_t characters = 0;
+    for (const TRTFToken &token : m_tokens)
+        characters += isTextToken(token) ? size_t(token.Text.size()) : 0;
+    m_positions.resize(characters);
+    float *positions = m_positions.data();
+
+    // Runs of tokens share their font, so the cache is asked only when the font changes.
+    const TFont *lastFont = nullptr;
+    const TFontInfo *info = nullptr;
+    float unitsToMm = 0;
     for (TRTFToken &token : m_tokens) {
-        const TFontInfo &info = FontCache().GetFontInfo(token.Font);
-        const float pixelHeight = std::abs(token.Font.Size * float(ppi) / 72.0f);
-        const float unitsToMm = pixelHeight / float(info.EmSize()) / float(ppi) * kMillimetresPerInch;
-        const TTextMetric &tm = info.TextMetrics();
+        if (!lastFont || token.Font.Size != lastFont->Size || !token.Font.SameStyle(*lastFont) ||
+            !sameName(token.Font, *lastFont)) {
+            info = &FontCache().GetFontInfo(token.Font);
+            const float pixelHeight = std::abs(token.Font.Size * float(ppi) / 72.0f);
+            unitsToMm = pixelHeight / float(info->EmSize()) / float(ppi) * kMillimetresPerInch;
+            lastFont = &token.Font;
+        }
+        const TTextMetric &tm = info->TextMetrics();
         token.Height = float(tm.Height + tm.ExternalLeading) * unitsToMm;
         token.Ascent = float(tm.Ascent) * unitsToMm;
-        if (isTextToken(token))
-            addDesignAdvances(info, token.Text, unitsToMm, token.Positions);
-        else
-            token.Positions.clear();
+        token.Positions = {};
+        if (isTextToken(token)) {
+            accumulateAdvances(*info, token.Text, unitsToMm, positions);
+            token.Positions = {positions, size_t(token.Text.size())};
+            positions += token.Text.size();
+        }
         token.Width = token.Positions.empty() ? 0 : token.Positions.back();
     }
 }
@@ -327,15 +349,17 @@ void TRTFBasicDrawer::addColorTableText(const QString &text)
 
 void TRTFBasicDrawer::addBodyText(const QString &text)
 {
+    static const QString space = QStringLiteral(" ");
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u' ')
-            continue;
-        if (i > start)
-            addWordMaterial(QStringView(text).sliced(start, i - start));
-        if (i < text.size())
-            addToken(TRTFTokenKind::Break, QStringLiteral(" "));
-        start = i + 1;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u' ', start);
+        if (end < 0)
+            end = text.size();
+        if (end > start)
+            addWordMaterial(QStringView(text).sliced(start, end - start));
+        if (end < text.size())
+            addToken(TRTFTokenKind::Break, space);
+        start = end + 1;
     }
 }
 
@@ -352,11 +376,11 @@ void TRTFBasicDrawer::addWordMaterial(QStringView material)
         addToken(TRTFTokenKind::Word, material.toString());
 }
 
-void TRTFBasicDrawer::addToken(TRTFTokenKind kind, const QString &text)
+void TRTFBasicDrawer::addToken(TRTFTokenKind kind, QString text)
 {
     TRTFToken &token = m_tokens.emplace_back();
     token.Kind = kind;
-    token.Text = text;
+    token.Text = std::move(text);
     token.Font = m_font;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 class TDrawContext;
@@ -36,8 +37,9 @@ struct TRTFToken {
     QString FieldInstruction;
     TFont Font;
     uint8_t Alignment = raLeft;
-    // The advance after each character, from the start of the token.
-    std::vector<float> Positions;
+    // The advance after each character, from the start of the token. The values live in the
+    // drawer and stay valid until it reads or measures again.
+    std::span<const float> Positions;
 };
 
 // A laid-out line: the tokens FirstToken..LastToken (inclusive).
@@ -80,6 +82,8 @@ public:
 
 protected:
     std::vector<TRTFToken> m_tokens;
+    // The positions of all tokens, one block for the whole text.
+    std::vector<float> m_positions;
 
 private:
     enum class Destination { Body, FontTable, ColorTable, Field };
@@ -98,7 +102,7 @@ private:
     void addColorTableText(const QString &text);
     void addBodyText(const QString &text);
     void addWordMaterial(QStringView material);
-    void addToken(TRTFTokenKind kind, const QString &text);
+    void addToken(TRTFTokenKind kind, QString text);
     void addAlignmentMark(uint8_t alignment);
     void setStyle(QByteArrayView name, bool on);
     void selectFont(int number);
