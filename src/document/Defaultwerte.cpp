@@ -1,0 +1,7 @@
+#include "document/Defaultwerte.h"
+
+TDefaultWerte &TDefaultWerte::Instance()
+{
+    static TDefaultWerte instance;
+    return instance;
+}
