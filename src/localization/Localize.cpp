@@ -250,14 +250,17 @@ void TLocalizer::SetLanguage(int index)
     if (!IsLanguageAvailable(index))
         throw ELanguageError(Translate(kNotAvailable));
     const BusyCursor busy;
-    m_languageIndex = index;
-    m_languageFile.Clear();
     QFile file(ResourcePath(index));
-    if (file.open(QIODevice::ReadOnly))
-        m_languageFile.LoadFromStream(file);
+    ApplyLanguageFile(index, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     if (m_languageFile.ReadSections().isEmpty())
         throw ELanguageError(TranslateIn(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"), QString())
                              + QStringLiteral(": ") + QLatin1String(Languages()[index].code));
+}
+
+void TLocalizer::ApplyLanguageFile(int index, const QByteArray &content)
+{
+    m_languageIndex = index;
+    m_languageFile.LoadFromData(content);
     installToolkitTexts();
     for (TLocalizable *localizable : QList<TLocalizable *>(m_localizables))
         localizable->Retranslate();

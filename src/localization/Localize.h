@@ -66,6 +66,9 @@ public:
     // Loads the language file of the index and retranslates the toolkit and every form. Throws
     // ELanguageError when switching is impossible or the file cannot be read.
     void SetLanguage(int index);
+    // Makes the text the current language file of the index (empty text: nothing loaded) and
+    // retranslates the toolkit and every form, without the checks of SetLanguage.
+    void ApplyLanguageFile(int index, const QByteArray &content);
     // The stored choice ("Sprache"), or when there is none the language of the user's locale if
     // it is offered; otherwise nothing is loaded and the texts stay German. Errors are swallowed.
     void SelectStartupLanguage(const QLocale &userLocale = QLocale::system());

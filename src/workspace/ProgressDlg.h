@@ -1,0 +1,54 @@
+#pragma once
+
+#include "localization/Infoausgabe.h"
+#include "workspace/LocalizerForm.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QMainWindow;
+
+// The small window that shows the current step of a long operation. It stays on top, has no
+// title-bar buttons and cannot be closed by the user; the status output closes it.
+class TProgressDlg : public QDialog, public TLocalizerForm
+{
+    Q_OBJECT
+
+public:
+    explicit TProgressDlg(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QLabel *lText;
+};
+
+// Shows the program's status and progress texts in a main window: the status bar takes every
+// text, and the progress window appears with the first text of a run, disabling the main window,
+// until the empty text ends the run. Installs itself as the status output's view for its lifetime.
+class TMainWindowStatusView : public TStatusView
+{
+public:
+    explicit TMainWindowStatusView(QMainWindow *mainWindow);
+    ~TMainWindowStatusView() override;
+    TMainWindowStatusView(const TMainWindowStatusView &) = delete;
+    TMainWindowStatusView &operator=(const TMainWindowStatusView &) = delete;
+
+    void showStatusText(const QString &text) override;
+    void showProgressWindow(const QString &text) override;
+    void closeProgressWindow() override;
+
+    // The open progress window, if any.
+    TProgressDlg *progressWindow() const { return m_progress.get(); }
+
+private:
+    QMainWindow *m_mainWindow;
+    // A window of its own rather than a child: disabling the main window would disable it too.
+    std::unique_ptr<TProgressDlg> m_progress;
+};
