@@ -1,0 +1,146 @@
+// Loading the pictures of an album through the picture store against the plainest fast way to
+// get the same bitmaps: decoding the 100 JPEG payloads on all cores, measured in the same run.
+// Also reports the peak resident memory of the load beside the size of the decoded pictures.
+
+#include "PhotoLikePictures.h"
+#include "document/DataFile.h"
+#include "pictures/BildManager.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int PictureCount = 100;
+constexpr QSize PictureSize(2304, 1536); // 3.54 megapixels, below the reduction size
+const QString Section = QStringLiteral("BildManager");
+
+const QList<QByteArray> &payloads()
+{
+    static const QList<QByteArray> jpegs = [] {
+        QList<quint32> seeds;
+        for (int i = 0; i < PictureCount; ++i)
+            seeds << quint32(i + 1);
+        return QtConcurrent::blockingMapped(seeds, [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
+    }();
+    return jpegs;
+}
+
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// An album file whose picture list holds the payloads, written by the store itself.
+QString albumFile()
+{
+    static const QString path = [] {
+        const QString p = tempDir().filePath(QStringLiteral("pictures.pmp"));
+        TBildmanager store;
+        for (int i = 0; i < PictureCount; ++i) {
+            auto item = std::make_unique<TBildManagerListItem>();
+            item->RefIndex = i;
+            item->RefCount = 1;
+            item->FileName = QStringLiteral("photo%1.jpg").arg(i);
+            item->Data = payloads()[i];
+            item->PicWidth = PictureSize.width();
+            item->PicHeight = PictureSize.height();
+            store.Items.push_back(std::move(item));
+        }
+        TDataFile file(p);
+        store.SaveToDataFile(file, Section);
+        file.Flush();
+        return p;
+    }();
+    return path;
+}
+
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).simplified().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Hands freed memory back to the system and lets the next peakResidentBytes() measure from the
+// resident size that is left.
+void resetPeakResident()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One plain parallel decode and one load per iteration, alternating, so that both see the same
+// machine load; the ratio is the median of the pairs.
+void BM_LoadPicturesVsParallelDecode(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString path = albumFile();
+    std::vector<double> loads, plains, ratios;
+    qint64 residentBefore = 0, peakDuringLoad = 0, decodedBytes = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            const QList<QImage> images = QtConcurrent::blockingMapped(
+                payloads(), [](const QByteArray &jpeg) { return QImage::fromData(jpeg, "JPEG"); });
+            decodedBytes = 0;
+            for (const QImage &image : images)
+                decodedBytes += image.sizeInBytes();
+        }
+        const double plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+        resetPeakResident();
+        residentBefore = peakResidentBytes();
+        start = Clock::now();
+        {
+            TBildmanager store;
+            TDataFile file(path);
+            store.LoadFromDataFile(file, Section);
+            if (store.Items.size() != size_t(PictureCount) || store.Items.back()->PicWidth != PictureSize.width())
+                state.SkipWithError("the album did not load");
+            const double loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            peakDuringLoad = peakResidentBytes();
+            state.SetIterationTime(loadSeconds);
+            loads.push_back(loadSeconds);
+            ratios.push_back(loadSeconds / plainSeconds);
+        }
+        plains.push_back(plainSeconds);
+    }
+    qint64 payloadBytes = 0;
+    for (const QByteArray &jpeg : payloads())
+        payloadBytes += jpeg.size();
+    state.counters["load_s"] = median(loads);
+    state.counters["plain_decode_s"] = median(plains);
+    state.counters["load/plain"] = median(ratios);
+    state.counters["RSS_before_load_MB"] = double(residentBefore) / 1e6;
+    state.counters["peak_RSS_load_MB"] = double(peakDuringLoad) / 1e6;
+    state.counters["decoded_MB"] = double(decodedBytes) / 1e6;
+    state.counters["payload_MB"] = double(payloadBytes) / 1e6;
+}
+BENCHMARK(BM_LoadPicturesVsParallelDecode)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
