@@ -3,6 +3,7 @@
 #include "calendar/Kalender.h"
 #include "document/ZereroduColor.h"
 #include "localization/Localize.h"
+#include "pictures/BildManager.h"
 #include "platform/Error.h"
 
 #include <QFontDatabase>
@@ -705,4 +706,38 @@ void FillColorList(TOwningList<TFBColor> &list)
     list.clear();
     for (const NamedColor &entry : colors)
         list.add(std::make_unique<TFBColor>(Tr(entry.name), entry.color));
+}
+
+namespace {
+
+// A single print turns towards its picture: landscape for a wide picture, portrait otherwise.
+void orientSinglePrint(TFBPictureElement &frame)
+{
+    TFBPage &page = *frame.Page;
+    if (page.Document->DocType != 0 || page.Piclist.count() != 1 || !page.Kalenderlist.isEmpty())
+        return;
+    const TBildManagerListItem *picture = TBildmanager::Instance().Find(frame.RefIndex());
+    if (picture)
+        page.Seitenausrichtung = picture->PicWidth >= picture->PicHeight ? 1 : 0;
+}
+
+} // namespace
+
+int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame,
+                        const std::function<void(int, TFBPictureElement &)> &beforeFile)
+{
+    constexpr int kTurnRight = 0;
+    constexpr int kTurnLeft = 2;
+    int placed = 0;
+    for (; frame && placed < files.size(); frame = frame->NextPictureElement()) {
+        if (beforeFile)
+            beforeFile(placed, *frame);
+        frame->Document()->Modified = true;
+        frame->SetPictureFile(files[placed]);
+        orientSinglePrint(*frame);
+        if (frame->Page->Seitenausrichtung == 1)
+            frame->RotatePicture(frame->Document()->ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight);
+        ++placed;
+    }
+    return placed;
 }

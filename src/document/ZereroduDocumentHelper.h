@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TFBColor;
 class TKalenderData;
@@ -44,6 +45,14 @@ void BuildLayoutList(TOwningList<TFBPageTemplate> &list, const TFBLayoutTypen &t
 // A panorama layout on a page with a partner page in its spread arranges both pages and links
 // their first frames, so the left frame's picture runs across the gutter.
 void ApplyLayout(const TFBPageTemplate &layout, TFBPage &page);
+
+// Gives the files to the frame and the frames after it (NextPictureElement), one file each, the
+// way a drop of several picture files on a frame does: a single print with one frame and no
+// calendar turns after its picture, and a picture on a landscape page is turned a quarter to stand
+// upright on screen. beforeFile(i, frame) runs before file i goes into its frame (for undo and
+// progress). Returns how many pictures were placed.
+int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame,
+                        const std::function<void(int, TFBPictureElement &)> &beforeFile = {});
 
 // Resets the calendar properties and gives them the look of a calendar document's preset
 // ('A' to 'G') and the layout typ (0 grid of weeks, 1 horizontal, 2 vertical).
