@@ -1,3 +1,5 @@
+#include "localization/Localize.h"
+#include "localization/ZQRegistry.h"
 #include "workspace/Mainform.h"
 
 #include <QApplication>
@@ -6,7 +8,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevoni DazivEvud"));
+    RegisterProgram();
     TMaster window;
+    Localizer().SelectStartupLanguage();
     window.show();
     return app.exec();
 }

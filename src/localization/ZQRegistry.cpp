@@ -1,5 +1,6 @@
 #include "localization/ZQRegistry.h"
 
+#include "localization/Debug.h"
 #include "localization/FileInfo.h"
 
 #include <QCoreApplication>
@@ -183,8 +184,13 @@ QString DataFile(const QString &name)
 
 void RegisterProgram()
 {
-    Settings().WriteString(QString(), QStringLiteral("InstallDir"), programFolder());
-    Settings().WriteString(QString(), QStringLiteral("Version"), ProgramFileInfo().FileVersion().text());
+    try {
+        Settings().WriteString(QString(), QStringLiteral("InstallDir"), programFolder());
+        Settings().WriteString(QString(), QStringLiteral("Version"), ProgramFileInfo().FileVersion().text());
+    } catch (const ERegistryError &error) {
+        // A settings file that cannot be written must not keep the program from starting.
+        Debug().Log(error.message());
+    }
 }
 
 void SaveWindowPlacement(const TWindowPlacement &placement, const QString &section)

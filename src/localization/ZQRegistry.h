@@ -76,7 +76,8 @@ QString DataFolder();
 // an older version is moved over first; it is deleted there only after the copy succeeded.
 QString DataFile(const QString &name);
 
-// Writes "InstallDir" and "Version" into the root section; called once at every start.
+// Writes "InstallDir" and "Version" into the root section; called once at every start. A settings
+// file that cannot be written is noted in the debug output and does not stop the start.
 void RegisterProgram();
 
 // The placement of a window as it is stored in a settings section. State: 0 normal,
