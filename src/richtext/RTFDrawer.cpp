@@ -466,10 +466,9 @@ void TRTFDrawer::Layout(double width)
 
 void TRTFDrawer::addLine(int first, int last, bool paragraphEnd, uint8_t alignment)
 {
-    const auto begin = m_tokens.begin() + first;
-    const auto end = m_tokens.begin() + last + 1;
-    if (first > last ||
-        std::all_of(begin, end, [](const TRTFToken &t) { return t.Kind == TRTFTokenKind::AlignmentMark; }))
+    if (first > last || std::all_of(m_tokens.begin() + first, m_tokens.begin() + last + 1, [](const TRTFToken &t) {
+            return t.Kind == TRTFTokenKind::AlignmentMark;
+        }))
         return;
     TRTFLine &line = m_lines.emplace_back();
     line.FirstToken = first;

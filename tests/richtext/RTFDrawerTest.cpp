@@ -307,6 +307,20 @@ TEST_F(RTFDrawing, StartsOverflowingCentredTextAtTheTopAndCutsAtTheLastWholeLine
     EXPECT_NEAR((smallFirst + smallLast) / 2.0, middle, lineHeight * pixelsPerMm / 4);
 }
 
+TEST_F(RTFDrawing, DrawsALineThatOvershootsTheBoxByLessThanTheTolerance)
+{
+    const char *rtf = "{\\fs24 one\\par two}";
+    drawer.SetRTF(rtf);
+    drawer.Layout(40);
+    const float twoLines = drawer.TotalHeight();
+    const int secondLineTop = 20 + int(drawer.Lines()[0].Height * pixelsPerMm) + 1;
+    for (const auto &[overshoot, drawn] : {std::pair{0.04f, true}, std::pair{0.06f, false}}) {
+        const QImage image = draw(rtf, 40, twoLines - overshoot, raLeft, 0);
+        const auto ink = inkRange(image, true, QRect(0, secondLineTop, image.width(), image.height() - secondLineTop));
+        EXPECT_EQ(ink.first >= 0, drawn) << overshoot;
+    }
+}
+
 TEST_F(RTFDrawing, JustifiesAtBreaksButNotTheLastLineOfAParagraph)
 {
     const char *rtf = "{\\fs20 aa bb cc dd ee ff gg hh ii jj kk ll mm}";
