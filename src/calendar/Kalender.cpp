@@ -271,6 +271,15 @@ void TKalenderPainter::FillRect(TDrawContext &ctx, const TRectF &r, uint32_t col
     ctx.Rectangle(r);
 }
 
+TRectF TKalenderPainter::FilledStrip(TDrawContext &ctx, TRectF r, const TPaddingData &spacing, uint32_t colour,
+                                     const TPaddingData &padding)
+{
+    spacing.ApplyPadding(r);
+    FillRect(ctx, r, colour);
+    padding.ApplyPadding(r);
+    return r;
+}
+
 TFont TKalenderPainter::SizedFont(const TFontData &font, float percent, float height)
 {
     if (percent <= 0)
@@ -332,10 +341,8 @@ float TKalenderPainter4x7::PaintTitleStrip(TDrawContext &ctx, float left, float 
 
 void TKalenderPainter4x7::PaintTitle(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.MonatJahrRowSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.MonatJahrColorZeile);
-    m_data.MonatJahrRowPadding.ApplyPadding(r);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.MonatJahrRowSpacing,
+                                 m_data.MonatJahrColorZeile, m_data.MonatJahrRowPadding);
     ctx.SetFont(SizedFont(m_data.MonatJahrFont, m_data.MonatJahrFontHeight, heightOf(r)));
     if (m_data.MonatJahrZweizeilig)
         paintTwoLineTitle(ctx, r);
@@ -383,10 +390,8 @@ void TKalenderPainter4x7::PaintSpecialDays(TDrawContext &ctx, float left, float 
     const QString holidays = m_holidays.TextForMonth(m_data.Jahr(), m_data.Monat(), QStringLiteral(", "));
     const QString birthdays = m_birthdays.TextForMonth(m_data.Jahr(), m_data.Monat(), QStringLiteral(", "));
 
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.SondertagRowSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.SondertagColorZeile);
-    m_data.SondertagRowPadding.ApplyPadding(r);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.SondertagRowSpacing,
+                                 m_data.SondertagColorZeile, m_data.SondertagRowPadding);
     TFont font = SizedFont(m_data.SondertagFont, m_data.SondertagFontHeight, heightOf(r));
     ctx.SetFont(font);
 
@@ -417,11 +422,8 @@ void TKalenderPainter4x7::PaintSpecialDays(TDrawContext &ctx, float left, float 
 
 void TKalenderPainter4x7::PaintWeekdays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.WochentagRowSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.WochentagColorZeile);
-    TRectF inner = r;
-    m_data.WochentagRowPadding.ApplyPadding(inner);
+    const TRectF inner = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.WochentagRowSpacing,
+                                     m_data.WochentagColorZeile, m_data.WochentagRowPadding);
     const auto cellAt = [&](int i) {
         TRectF cell = columnOf(inner, i, 7);
         m_data.WochentagCellSpacing.ApplyPadding(cell);
@@ -518,19 +520,15 @@ void TKalenderPainter4x7::paintWeekdayList(TDrawContext &ctx, const TRectF &r, Q
 
 void TKalenderPainterHorizontal::PaintWeekdays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.WochentagCellSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.WochentagColorZeile);
-    m_data.WochentagCellPadding.ApplyPadding(r);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.WochentagCellSpacing,
+                                 m_data.WochentagColorZeile, m_data.WochentagCellPadding);
     paintWeekdayList(ctx, r, Qt::Horizontal, m_data.FTextAlign, false);
 }
 
 void TKalenderPainterHorizontal::PaintDays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.CellSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.ColorZeilen);
-    m_data.CellPadding.ApplyPadding(r);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.CellSpacing, m_data.ColorZeilen,
+                                 m_data.CellPadding);
     paintDayList(ctx, r, Qt::Horizontal);
 }
 
@@ -560,19 +558,15 @@ void TKalenderPainterVertical::Paint(TDrawContext &ctx, float left, float top, f
 
 void TKalenderPainterVertical::PaintWeekdays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.WochentagRowSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.WochentagColorZeile);
-    m_data.WochentagRowPadding.ApplyPadding(r);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.WochentagRowSpacing,
+                                 m_data.WochentagColorZeile, m_data.WochentagRowPadding);
     paintWeekdayList(ctx, r, Qt::Vertical, m_data.WochentagTextAlign, true);
 }
 
 void TKalenderPainterVertical::PaintDays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    TRectF r = RectF(left, top, left + w, top + h);
-    m_data.RowSpacing.ApplyPadding(r);
-    FillRect(ctx, r, m_data.ColorZeilen);
-    m_data.RowPadding.ApplyPadding(r);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.RowSpacing, m_data.ColorZeilen,
+                                 m_data.RowPadding);
     paintDayList(ctx, r, Qt::Vertical);
 }
 

@@ -139,6 +139,10 @@ public:
 protected:
     // A solid fill without outline; nothing for KalenderNoColor.
     static void FillRect(TDrawContext &ctx, const TRectF &r, uint32_t colour);
+    // Insets the strip by its spacing, fills it and insets it by its padding; returns the
+    // rectangle left for the strip's content.
+    static TRectF FilledStrip(TDrawContext &ctx, TRectF r, const TPaddingData &spacing, uint32_t colour,
+                              const TPaddingData &padding);
     // The drawing font for a section: percent of height in points when percent > 0, else the
     // font's own size.
     static TFont SizedFont(const TFontData &font, float percent, float height);

@@ -276,4 +276,18 @@ TEST(KalenderNames, GermanNamesRegisteredForTranslation)
               QStringLiteral("Sa"));
 }
 
+TEST(KalenderNames, NamesFollowTheChosenLanguage)
+{
+    struct Case {
+        int language;
+        const char *march, *sunday;
+    };
+    const Case cases[] = {{1, "March", "Su"}, {2, "Mars", "Di"}, {9, "Maart", "Zo"}, {0, "März", "So"}};
+    for (const Case &c : cases) {
+        Localizer().SetLanguage(c.language);
+        EXPECT_EQ(MonthName(3), QString::fromUtf8(c.march)) << c.language;
+        EXPECT_EQ(WeekdayName(7), QString::fromUtf8(c.sunday)) << c.language;
+    }
+}
+
 } // namespace
