@@ -7,10 +7,78 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 void BlendPixels(const uint32_t *src, uint32_t *dst, int count)
 {
     for (int k = 0; k < count; ++k)
         dst[k] = BlendPixel(src[k], dst[k]);
+}
+
+namespace {
+
+#ifdef __x86_64__
+// D + ((S + 256 − D) × a >> 7) − 2a in sixteen 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i blendLanesAvx2(__m256i d, __m256i sourcePlus256, __m256i weight,
+                                                               __m256i twoA)
+{
+    const __m256i t = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(sourcePlus256, d), weight), 7);
+    return _mm256_sub_epi16(_mm256_add_epi16(d, t), twoA);
+}
+
+// Eight pixels at a time where the processor has AVX2; returns how many pixels it blended.
+__attribute__((target("avx2"))) int blendConstantAvx2(uint32_t src, uint32_t *dst, int count)
+{
+    const short a = static_cast<short>((src >> 24) >> 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sourcePlus256 = _mm256_add_epi16(
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(src)), zero), _mm256_set1_epi16(256));
+    const __m256i weight = _mm256_set1_epi16(a);
+    const __m256i twoA = _mm256_set1_epi16(static_cast<short>(2 * a));
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + k));
+        const __m256i low = blendLanesAvx2(_mm256_unpacklo_epi8(d, zero), sourcePlus256, weight, twoA);
+        const __m256i high = blendLanesAvx2(_mm256_unpackhi_epi8(d, zero), sourcePlus256, weight, twoA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + k), _mm256_packus_epi16(low, high));
+    }
+    return k;
+}
+#endif
+
+} // namespace
+
+void BlendConstant(uint32_t src, uint32_t *dst, int count)
+{
+    int k = 0;
+#ifdef __x86_64__
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2)
+        k = blendConstantAvx2(src, dst, count);
+#endif
+#ifdef __SSE2__
+    // Four pixels at a time in 16-bit lanes: D + ((S + 256 − D) × a >> 7) − 2a per channel.
+    const uint16_t a = static_cast<uint16_t>((src >> 24) >> 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+    const __m128i sourcePlus256 = _mm_add_epi16(source, _mm_set1_epi16(256));
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i twoA = _mm_set1_epi16(static_cast<short>(2 * a));
+    const auto blendHalf = [&](__m128i d) {
+        const __m128i t = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(sourcePlus256, d), weight), 7);
+        return _mm_sub_epi16(_mm_add_epi16(d, t), twoA);
+    };
+    for (; k + 4 <= count; k += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + k));
+        const __m128i low = blendHalf(_mm_unpacklo_epi8(d, zero));
+        const __m128i high = blendHalf(_mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; k < count; ++k)
+        dst[k] = BlendPixel(src, dst[k]);
 }
 
 void BlendRow(const uint32_t *src, uint32_t *dst, int n, uint8_t keep)

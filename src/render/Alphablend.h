@@ -11,6 +11,9 @@ class QImage;
 // opaque pixels directly.
 void BlendPixels(const uint32_t *src, uint32_t *dst, int count);
 
+// Blends one source pixel over count destination pixels, as BlendPixels would.
+void BlendConstant(uint32_t src, uint32_t *dst, int count);
+
 // Blends n source pixels into the destination with one weight keep for the destination
 // (0: the source replaces it). Pixels equal to their source stay untouched.
 void BlendRow(const uint32_t *src, uint32_t *dst, int n, uint8_t keep);

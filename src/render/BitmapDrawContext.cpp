@@ -62,7 +62,27 @@ struct TRowStepper {
         x += dx;
         y += dy;
     }
+    // The same pixel some device rows further down.
+    TRowStepper rowsBelow(int rows, const TTransformation::TFixedMatrix &f) const
+    {
+        TRowStepper s = *this;
+        s.x += uint32_t(rows) * uint32_t(f[1]);
+        s.y += uint32_t(rows) * uint32_t(f[4]);
+        return s;
+    }
 };
+
+// The rows of a turned picture are met in a staircase that the hardware prefetcher does not
+// follow; asking for the source pixel a few device rows ahead hides most of the memory latency.
+constexpr int kPrefetchRows = 4;
+
+void prefetch(const TBitmapData &source, const TRowStepper &s)
+{
+    // Integer arithmetic: the position may lie outside the picture, and prefetching never faults.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(source.Scan0) +
+                              uintptr_t(intptr_t(s.Y() >> 12) * source.Stride + intptr_t(s.X() >> 12) * 4);
+    __builtin_prefetch(reinterpret_cast<const void *>(address));
+}
 
 // The run [first, last] of a row from left to right whose pixels map inside the source. The set
 // of such pixels is an interval because both source coordinates move monotonically along a row.
@@ -87,6 +107,17 @@ bool insideRun(const TRowStepper &start, int left, int right, Inside inside, int
     return true;
 }
 
+// How many steps of step a fixed-point value that lies in [low, high] can take without leaving it.
+int64_t stepsWithin(int32_t value, uint32_t step, int64_t low, int64_t high)
+{
+    const int32_t delta = static_cast<int32_t>(step);
+    if (delta > 0)
+        return (high - value) / delta;
+    if (delta < 0)
+        return (value - low) / -int64_t(delta);
+    return INT32_MAX;
+}
+
 void writeByAlpha(uint32_t source, uint32_t &target)
 {
     const uint32_t alpha = source >> 24;
@@ -98,7 +129,12 @@ void writeByAlpha(uint32_t source, uint32_t &target)
 
 } // namespace
 
-uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
+namespace {
+
+// With transparentAsZero, a window whose four pixels are all transparent gives 0 at once, which
+// the alpha rule skips just as the interpolated (transparent) colour.
+template <bool transparentAsZero>
+inline uint32_t bilinearSample(const TBitmapData &data, int32_t u, int32_t v)
 {
     int x = u >> 16;
     int y = v >> 16;
@@ -108,6 +144,11 @@ uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
         --x;
     if (y == int(data.Height) - 1)
         --y;
+    const uint32_t *upperRow = sourceRow(data, y);
+    const uint32_t *lowerRow = sourceRow(data, y + 1);
+    const uint32_t p00 = upperRow[x], p10 = upperRow[x + 1], p01 = lowerRow[x], p11 = lowerRow[x + 1];
+    if (transparentAsZero && ((p00 | p10 | p01 | p11) >> 24) == 0)
+        return 0;
     const uint32_t wx = 255 - ((u >> 8) & 0xFF);
     const uint32_t wy = 255 - ((v >> 8) & 0xFF);
     // Per channel ⌊(w·p0 + (256 − w)·p1) / 256⌋, two channels per 32-bit word.
@@ -116,11 +157,14 @@ uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
         const uint32_t ag = (((p0 >> 8) & 0x00FF00FF) * w + ((p1 >> 8) & 0x00FF00FF) * (256 - w)) & 0xFF00FF00;
         return rb | ag;
     };
-    const uint32_t *upperRow = sourceRow(data, y);
-    const uint32_t *lowerRow = sourceRow(data, y + 1);
-    const uint32_t upper = lerp(upperRow[x], upperRow[x + 1], wx);
-    const uint32_t lower = lerp(lowerRow[x], lowerRow[x + 1], wx);
-    return lerp(upper, lower, wy);
+    return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+}
+
+} // namespace
+
+uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
+{
+    return bilinearSample<false>(data, u, v);
 }
 
 TBitmapDrawContext::TBitmapDrawContext(QImage &bitmap) : TDrawContext(asArgb32(bitmap)), m_bitmap(bitmap)
@@ -211,12 +255,17 @@ void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDe
                 continue;
             uint32_t *row = targetRow(py);
             TRowStepper s = start.at(first - r.Left);
+            TRowStepper ahead = s.rowsBelow(kPrefetchRows, f);
             if (opaque) {
-                for (int px = first; px <= last; ++px, s.next())
+                for (int px = first; px <= last; ++px, s.next(), ahead.next()) {
+                    prefetch(source, ahead);
                     row[px] = sourceRow(source, s.Y() >> 12)[s.X() >> 12] | 0xFF000000;
+                }
             } else {
-                for (int px = first; px <= last; ++px, s.next())
+                for (int px = first; px <= last; ++px, s.next(), ahead.next()) {
+                    prefetch(source, ahead);
                     writeByAlpha(sourceRow(source, s.Y() >> 12)[s.X() >> 12], row[px]);
+                }
             }
         }
     }
@@ -295,7 +344,7 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
             for (int px = first; px <= last; ++px, s.next()) {
                 const int32_t u = std::clamp(s.X(), x0, x1 - 1);
                 const int32_t v = std::clamp(s.Y(), y0, y1 - 1);
-                writeByAlpha(BilinearSample(data, u, v), row[px]);
+                writeByAlpha(bilinearSample<true>(data, u, v), row[px]);
             }
         }
     }
@@ -352,6 +401,16 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
     const auto inside = [&](const TRowStepper &s) {
         return s.X() >> 12 >= -1 && s.X() >> 12 <= w && s.Y() >> 12 >= -1 && s.Y() >> 12 <= h;
     };
+    // Where neither coordinate is in the fall-off the shade is the full one.
+    const bool hasInterior = w >= 2 * b && h >= 2 * b;
+    const auto inInterior = [&](const TRowStepper &s) {
+        return hasInterior && uint32_t((s.X() >> 12) - b) <= uint32_t(w - 2 * b) &&
+               uint32_t((s.Y() >> 12) - b) <= uint32_t(h - 2 * b);
+    };
+    const auto shadeAt = [&](const TRowStepper &s) {
+        const size_t square = size_t(dxSquares[(s.X() >> 12) + 1]) + dySquares[(s.Y() >> 12) + 1];
+        return square < shadeOfSquare.size() ? shadeOfSquare[square] : 0;
+    };
     for (const TRect &r : rects) {
         for (int py = r.Top; py < r.Bottom; ++py) {
             const TRowStepper start(f, r.Left, py);
@@ -360,10 +419,25 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
                 continue;
             uint32_t *row = targetRow(py);
             TRowStepper s = start.at(first - r.Left);
-            for (int px = first; px <= last; ++px, s.next()) {
-                const size_t square = size_t(dxSquares[(s.X() >> 12) + 1]) + dySquares[(s.Y() >> 12) + 1];
-                if (square < shadeOfSquare.size() && shadeOfSquare[square] != 0)
-                    row[px] = BlendPixel(shadeOfSquare[square], row[px]);
+            // Runs of one shade (above all the inside of the shadow) are blended at once.
+            for (int px = first; px <= last;) {
+                const uint32_t shade = shadeAt(s);
+                int end = px + 1;
+                s.next();
+                if (inInterior(s.at(-1))) {
+                    const int64_t steps = std::min({stepsWithin(s.X() - s.dx, s.dx, int64_t(b) << 12,
+                                                                (int64_t(w - b + 1) << 12) - 1),
+                                                    stepsWithin(s.Y() - s.dy, s.dy, int64_t(b) << 12,
+                                                                (int64_t(h - b + 1) << 12) - 1),
+                                                    int64_t(last - px)});
+                    end = px + int(steps) + 1;
+                    s = s.at(int(steps));
+                } else
+                    for (; end <= last && shadeAt(s) == shade; s.next())
+                        ++end;
+                if (shade != 0)
+                    BlendConstant(shade, row + px, end - px);
+                px = end;
             }
         }
     }

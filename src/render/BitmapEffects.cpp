@@ -27,20 +27,32 @@ void normalise(std::array<float, 201> &taps, int radius)
         taps[i + kMaxRadius] /= sum;
 }
 
+// The inner loops of the blur run over whole lines; where the processor has wider vector units the
+// compiler's copy for them is picked when the program loads.
+#define DZ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
+// Adds the weighted values of one tap to the accumulators of a line.
+DZ_VECTOR_CLONES void accumulate(uint16_t *__restrict acc, const uint8_t *__restrict values, uint16_t weight, int n)
+{
+    for (int i = 0; i < n; ++i)
+        acc[i] += static_cast<uint16_t>(weight * values[i]);
+}
+
+// The taps sum to 256, so an accumulator never exceeds 255 × 256 and its top byte is the result.
+DZ_VECTOR_CLONES void storeTopBytes(const uint16_t *__restrict acc, uint8_t *__restrict dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<uint8_t>(acc[i] >> 8);
+}
+
 // Blurs one line of 8-bit values; src holds the line with r values repeated on either side.
 void blurValues(const uint8_t *src, uint8_t *dst, int n, std::vector<uint16_t> &acc)
 {
     const int r = kernel.Radius;
     acc.assign(n, 0);
-    for (int j = -r; j <= r; ++j) {
-        const uint16_t q = static_cast<uint16_t>(kernel.IntTaps[j + kMaxRadius]);
-        const uint8_t *shifted = src + r + j;
-        for (int i = 0; i < n; ++i)
-            acc[i] += static_cast<uint16_t>(q * shifted[i]);
-    }
-    // The taps sum to 256, so an accumulator never exceeds 255 × 256.
-    for (int i = 0; i < n; ++i)
-        dst[i] = static_cast<uint8_t>(acc[i] >> 8);
+    for (int j = -r; j <= r; ++j)
+        accumulate(acc.data(), src + r + j, static_cast<uint16_t>(kernel.IntTaps[j + kMaxRadius]), n);
+    storeTopBytes(acc.data(), dst, n);
 }
 
 } // namespace
@@ -115,17 +127,14 @@ void BlurMask(QImage &bitmap, uint32_t colour, double sigma)
 
     // Vertical pass: each output row is the weighted sum of the plane rows around it.
     const uint32_t rgb = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-    std::vector<uint8_t> alpha(w);
     for (int y = 0; y < h; ++y) {
         acc.assign(w, 0);
-        for (int j = -r; j <= r; ++j) {
-            const uint16_t q = static_cast<uint16_t>(kernel.IntTaps[j + kMaxRadius]);
-            const uint8_t *source = plane.data() + static_cast<size_t>(std::clamp(y + j, 0, h - 1)) * w;
-            for (int x = 0; x < w; ++x)
-                acc[x] += static_cast<uint16_t>(q * source[x]);
-        }
+        for (int j = -r; j <= r; ++j)
+            accumulate(acc.data(), plane.data() + static_cast<size_t>(std::clamp(y + j, 0, h - 1)) * w,
+                       static_cast<uint16_t>(kernel.IntTaps[j + kMaxRadius]), w);
         auto *row = reinterpret_cast<uint32_t *>(bitmap.scanLine(y));
+        const uint16_t *sums = acc.data();
         for (int x = 0; x < w; ++x)
-            row[x] = rgb | static_cast<uint32_t>(acc[x] >> 8) << 24;
+            row[x] = rgb | static_cast<uint32_t>(sums[x] >> 8) << 24;
     }
 }

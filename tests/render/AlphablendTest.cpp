@@ -69,6 +69,21 @@ TEST(AlphablendTest, BlendPixelsKeepsChannelsApart)
     BlendPixels(src.data(), dst.data(), -3);
 }
 
+TEST(AlphablendTest, BlendConstantBlendsLikeBlendPixels)
+{
+    QRandomGenerator random(3);
+    for (int count = 0; count <= 21; ++count) {
+        const uint32_t src = random.generate();
+        std::vector<uint32_t> dst(count), expected(count);
+        for (int k = 0; k < count; ++k)
+            dst[k] = expected[k] = random.generate();
+        const std::vector<uint32_t> sources(count, src);
+        BlendPixels(sources.data(), expected.data(), count);
+        BlendConstant(src, dst.data(), count);
+        EXPECT_EQ(dst, expected) << count << " pixels";
+    }
+}
+
 TEST(AlphablendTest, BlendRowWithOneWeight)
 {
     const uint32_t src[] = {pixel(0, 0, 100, 255), pixel(9, 9, 9, 9), pixel(255, 0, 200, 50)};
