@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -325,6 +326,71 @@ TEST(PrinterDrawContextTest, DrawsOnAPdfPage)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_GE(bytes.count("/Subtype /Image"), 2);
     EXPECT_TRUE(bytes.contains("/FontFile2"));
+}
+
+} // namespace
+
+namespace {
+
+// The base context draws images with the painter's own primitives.
+class PainterDrawContextTest : public testing::Test
+{
+protected:
+    PainterDrawContextTest() : target(makeTarget()), painter(&target), context(painter) {}
+
+    static QImage makeTarget()
+    {
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(0xFFFFFFFF);
+        return image;
+    }
+
+    static QImage quadrants()
+    {
+        QImage picture(2, 2, QImage::Format_ARGB32);
+        picture.setPixel(0, 0, 0xFFFF0000);
+        picture.setPixel(1, 0, 0xFF00FF00);
+        picture.setPixel(0, 1, 0xFF0000FF);
+        picture.setPixel(1, 1, 0xFF000000);
+        return picture;
+    }
+
+    QImage target;
+    QPainter painter;
+    TDrawContext context;
+};
+
+TEST_F(PainterDrawContextTest, OrthogonalBltsStretchOntoTheDeviceBounds)
+{
+    context.DrawImageOrthogonalBlt(quadrants(), 10, 10, 20, 20);
+    painter.end();
+    EXPECT_EQ(target.pixel(11, 11), 0xFFFF0000u);
+    EXPECT_EQ(target.pixel(28, 11), 0xFF00FF00u);
+    EXPECT_EQ(target.pixel(11, 28), 0xFF0000FFu);
+    EXPECT_EQ(target.pixel(28, 28), 0xFF000000u);
+    EXPECT_EQ(target.pixel(9, 9), 0xFFFFFFFFu);
+    EXPECT_EQ(target.pixel(30, 30), 0xFFFFFFFFu);
+}
+
+TEST_F(PainterDrawContextTest, BitmapDataWithoutRotationTakesTheSourceRectangle)
+{
+    QImage picture = quadrants();
+    context.DrawBitmapData(BitmapToBitmapData(picture), 0, 0, 20, 10, 0, 1, 2, 1); // the lower row
+    painter.end();
+    EXPECT_EQ(target.pixel(2, 2), 0xFF0000FFu);
+    EXPECT_EQ(target.pixel(17, 7), 0xFF000000u);
+    EXPECT_EQ(target.pixel(2, 12), 0xFFFFFFFFu);
+}
+
+TEST_F(PainterDrawContextTest, TurnedImageFillsItsParallelogram)
+{
+    context.Transformation().Scale(2);
+    context.DrawImage(quadrants(), 15, 15, 20, 20, 90, 0, 0, 2, 2);
+    painter.end();
+    // Turned clockwise: the red top-left quadrant lands top-right.
+    EXPECT_EQ(qRed(target.pixel(45, 15)), 255);
+    EXPECT_EQ(qBlue(target.pixel(15, 15)), 255);
+    EXPECT_EQ(target.pixel(55, 55), 0xFFFFFFFFu);
 }
 
 } // namespace
