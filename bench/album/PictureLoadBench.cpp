@@ -1,6 +1,7 @@
 // Loading the pictures of an album through the picture store against the plainest fast way to
 // get the same bitmaps: decoding the 100 JPEG payloads on all cores, measured in the same run.
-// Also reports the peak resident memory of the load beside the size of the decoded pictures.
+// Also reports the peak resident memory of the load beside the size of the decoded pictures, and
+// what adding a 50-megapixel photo costs against decoding it at full size.
 
 #include "PhotoLikePictures.h"
 #include "document/DataFile.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -141,6 +143,51 @@ void BM_LoadPicturesVsParallelDecode(benchmark::State &state)
     state.counters["decoded_MB"] = double(decodedBytes) / 1e6;
     state.counters["payload_MB"] = double(payloadBytes) / 1e6;
 }
+// The store decodes an oversized JPEG straight at a smaller scale; the full-size bitmap (200 MB
+// here) should never be resident.
+void BM_AddOversizedPhotoVsFullDecode(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr QSize bigSize(8160, 6120); // 49.9 megapixels
+    const QString path = tempDir().filePath(QStringLiteral("big.jpg"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(photoLikeJpeg(1000, bigSize)) <= 0)
+            state.SkipWithError("cannot write the photo");
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray jpeg = file.readAll();
+    QImageReader::setAllocationLimit(1024); // the full decode needs 200 MB
+    std::vector<double> adds, fulls, ratios;
+    qint64 peakGrowth = 0, fullBytes = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        fullBytes = QImage::fromData(jpeg, "JPEG").sizeInBytes();
+        const double fullSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+        resetPeakResident();
+        const qint64 before = peakResidentBytes();
+        start = Clock::now();
+        TBildmanager store;
+        const int id = store.AddFile(path);
+        const double addSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        peakGrowth = peakResidentBytes() - before;
+        if (store.Find(id)->PicWidth != 2272)
+            state.SkipWithError("the photo was not reduced");
+        state.SetIterationTime(addSeconds);
+        adds.push_back(addSeconds);
+        fulls.push_back(fullSeconds);
+        ratios.push_back(addSeconds / fullSeconds);
+    }
+    state.counters["add_s"] = median(adds);
+    state.counters["full_decode_s"] = median(fulls);
+    state.counters["add/full_decode"] = median(ratios);
+    state.counters["add_peak_growth_MB"] = double(peakGrowth) / 1e6;
+    state.counters["full_bitmap_MB"] = double(fullBytes) / 1e6;
+}
+BENCHMARK(BM_AddOversizedPhotoVsFullDecode)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_LoadPicturesVsParallelDecode)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -163,6 +163,13 @@ bool hasSection(TCustomDataFile &file, const QString &section)
     return file.FindEntry(section, TCustomDataFile::AnyIdent, header);
 }
 
+using ItemList = std::vector<std::unique_ptr<TBildManagerListItem>>;
+
+ItemList::iterator positionOf(ItemList &items, const TBildManagerListItem *item)
+{
+    return std::find_if(items.begin(), items.end(), [item](const auto &entry) { return entry.get() == item; });
+}
+
 QString entrySection(const QString &section, int index)
 {
     return section + QStringLiteral("/Bild") + QString::number(index);
@@ -252,7 +259,7 @@ int TBildmanager::AddFile(const QString &path)
     try {
         loadFile(item, path);
     } catch (...) {
-        Items.erase(std::find_if(Items.begin(), Items.end(), [&item](const auto &entry) { return entry.get() == &item; }));
+        Items.erase(positionOf(Items, &item));
         throw;
     }
     applyMemoryLimit();
@@ -301,14 +308,15 @@ void TBildmanager::Release(int id)
     TBildManagerListItem *item = Find(id);
     if (!item || --item->RefCount > 0)
         return;
-    Items.erase(std::find_if(Items.begin(), Items.end(), [item](const auto &entry) { return entry.get() == item; }));
+    Items.erase(positionOf(Items, item));
 }
 
 QImage TBildmanager::GetBitmap(int id)
 {
-    const auto found = std::find_if(Items.begin(), Items.end(), [id](const auto &item) { return id != -1 && item->RefIndex == id; });
-    if (found == Items.end())
+    const TBildManagerListItem *requested = Find(id);
+    if (!requested)
         return QImage();
+    const auto found = positionOf(Items, requested);
     std::rotate(Items.begin(), found, found + 1);
     TBildManagerListItem &item = *Items.front();
     if (!item.Bitmap && !item.Data.isEmpty())
