@@ -19,9 +19,11 @@ constexpr float kMillimetresPerInch = 25.4f;
 // Lines that overshoot the box by less than this still count as fitting.
 constexpr float kHeightTolerance = 0.05f;
 
+// 0x00BBGGRR from components that a damaged colour table may give out of range.
 uint32_t rgb(int red, int green, int blue)
 {
-    return uint32_t(red & 0xFF) | uint32_t(green & 0xFF) << 8 | uint32_t(blue & 0xFF) << 16;
+    const auto component = [](int value) { return uint32_t(std::clamp(value, 0, 255)); };
+    return component(red) | component(green) << 8 | component(blue) << 16;
 }
 
 // Whether the system can show the face: installed, or replaced by a substitute of its own (the
@@ -113,6 +115,8 @@ void TRTFBasicDrawer::SetRTF(const QString &text)
     m_destination = Destination::Body;
     m_ignoring = false;
     m_fieldInstruction = false;
+    m_pendingFace.clear();
+    m_red = m_green = m_blue = 0;
 
     TRTFParser parser;
     parser.OnText = [this](TRTFParser &, const QString &run) { handleText(run); };

@@ -145,6 +145,10 @@ TEST(RTFDrawerFonts, FollowTheControlWordsAndTables)
     drawer.SetRTF("{\\f3\\fs-20 x}\\par");
     EXPECT_EQ(fontOf(drawer, "x"), "Arial -10 #000000");
     EXPECT_EQ(drawer.Tokens()[0].Font.Charset, 1);
+
+    // \plain takes colour 0 of the table; components out of range are clamped.
+    drawer.SetRTF("{{\\colortbl\\red300\\green-5\\blue0;}\\plain x}\\par");
+    EXPECT_EQ(fontOf(drawer, "x"), "Arial 10 #0000ff");
 }
 
 TEST(RTFDrawerMeasure, ScalesDesignAdvancesToMillimetres)
