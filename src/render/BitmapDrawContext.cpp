@@ -160,6 +160,20 @@ inline uint32_t bilinearSample(const TBitmapData &data, int32_t u, int32_t v)
     return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
 }
 
+// Whether each row holds a pixel that is not wholly transparent.
+std::vector<bool> rowsWithInk(const TBitmapData &data)
+{
+    std::vector<bool> inked(data.Height);
+    for (uint32_t y = 0; y < data.Height; ++y) {
+        const uint32_t *row = sourceRow(data, int(y));
+        uint32_t all = 0;
+        for (uint32_t x = 0; x < data.Width; ++x)
+            all |= row[x];
+        inked[y] = (all >> 24) != 0;
+    }
+    return inked;
+}
+
 } // namespace
 
 uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
@@ -333,14 +347,27 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
     const auto inside = [&](const TRowStepper &s) {
         return s.X() >= x0 - 1 && s.X() <= x1 && s.Y() >= y0 - 1 && s.Y() <= y1;
     };
+    // Masks are mostly empty: a device row whose sampling window rows are wholly transparent is
+    // skipped at once.
+    const std::vector<bool> inked = rowsWithInk(data);
+    const auto windowHasInk = [&](int32_t v) {
+        int y = v >> 16;
+        if (data.Height == 1)
+            return bool(inked[y]);
+        if (y == int(data.Height) - 1)
+            --y;
+        return inked[y] || inked[y + 1];
+    };
     for (const TRect &r : rects) {
         for (int py = r.Top; py < r.Bottom; ++py) {
             const TRowStepper start(g, r.Left, py);
             int first, last;
             if (!insideRun(start, r.Left, r.Right, inside, first, last))
                 continue;
-            uint32_t *row = targetRow(py);
             TRowStepper s = start.at(first - r.Left);
+            if (g[3] == 0 && !windowHasInk(std::clamp(s.Y(), y0, y1 - 1)))
+                continue; // the device row samples only transparent source rows
+            uint32_t *row = targetRow(py);
             for (int px = first; px <= last; ++px, s.next()) {
                 const int32_t u = std::clamp(s.X(), x0, x1 - 1);
                 const int32_t v = std::clamp(s.Y(), y0, y1 - 1);
