@@ -1,12 +1,11 @@
 #include "PhotoLikePictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -70,8 +69,7 @@ const QImage &detailTexture()
     return texture;
 }
 
-struct Rgb
-{
+struct Rgb {
     int r, g, b;
     explicit Rgb(QColor colour) : r(colour.red()), g(colour.green()), b(colour.blue()) {}
 };
@@ -98,20 +96,23 @@ void paintLandscape(QImage &image, Random &random)
     const double wave = 0.002 + random.below(100) / 20000.0;
     std::vector<int> horizon(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
-        horizon[size_t(x)] = int(height * (0.4 + 0.06 * std::sin(x * wave) + 0.02 * std::sin(x * wave * 5.3)));
+        horizon[size_t(x)] =
+            int(height * (0.4 + 0.06 * std::sin(x * wave) + 0.02 * std::sin(x * wave * 5.3)));
     for (int y = 0; y < height; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         // Two samplings of the texture at different scales hide its repetition.
         const uchar *coarse = texture.constScanLine((y / 2 + offsetY) & (TextureSide - 1));
         const uchar *fine = texture.constScanLine((y * 3 + offsetX) & (TextureSide - 1));
         for (int x = 0; x < width; ++x) {
-            const int detail = coarse[(x / 2 + offsetX) & (TextureSide - 1)] + fine[(x * 3 + offsetY) & (TextureSide - 1)] / 2 - 192;
+            const int detail = coarse[(x / 2 + offsetX) & (TextureSide - 1)] +
+                               fine[(x * 3 + offsetY) & (TextureSide - 1)] / 2 - 192;
             const quint32 noise = random.next();
             const int top = horizon[size_t(x)];
             if (y < top)
                 line[x] = mixed(skyTop, skyLow, y * 256 / top, detail / 6, noise);
             else
-                line[x] = mixed(groundFar, groundNear, (y - top) * 256 / (height - top), detail * 3 / 4, noise);
+                line[x] =
+                    mixed(groundFar, groundNear, (y - top) * 256 / (height - top), detail * 3 / 4, noise);
         }
     }
 }
@@ -123,7 +124,8 @@ void paintObjects(QImage &image, Random &random)
     painter.setPen(Qt::NoPen);
     const int width = image.width(), height = image.height();
     for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv(random.below(360), random.below(256), random.below(256), 80 + random.below(150)));
+        painter.setBrush(
+            QColor::fromHsv(random.below(360), random.below(256), random.below(256), 80 + random.below(150)));
         const int w = 20 + random.below(width / 6), h = 20 + random.below(height / 5);
         const int x = random.below(width), y = height / 3 + random.below(height * 2 / 3);
         if (i % 3 == 0)

@@ -3,22 +3,19 @@
 // Also reports the peak resident memory of the load beside the size of the decoded pictures, and
 // what adding a 50-megapixel photo costs against decoding it at full size.
 
-#include "PhotoLikePictures.h"
 #include "document/DataFile.h"
+#include "PhotoLikePictures.h"
 #include "pictures/BildManager.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <malloc.h>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
-
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
-#include <algorithm>
-#include <chrono>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace {
@@ -33,7 +30,8 @@ const QList<QByteArray> &payloads()
         QList<quint32> seeds;
         for (int i = 0; i < PictureCount; ++i)
             seeds << quint32(i + 1);
-        return QtConcurrent::blockingMapped(seeds, [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
+        return QtConcurrent::blockingMapped(seeds,
+                                            [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
     }();
     return jpegs;
 }
@@ -122,7 +120,8 @@ void BM_LoadPicturesVsParallelDecode(benchmark::State &state)
             TBildmanager store;
             TDataFile file(path);
             store.LoadFromDataFile(file, Section);
-            if (store.Items.size() != size_t(PictureCount) || store.Items.back()->PicWidth != PictureSize.width())
+            if (store.Items.size() != size_t(PictureCount) ||
+                store.Items.back()->PicWidth != PictureSize.width())
                 state.SkipWithError("the album did not load");
             const double loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             peakDuringLoad = peakResidentBytes();

@@ -7,21 +7,20 @@
 #include "pictures/PictureCodec.h"
 #include "platform/Error.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QThread>
-#include <QThreadPool>
-#include <QTransform>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
 #include <limits>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
+#include <QThreadPool>
+#include <QTransform>
 #include <thread>
 
 namespace {
@@ -118,7 +117,8 @@ QImage rotatedOnWhite(const QImage &picture, int degrees)
 
 enum class EntryForm { List, Clipboard };
 
-void writeEntry(TCustomDataFile &file, const QString &section, const TBildManagerListItem &item, EntryForm form)
+void writeEntry(TCustomDataFile &file, const QString &section, const TBildManagerListItem &item,
+                EntryForm form)
 {
     file.WriteString(section, KeyFileName, item.FileName);
     file.WriteInteger(section, KeyAge, item.Age);
@@ -140,7 +140,8 @@ std::unique_ptr<TBildManagerListItem> readEntry(TCustomDataFile &file, const QSt
     item->FileName = file.ReadString(section, KeyFileName, QString());
     item->Age = file.ReadInteger(section, KeyAge, 0);
     item->FileSize = file.ReadInteger(section, KeyFileSize, 0);
-    item->FileDate = file.ReadDateTime(section, KeyFileDate, TCustomDataFile::toDateTime(QDateTime::currentDateTime()));
+    item->FileDate =
+        file.ReadDateTime(section, KeyFileDate, TCustomDataFile::toDateTime(QDateTime::currentDateTime()));
     item->PicWidth = file.ReadInteger(section, KeyPicWidth, 0);
     item->PicHeight = file.ReadInteger(section, KeyPicHeight, 0);
     if (form == EntryForm::List) {
@@ -167,7 +168,8 @@ using ItemList = std::vector<std::unique_ptr<TBildManagerListItem>>;
 
 ItemList::iterator positionOf(ItemList &items, const TBildManagerListItem *item)
 {
-    return std::find_if(items.begin(), items.end(), [item](const auto &entry) { return entry.get() == item; });
+    return std::find_if(items.begin(), items.end(),
+                        [item](const auto &entry) { return entry.get() == item; });
 }
 
 QString entrySection(const QString &section, int index)
@@ -182,8 +184,7 @@ QByteArray TBildManagerListItem::DataFormat() const
     return pictureFormat(Data);
 }
 
-struct TBildmanager::Private
-{
+struct TBildmanager::Private {
     QThreadPool decoders;
     std::array<TPictureEditDialog, 4> editDialogs;
 };
@@ -235,9 +236,9 @@ int TBildmanager::nextIdentifier() const
 TBildManagerListItem *TBildmanager::findEqual(const TBildManagerListItem &entry) const
 {
     for (const auto &item : Items) {
-        if (item->FileName == entry.FileName && item->Age == entry.Age && item->FileDate == entry.FileDate
-            && item->PicWidth == entry.PicWidth && item->PicHeight == entry.PicHeight
-            && item->Data.size() == entry.Data.size())
+        if (item->FileName == entry.FileName && item->Age == entry.Age && item->FileDate == entry.FileDate &&
+            item->PicWidth == entry.PicWidth && item->PicHeight == entry.PicHeight &&
+            item->Data.size() == entry.Data.size())
             return item.get();
     }
     return nullptr;
@@ -419,8 +420,8 @@ bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
     if (!dialog(picture, angle))
         return false;
     item->Bitmap = turnsForDialog ? turned(picture, -angle) : picture;
-    static const std::array<QString, 4> prefixes = {QStringLiteral("A "), QStringLiteral("B "), QStringLiteral("C "),
-                                                    QStringLiteral("C ")};
+    static const std::array<QString, 4> prefixes = {QStringLiteral("A "), QStringLiteral("B "),
+                                                    QStringLiteral("C "), QStringLiteral("C ")};
     item->FileName.prepend(prefixes[size_t(kind)]);
     reencode(*item);
     return true;
@@ -463,7 +464,8 @@ void TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecoded
 {
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
-        TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt) : decodeEntryData(item.Data, item.RefIndex);
+        TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt)
+                                                           : decodeEntryData(item.Data, item.RefIndex);
         for (const QString &text : std::as_const(entry.diagnostics))
             Debug().Log(text);
         if (entry.status == PictureOutOfMemory) {
@@ -502,8 +504,9 @@ void TBildmanager::updateThumbnail(TBildManagerListItem &item) const
     if (item.Bitmap) {
         item.Thumbnail = makeThumbnail(*item.Bitmap, BitmapThumbnailSide);
     } else if (!item.Data.isEmpty()) {
-        const TDecodedPicture picture = decodePicture(item.Data, TColourProfiles::Ignore,
-                                                      [](QSize size) { return thumbnailSize(size, DataThumbnailSide); });
+        const TDecodedPicture picture = decodePicture(item.Data, TColourProfiles::Ignore, [](QSize size) {
+            return thumbnailSize(size, DataThumbnailSide);
+        });
         item.Thumbnail = makeThumbnail(picture.image, DataThumbnailSide);
         item.ThumbFromData = true;
     }
@@ -597,8 +600,7 @@ void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section)
 // entries ahead; each result is applied, and the memory limit kept, in entry order on this thread.
 void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &section)
 {
-    struct Pending
-    {
+    struct Pending {
         std::unique_ptr<TBildManagerListItem> item;
         QFuture<TDecodedEntry> decoded;
     };
@@ -627,9 +629,10 @@ void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &sectio
             break;
         Pending next{readEntry(file, entry, EntryForm::List), {}};
         if (!next.item->Data.isEmpty()) {
-            next.decoded = QtConcurrent::run(&d->decoders, [this, data = next.item->Data, id = next.item->RefIndex] {
-                return decodeEntryData(data, id);
-            });
+            next.decoded =
+                QtConcurrent::run(&d->decoders, [this, data = next.item->Data, id = next.item->RefIndex] {
+                    return decodeEntryData(data, id);
+                });
         }
         pending.push_back(std::move(next));
         while (pending.size() > lookAhead)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QString>
-#include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
 #include <vector>
 
 class TCustomDataFile;
@@ -74,10 +73,10 @@ public:
     int AddFile(const QString &path); // shares an entry of the same path; one reference
     int AddBitmap(QImage bitmap);     // a picture made in memory; one reference
     void AddRef(int id);
-    void Release(int id); // removes the entry at its last reference
-    QImage GetBitmap(int id);    // null for an unknown identifier or an undecodable picture
-    QImage GetThumbnail(int id); // null for an unknown identifier or an entry without data
-    int MakeUnique(int id);      // an entry of the caller's own (a clone when shared); -1 if unknown
+    void Release(int id);               // removes the entry at its last reference
+    QImage GetBitmap(int id);           // null for an unknown identifier or an undecodable picture
+    QImage GetThumbnail(int id);        // null for an unknown identifier or an entry without data
+    int MakeUnique(int id);             // an entry of the caller's own (a clone when shared); -1 if unknown
     void Rotate(int id, int direction); // 0 quarter turn clockwise, 1 half turn, 2 counter-clockwise
 
     // Runs the registered dialog on the picture; on confirmation its result replaces the picture.
@@ -101,8 +100,7 @@ public:
 
 protected:
     // The result of decoding an entry's bytes, before it is applied to the entry.
-    struct TDecodedEntry
-    {
+    struct TDecodedEntry {
         std::optional<QImage> bitmap; // none when the decode ran out of memory
         int status = 0;               // 0 success, 3 out of memory, others failures
         QByteArray reducedData;       // the re-encoded reduction of an oversized picture, else empty

@@ -1,12 +1,11 @@
 #include "pictures/PictureCodec.h"
 
+#include <cmath>
+#include <new>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-
-#include <cmath>
-#include <new>
 
 namespace {
 
@@ -64,7 +63,8 @@ QImage readPicture(QImageReader &reader, QSize expectedSize, int &status)
             status = PictureOk;
             return image;
         }
-        status = expectedSize.isValid() && outOfMemoryFor(expectedSize) ? PictureOutOfMemory : statusOf(reader.error());
+        status = expectedSize.isValid() && outOfMemoryFor(expectedSize) ? PictureOutOfMemory
+                                                                        : statusOf(reader.error());
     } catch (const std::bad_alloc &) {
         status = PictureOutOfMemory;
     }
@@ -108,8 +108,8 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
     if (!result.fullSize.isValid())
         result.fullSize = image.size();
     image = withUniformFormat(std::move(image));
-    if (profiles == TColourProfiles::Apply && image.colorSpace().isValid()
-        && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+    if (profiles == TColourProfiles::Apply && image.colorSpace().isValid() &&
+        image.colorSpace() != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
     if (target.isValid() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

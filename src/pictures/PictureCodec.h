@@ -1,10 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
-
-#include <functional>
 
 // Decoding and encoding of the pictures the program keeps, over Qt's image readers and writers.
 // Every function here is reentrant: it may run on several threads at once on different data.
@@ -23,9 +22,8 @@ inline constexpr qint64 MaxDecodablePixels = 250'000'000;
 
 enum class TColourProfiles { Apply, Ignore };
 
-struct TDecodedPicture
-{
-    QImage image;   // Format_ARGB32 when the picture has alpha, Format_RGB32 otherwise; null on failure
+struct TDecodedPicture {
+    QImage image; // Format_ARGB32 when the picture has alpha, Format_RGB32 otherwise; null on failure
     int status = PictureOk;
     QSize fullSize; // upright size the header promised, before any scaling; invalid if unreadable
 };
@@ -36,7 +34,8 @@ using TDecodeScale = std::function<QSize(QSize)>;
 // Decodes a picture upright (EXIF orientation applied). With Apply, an embedded colour profile is
 // converted to sRGB. With a scale, formats that can (JPEG) decode straight at a smaller size and
 // the result is then smoothed to the exact size asked for.
-TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, const TDecodeScale &scale = {});
+TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles,
+                              const TDecodeScale &scale = {});
 
 // The image format of the bytes as Qt names it ("jpeg", "png", ...), empty if not a picture.
 QByteArray pictureFormat(const QByteArray &data);

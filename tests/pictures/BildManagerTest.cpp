@@ -1,18 +1,17 @@
 #include "pictures/BildManager.h"
 
-#include "TestPictures.h"
 #include "document/DataFile.h"
 #include "localization/Infoausgabe.h"
 #include "pictures/PictureCodec.h"
 #include "platform/Error.h"
+#include "TestPictures.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 using namespace TestPictures;
 
@@ -52,8 +51,7 @@ bool isBlue(QColor colour)
 
 TEST(PictureReduction, ReducesOnlyAboveTheThresholdToTheRoundedSize)
 {
-    struct Case
-    {
+    struct Case {
         QSize picture;
         QSize reduced;
     };
@@ -61,8 +59,7 @@ TEST(PictureReduction, ReducesOnlyAboveTheThresholdToTheRoundedSize)
         {{2000, 1500}, {}},           // 3,000,000 pixels stay
         {{1967, 1969}, {}},           // 3,873,023: just below the threshold
         {{3000, 2000}, {2410, 1607}}, // 2409.85 and 1606.57 rounded
-        {{2000, 3000}, {1607, 2410}},
-        {{8000, 6000}, {2272, 1704}},
+        {{2000, 3000}, {1607, 2410}}, {{8000, 6000}, {2272, 1704}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(reducedPictureSize(c.picture), c.reduced) << c.picture.width() << "x" << c.picture.height();
@@ -86,8 +83,7 @@ TEST(PictureMemory, MaxInMemoryFollowsThePhysicalMemory)
 
 TEST_F(PictureStore, OversizedPicturesAreReducedAndReencodedByAlpha)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QByteArray bytes;
         QSize expected;
@@ -108,7 +104,8 @@ TEST_F(PictureStore, OversizedPicturesAreReducedAndReencodedByAlpha)
         EXPECT_EQ(QSize(item->PicWidth, item->PicHeight), c.expected) << c.name;
         EXPECT_EQ(manager.GetBitmap(id).size(), c.expected) << c.name;
         EXPECT_EQ(item->DataFormat(), c.format) << c.name;
-        EXPECT_EQ(item->Data == stored, c.expected == QSize(2000, 1500)) << c.name << ": only a reduction replaces the bytes";
+        EXPECT_EQ(item->Data == stored, c.expected == QSize(2000, 1500))
+            << c.name << ": only a reduction replaces the bytes";
         EXPECT_EQ(item->FileSize, stored.size()) << c.name;
         // The reduced picture is the same picture, only smaller.
         const QImage bitmap = manager.GetBitmap(id);
@@ -119,8 +116,7 @@ TEST_F(PictureStore, OversizedPicturesAreReducedAndReencodedByAlpha)
 
 TEST_F(PictureStore, ExifOrientationGivesTheUprightPicture)
 {
-    struct Case
-    {
+    struct Case {
         QSize stored;
         QSize upright;
     };
@@ -239,8 +235,7 @@ TEST_F(PictureStore, MakeUniqueClonesOnlySharedEntries)
 
 TEST_F(PictureStore, RotateTurnsByQuarterTurnsAndLeavesTheFile)
 {
-    struct Case
-    {
+    struct Case {
         int direction;
         QSize size;
         QPoint redCorner; // where the red top-left corner lands, as a fraction of the size
@@ -357,7 +352,8 @@ TEST_F(PictureStore, DecodeRetriesWhenMemoryRunsOutAndGivesUpAfterFourAttempts)
         store.AddFile(pictureFile("b.jpg", {40, 30}));
         FAIL() << "no error";
     } catch (const EError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Bild %1 konnte nicht geladen werden.").arg(folder.filePath("b.jpg")));
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Bild %1 konnte nicht geladen werden.").arg(folder.filePath("b.jpg")));
     }
     EXPECT_EQ(store.Items.size(), 1u) << "the failed add leaves no entry behind";
 }
@@ -448,8 +444,8 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
         void closeProgressWindow() override {}
     } progress;
 
-    const QSize sizes[] = {{64, 48}, {3000, 2000}, {48, 64}, {0, 0}, {200, 100}, {2500, 1800}, {16, 16}, {90, 90},
-                           {100, 300}, {640, 480}, {33, 77}, {2600, 1600}};
+    const QSize sizes[] = {{64, 48}, {3000, 2000}, {48, 64},   {0, 0},     {200, 100}, {2500, 1800},
+                           {16, 16}, {90, 90},     {100, 300}, {640, 480}, {33, 77},   {2600, 1600}};
     {
         TMemoryDataFile file(&buffer);
         file.WriteInteger(QStringLiteral("P"), QStringLiteral("Anzahl"), int(std::size(sizes)));
@@ -457,7 +453,8 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
             const QString section = QStringLiteral("P/Bild%1").arg(i);
             file.WriteString(section, QStringLiteral("FileName"), QStringLiteral("p%1").arg(i));
             file.WriteInteger(section, QStringLiteral("RefIndex"), 100 - i);
-            file.WriteBytes(section, QStringLiteral("File"), sizes[i].isEmpty() ? QByteArray("broken") : jpeg(sizes[i]));
+            file.WriteBytes(section, QStringLiteral("File"),
+                            sizes[i].isEmpty() ? QByteArray("broken") : jpeg(sizes[i]));
         }
     }
     buffer.seek(0);
@@ -475,7 +472,8 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
         const TBildManagerListItem &actual = *manager.Items[size_t(i)];
         EXPECT_EQ(actual.RefIndex, 100 - i);
         EXPECT_EQ(actual.Data, expected.Data) << i;
-        EXPECT_EQ(QSize(actual.PicWidth, actual.PicHeight), QSize(expected.PicWidth, expected.PicHeight)) << i;
+        EXPECT_EQ(QSize(actual.PicWidth, actual.PicHeight), QSize(expected.PicWidth, expected.PicHeight))
+            << i;
         EXPECT_EQ(manager.GetBitmap(actual.RefIndex), alone.GetBitmap(id)) << i;
     }
     EXPECT_EQ(progress.texts.size(), qsizetype(std::size(sizes)));
@@ -501,7 +499,8 @@ TEST_F(StoreOnDataFile, PastingSharesEqualEntriesAndRestoringCountsNoReference)
         TMemoryDataFile file(&buffer);
         manager.SaveEntry(file, QStringLiteral("Clip"), id);
         manager.SaveEntryFull(file, QStringLiteral("Undo"), id);
-        EXPECT_EQ(file.ReadInteger(QStringLiteral("Clip"), QStringLiteral("RefIndex"), -5), -5) << "clipboard form";
+        EXPECT_EQ(file.ReadInteger(QStringLiteral("Clip"), QStringLiteral("RefIndex"), -5), -5)
+            << "clipboard form";
     }
     buffer.seek(0);
     TMemoryDataFile file(&buffer);

@@ -36,8 +36,8 @@ inline QByteArray jpeg(QSize size)
 // The JPEG with an EXIF block whose orientation tag is the given value (6: turn clockwise to view).
 inline QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
 {
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8); // big-endian TIFF header, first directory at 8
-    tiff += QByteArray("\0\x01", 2);           // one entry
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);          // big-endian TIFF header, first directory at 8
+    tiff += QByteArray("\0\x01", 2);                   // one entry
     tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, count 1
     tiff += char(0);
     tiff += char(orientation);
