@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -135,23 +134,35 @@ void TMyMemIniFile::Clear()
     m_sectionIndex.clear();
 }
 
+void TMyMemIniFile::addLine(Section *&current, QStringView line)
+{
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        return;
+    if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+        current = &findOrAdd(line.mid(1, line.size() - 2).toString());
+        return;
+    }
+    if (!current)
+        return;
+    const QString entry = line.toString();
+    const QString key = folded(keyOf(entry));
+    if (!current->firstOf.contains(key))
+        current->firstOf.insert(key, int(current->entries.size()));
+    current->entries.append(entry);
+}
+
 void TMyMemIniFile::addText(const QString &text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    // Lines end with CRLF, LF or a lone CR.
     Section *current = nullptr;
-    for (const QString &line : text.split(lineBreak)) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
             continue;
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &findOrAdd(line.mid(1, line.size() - 2));
-            continue;
-        }
-        if (!current)
-            continue;
-        const QString key = folded(keyOf(line));
-        if (!current->firstOf.contains(key))
-            current->firstOf.insert(key, int(current->entries.size()));
-        current->entries.append(line);
+        addLine(current, QStringView(text).mid(start, i - start));
+        if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
 }
 

@@ -66,6 +66,7 @@ private:
     const Section *find(const QString &name) const;
     Section &findOrAdd(const QString &name);
     void addText(const QString &text);
+    void addLine(Section *&current, QStringView line);
 
     QList<Section> m_sections;
     QHash<QString, int> m_sectionIndex; // folded name -> position in m_sections

@@ -62,6 +62,14 @@ TEST(MemIni, ParsesSectionsKeysAndValuesAsWritten)
     EXPECT_TRUE(ini.ReadSection(QStringLiteral("Missing")).isEmpty());
 }
 
+TEST(MemIni, AcceptsEveryLineEnd)
+{
+    TMyMemIniFile ini;
+    ini.LoadFromData("[S]\rcr=1\nlf=2\r\ncrlf=3\r\n\r\n[T]");
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("S")), QStringList({"cr=1", "lf=2", "crlf=3"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"S", "T"}));
+}
+
 TEST(MemIni, EditingKeepsTheFirstEntryRule)
 {
     TMyMemIniFile ini;
