@@ -160,6 +160,40 @@ inline uint32_t bilinearSample(const TBitmapData &data, int32_t u, int32_t v)
     return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
 }
 
+// Calls drawRun(row, first, last, stepper at first) for every device row of the rectangles that has
+// pixels mapping inside the source.
+template <typename Inside, typename DrawRun>
+void forEachInsideRun(QImage &bitmap, const std::vector<TRect> &rects, const TTransformation::TFixedMatrix &f,
+                      Inside inside, DrawRun drawRun)
+{
+    for (const TRect &r : rects) {
+        for (int py = r.Top; py < r.Bottom; ++py) {
+            const TRowStepper start(f, r.Left, py);
+            int first, last;
+            if (insideRun(start, r.Left, r.Right, inside, first, last))
+                drawRun(reinterpret_cast<uint32_t *>(bitmap.scanLine(py)), first, last, start.at(first - r.Left));
+        }
+    }
+}
+
+// Source pixel positions of an axis-aligned destination rectangle to device pixels.
+void mapSourceRectangle(TTransformation &t, float xDest, float yDest, float scaleX, float scaleY, int xSrc,
+                        int ySrc)
+{
+    t.Translate(xDest, yDest);
+    t.Scale(scaleX, scaleY);
+    t.Translate(-xSrc, -ySrc);
+    t.Update();
+}
+
+// Whether a 20.12 position falls on a pixel of the source rectangle.
+auto insideSourceRectangle(int xSrc, int ySrc, int w, int h)
+{
+    return [=](const TRowStepper &s) {
+        return uint32_t((s.X() >> 12) - xSrc) < uint32_t(w) && uint32_t((s.Y() >> 12) - ySrc) < uint32_t(h);
+    };
+}
+
 // Whether each row holds a pixel that is not wholly transparent.
 std::vector<bool> rowsWithInk(const TBitmapData &data)
 {
@@ -214,11 +248,6 @@ std::vector<TRect> TBitmapDrawContext::visibleRects(TRect bounds)
     return rects;
 }
 
-uint32_t *TBitmapDrawContext::targetRow(int y)
-{
-    return reinterpret_cast<uint32_t *>(m_bitmap.scanLine(y));
-}
-
 void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDest, float wDest, float hDest,
                                    float angle, int xSrc, int ySrc, int wSrc, int hSrc)
 {
@@ -257,32 +286,19 @@ void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDe
     t.Translate(-xSrc, -ySrc);
     t.Update();
     const TTransformation::TFixedMatrix &f = t.InverseFixed12();
-    const auto inside = [&](const TRowStepper &s) {
-        return uint32_t((s.X() >> 12) - xSrc) < uint32_t(w) && uint32_t((s.Y() >> 12) - ySrc) < uint32_t(h);
-    };
     const bool opaque = pixels.format() == QImage::Format_RGB32;
-    for (const TRect &r : rects) {
-        for (int py = r.Top; py < r.Bottom; ++py) {
-            const TRowStepper start(f, r.Left, py);
-            int first, last;
-            if (!insideRun(start, r.Left, r.Right, inside, first, last))
-                continue;
-            uint32_t *row = targetRow(py);
-            TRowStepper s = start.at(first - r.Left);
-            TRowStepper ahead = s.rowsBelow(kPrefetchRows, f);
-            if (opaque) {
-                for (int px = first; px <= last; ++px, s.next(), ahead.next()) {
-                    prefetch(source, ahead);
-                    row[px] = sourceRow(source, s.Y() >> 12)[s.X() >> 12] | 0xFF000000;
-                }
-            } else {
-                for (int px = first; px <= last; ++px, s.next(), ahead.next()) {
-                    prefetch(source, ahead);
-                    writeByAlpha(sourceRow(source, s.Y() >> 12)[s.X() >> 12], row[px]);
-                }
-            }
-        }
-    }
+    forEachInsideRun(m_bitmap, rects, f, insideSourceRectangle(xSrc, ySrc, w, h),
+                     [&](uint32_t *row, int first, int last, TRowStepper s) {
+                         TRowStepper ahead = s.rowsBelow(kPrefetchRows, f);
+                         for (int px = first; px <= last; ++px, s.next(), ahead.next()) {
+                             prefetch(source, ahead);
+                             const uint32_t pixel = sourceRow(source, s.Y() >> 12)[s.X() >> 12];
+                             if (opaque)
+                                 row[px] = pixel | 0xFF000000;
+                             else
+                                 writeByAlpha(pixel, row[px]);
+                         }
+                     });
 }
 
 void TBitmapDrawContext::DrawBitmapData(const TBitmapData &data, float xDest, float yDest, float wDest,
@@ -301,26 +317,12 @@ void TBitmapDrawContext::DrawBitmapData(const TBitmapData &data, float xDest, fl
 
     TTransformation t;
     t.Assign(context);
-    t.Translate(xDest, yDest);
-    t.Scale(wDest / w, hDest / h);
-    t.Translate(-xSrc, -ySrc);
-    t.Update();
-    const TTransformation::TFixedMatrix &f = t.InverseFixed12();
-    const auto inside = [&](const TRowStepper &s) {
-        return uint32_t((s.X() >> 12) - xSrc) < uint32_t(w) && uint32_t((s.Y() >> 12) - ySrc) < uint32_t(h);
-    };
-    for (const TRect &r : rects) {
-        for (int py = r.Top; py < r.Bottom; ++py) {
-            const TRowStepper start(f, r.Left, py);
-            int first, last;
-            if (!insideRun(start, r.Left, r.Right, inside, first, last))
-                continue;
-            uint32_t *row = targetRow(py);
-            TRowStepper s = start.at(first - r.Left);
-            for (int px = first; px <= last; ++px, s.next())
-                row[px] = sourceRow(data, s.Y() >> 12)[s.X() >> 12];
-        }
-    }
+    mapSourceRectangle(t, xDest, yDest, wDest / w, hDest / h, xSrc, ySrc);
+    forEachInsideRun(m_bitmap, rects, t.InverseFixed12(), insideSourceRectangle(xSrc, ySrc, w, h),
+                     [&](uint32_t *row, int first, int last, TRowStepper s) {
+                         for (int px = first; px <= last; ++px, s.next())
+                             row[px] = sourceRow(data, s.Y() >> 12)[s.X() >> 12];
+                     });
 }
 
 void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, float yDest, float wDest,
@@ -336,10 +338,7 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
 
     TTransformation t;
     t.Assign(context);
-    t.Translate(xDest, yDest);
-    t.Scale(wDest / wSrc, hDest / hSrc);
-    t.Translate(-xSrc, -ySrc);
-    t.Update();
+    mapSourceRectangle(t, xDest, yDest, wDest / wSrc, hDest / hSrc, xSrc, ySrc);
     const TTransformation::TFixedMatrix &g = t.InverseFixed16();
     const int32_t x0 = xSrc * 65536, x1 = (xSrc + wSrc) * 65536;
     const int32_t y0 = ySrc * 65536, y1 = (ySrc + hSrc) * 65536;
@@ -358,23 +357,15 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
             --y;
         return inked[y] || inked[y + 1];
     };
-    for (const TRect &r : rects) {
-        for (int py = r.Top; py < r.Bottom; ++py) {
-            const TRowStepper start(g, r.Left, py);
-            int first, last;
-            if (!insideRun(start, r.Left, r.Right, inside, first, last))
-                continue;
-            TRowStepper s = start.at(first - r.Left);
-            if (g[3] == 0 && !windowHasInk(std::clamp(s.Y(), y0, y1 - 1)))
-                continue; // the device row samples only transparent source rows
-            uint32_t *row = targetRow(py);
-            for (int px = first; px <= last; ++px, s.next()) {
-                const int32_t u = std::clamp(s.X(), x0, x1 - 1);
-                const int32_t v = std::clamp(s.Y(), y0, y1 - 1);
-                writeByAlpha(bilinearSample<true>(data, u, v), row[px]);
-            }
+    forEachInsideRun(m_bitmap, rects, g, inside, [&](uint32_t *row, int first, int last, TRowStepper s) {
+        if (g[3] == 0 && !windowHasInk(std::clamp(s.Y(), y0, y1 - 1)))
+            return; // the device row samples only transparent source rows
+        for (int px = first; px <= last; ++px, s.next()) {
+            const int32_t u = std::clamp(s.X(), x0, x1 - 1);
+            const int32_t v = std::clamp(s.Y(), y0, y1 - 1);
+            writeByAlpha(bilinearSample<true>(data, u, v), row[px]);
         }
-    }
+    });
 }
 
 void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest, float hDest, float angle,
@@ -438,34 +429,26 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
         const size_t square = size_t(dxSquares[(s.X() >> 12) + 1]) + dySquares[(s.Y() >> 12) + 1];
         return square < shadeOfSquare.size() ? shadeOfSquare[square] : 0;
     };
-    for (const TRect &r : rects) {
-        for (int py = r.Top; py < r.Bottom; ++py) {
-            const TRowStepper start(f, r.Left, py);
-            int first, last;
-            if (!insideRun(start, r.Left, r.Right, inside, first, last))
-                continue;
-            uint32_t *row = targetRow(py);
-            TRowStepper s = start.at(first - r.Left);
-            // Runs of one shade (above all the inside of the shadow) are blended at once.
-            for (int px = first; px <= last;) {
-                const uint32_t shade = shadeAt(s);
-                int end = px + 1;
-                s.next();
-                if (inInterior(s.at(-1))) {
-                    const int64_t steps = std::min({stepsWithin(s.X() - s.dx, s.dx, int64_t(b) << 12,
-                                                                (int64_t(w - b + 1) << 12) - 1),
-                                                    stepsWithin(s.Y() - s.dy, s.dy, int64_t(b) << 12,
-                                                                (int64_t(h - b + 1) << 12) - 1),
-                                                    int64_t(last - px)});
-                    end = px + int(steps) + 1;
-                    s = s.at(int(steps));
-                } else
-                    for (; end <= last && shadeAt(s) == shade; s.next())
-                        ++end;
-                if (shade != 0)
-                    BlendConstant(shade, row + px, end - px);
-                px = end;
+    forEachInsideRun(m_bitmap, rects, f, inside, [&](uint32_t *row, int first, int last, TRowStepper s) {
+        // Runs of one shade (above all the inside of the shadow) are blended at once.
+        for (int px = first; px <= last;) {
+            const uint32_t shade = shadeAt(s);
+            int end = px + 1;
+            TRowStepper next = s.at(1);
+            if (inInterior(s)) {
+                const int64_t more = std::min(
+                    {stepsWithin(s.X(), s.dx, int64_t(b) << 12, (int64_t(w - b + 1) << 12) - 1),
+                     stepsWithin(s.Y(), s.dy, int64_t(b) << 12, (int64_t(h - b + 1) << 12) - 1), int64_t(last - px)});
+                end += int(more);
+                next = s.at(int(more) + 1);
+            } else {
+                for (; end <= last && shadeAt(next) == shade; next.next())
+                    ++end;
             }
+            if (shade != 0)
+                BlendConstant(shade, row + px, end - px);
+            px = end;
+            s = next;
         }
-    }
+    });
 }

@@ -39,7 +39,6 @@ protected:
 private:
     // The rectangles of the visible clip area inside bounds, after refreshing the target bounds.
     std::vector<TRect> visibleRects(TRect bounds);
-    uint32_t *targetRow(int y);
 
     QImage &m_bitmap;
     const TShadowBitmap *m_shadow = nullptr;

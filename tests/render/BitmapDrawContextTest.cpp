@@ -217,7 +217,8 @@ TEST(BitmapDrawContextReferenceTest, SceneMatchesReference)
         context.SetPenStyle(TPenStyle::Solid);
         context.DrawLine(2, 48, 78, 48);
     }
-    EXPECT_TRUE(ImageComparison::MatchesReferenceImage(bitmap, QStringLiteral(DZ_TEST_DATA_DIR "/scene.png")));
+    // The pixel loops are integer arithmetic: their part of the scene matches exactly.
+    EXPECT_TRUE(ImageComparison::MatchesReferenceImage(bitmap, QStringLiteral(DZ_TEST_DATA_DIR "/scene.png"), 0));
 }
 
 } // namespace
