@@ -1,6 +1,7 @@
 #include "DocumentFixture.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -196,6 +197,20 @@ QString DocumentTest::pictureFile(const QString &name, int width, int height)
     QPainter(&image).fillRect(0, 0, std::max(1, width / 8), std::max(1, height / 8), Qt::red);
     const QString file = path(name);
     EXPECT_TRUE(image.save(file));
+    return file;
+}
+
+QString DocumentTest::noisyJpeg(const QString &name, int width, int height, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    const QString file = path(name);
+    EXPECT_TRUE(image.save(file, "JPEG", 90));
     return file;
 }
 

@@ -28,6 +28,8 @@ protected:
     // A picture file of the size: a gradient with a mark in the top-left corner; PNG pictures
     // get an alpha channel that is transparent on the left half.
     QString pictureFile(const QString &name, int width, int height);
+    // A JPEG file of noise that does not compress much, seeded for the same bytes each run.
+    QString noisyJpeg(const QString &name, int width, int height, quint32 seed);
 
     // An album with every field away from its default: book mode, three pages, every element
     // class, a panorama link across the gutter, pictures with and without alpha, special days.

@@ -1,0 +1,198 @@
+#include "DocumentFixture.h"
+
+#include "document/AlbumFile.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Passes an album save through to the file until its n-th write, which then either kills the
+// process (after the bytes reached the file) or fails like a full disk.
+class InterruptingDevice : public QIODevice
+{
+public:
+    enum Action { Kill, Fail };
+    InterruptingDevice(QIODevice &target, int at, Action action) : m_target(target), m_at(at), m_action(action)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_target.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_target.seek(pos); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        ++m_writes;
+        if (m_writes == m_at && m_action == Fail)
+            return -1;
+        const qint64 written = m_target.write(data, length);
+        if (m_writes == m_at && m_action == Kill) {
+            m_target.waitForBytesWritten(-1);
+            static_cast<QFileDevice &>(m_target).flush();
+            raise(SIGKILL);
+        }
+        return written;
+    }
+
+private:
+    QIODevice &m_target;
+    int m_writes = 0;
+    const int m_at;
+    const Action m_action;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Saves in a child process that is killed at its n-th write; returns whether the save completed.
+bool saveInChildKilledAt(TFBDocument &document, const QString &path, int n)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            WriteFileSafely(path, [&](QIODevice &device) {
+                InterruptingDevice interrupting(device, n, InterruptingDevice::Kill);
+                WriteAlbum(document, interrupting);
+            });
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    EXPECT_GT(child, 0);
+    int status = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (timer.elapsed() > 30000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the saving child hung";
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        return false;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return true;
+}
+
+} // namespace
+
+class SafeSaveTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        album = path(QStringLiteral("album.pmp"));
+        TFBDocument old;
+        old.Dokumentname = QStringLiteral("old album");
+        old.Pages.add(std::make_unique<TFBPage>(&old));
+        SaveAlbum(old, album);
+        oldBytes = contentOf(album);
+
+        fillRichAlbum(document);
+        TFBPage &page = *document.Pages.at(2);
+        for (int i = 0; i < 5; ++i) {
+            auto *frame = static_cast<TFBPictureElement *>(page.Piclist.add(std::make_unique<TFBPictureElement>(&page)));
+            frame->SetPictureFile(noisyJpeg(QStringLiteral("noise%1.jpg").arg(i), 400, 300, quint32(i)));
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        WriteAlbum(document, buffer);
+        newBytes = buffer.data();
+    }
+
+    // Files in the album's folder other than the album and the pictures.
+    QStringList strayFiles() const
+    {
+        QStringList files = QDir(QFileInfo(album).path()).entryList(QDir::Files);
+        files.removeIf([](const QString &name) { return name == QLatin1String("album.pmp") || !name.contains(QLatin1String(".pmp")); });
+        return files;
+    }
+
+    QString album;
+    QByteArray oldBytes;
+    QByteArray newBytes;
+    TFBDocument document;
+};
+
+TEST_F(SafeSaveTest, AKilledSaveLeavesTheOldAlbumOrTheNewOne)
+{
+    ASSERT_NE(oldBytes, newBytes);
+    ASSERT_GT(newBytes.size(), 300 * 1024);
+    int kills = 0;
+    for (int n = 1; n < 1000; ++n) {
+        SCOPED_TRACE(n);
+        const bool completed = saveInChildKilledAt(document, album, n);
+        const QByteArray now = contentOf(album);
+        if (completed) {
+            EXPECT_EQ(now, newBytes);
+            break;
+        }
+        ++kills;
+        ASSERT_EQ(now, oldBytes);
+        // A killed process cannot tidy up; its half-written file lies beside the album.
+        for (const QString &stray : strayFiles())
+            QFile::remove(QFileInfo(album).dir().filePath(stray));
+    }
+    RecordProperty("kills", kills);
+    EXPECT_GE(kills, 5);
+}
+
+TEST_F(SafeSaveTest, AFailedWriteReportsTheErrorAndLeavesTheOldAlbum)
+{
+    int failures = 0;
+    for (int n = 1; n < 1000; ++n) {
+        SCOPED_TRACE(n);
+        bool failed = false;
+        try {
+            WriteFileSafely(album, [&](QIODevice &device) {
+                InterruptingDevice failing(device, n, InterruptingDevice::Fail);
+                WriteAlbum(document, failing);
+            });
+        } catch (const EError &error) {
+            failed = true;
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+        if (!failed) {
+            EXPECT_EQ(contentOf(album), newBytes);
+            break;
+        }
+        ++failures;
+        ASSERT_EQ(contentOf(album), oldBytes);
+        ASSERT_EQ(strayFiles(), QStringList());
+    }
+    RecordProperty("failures", failures);
+    EXPECT_GE(failures, 5);
+}
+
+TEST_F(SafeSaveTest, AnAlbumThatCannotBeWrittenThereIsReported)
+{
+    EXPECT_THROW(SaveAlbum(document, path(QStringLiteral("no such folder/album.pmp"))), EError);
+    EXPECT_THROW(SaveAlbum(document, QFileInfo(album).path()), EError);
+    EXPECT_EQ(strayFiles(), QStringList());
+
+    SaveAlbum(document, album);
+    EXPECT_EQ(contentOf(album), newBytes);
+    TFBDocument loaded;
+    LoadAlbum(loaded, album);
+    EXPECT_EQ(loaded.FileName, album);
+    ExpectSameDocument(document, loaded);
+}
