@@ -6,16 +6,14 @@
 
 #include "document/DataFile.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -42,7 +40,10 @@ const QByteArray &picture()
     return bytes;
 }
 
-QString sectionOf(int i) { return QStringLiteral("Doc/Seite%1/Element%2").arg(i / 20).arg(i % 20); }
+QString sectionOf(int i)
+{
+    return QStringLiteral("Doc/Seite%1/Element%2").arg(i / 20).arg(i % 20);
+}
 
 // The keys and texts made once, so that the writes measure the container and not the formatting.
 struct AlbumKeys {
@@ -73,10 +74,18 @@ void writeAlbum(TCustomDataFile &file)
                          data = QStringLiteral("Data");
     for (int i = 0; i < kSmallRecords; ++i) {
         switch (i % 4) {
-        case 0: file.WriteInteger(k.sections[i], refIndex, i); break;
-        case 1: file.WriteFloat(k.sections[i], width, i * 0.5); break;
-        case 2: file.WriteBool(k.sections[i], hasShadow, i & 1); break;
-        default: file.WriteString(k.sections[i], text, k.texts[i]); break;
+        case 0:
+            file.WriteInteger(k.sections[i], refIndex, i);
+            break;
+        case 1:
+            file.WriteFloat(k.sections[i], width, i * 0.5);
+            break;
+        case 2:
+            file.WriteBool(k.sections[i], hasShadow, i & 1);
+            break;
+        default:
+            file.WriteString(k.sections[i], text, k.texts[i]);
+            break;
         }
     }
     for (int i = 0; i < kPictures; ++i)

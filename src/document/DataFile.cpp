@@ -2,27 +2,29 @@
 
 #include "platform/Windows1252.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileDevice>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <QBuffer>
+#include <QFile>
+#include <QFileDevice>
 #include <typeinfo>
 
 namespace {
 
 // Records smaller than this collect in memory before a file sees them; larger payloads go to the
 // file directly so that a big picture is not copied twice.
-constexpr qint64 kGatherLimit = 256 * 1024;
-constexpr qint64 kDirectWrite = 64 * 1024;
+constexpr qint64 kGatherLimit = 64 * 1024;
+constexpr qint64 kDirectWrite = 16 * 1024;
 // How much of the file the directory build reads at once.
 constexpr qint64 kCacheBlock = 64 * 1024;
 
-QString invalidFormatText() { return QStringLiteral("Invalid file format."); }
+QString invalidFormatText()
+{
+    return QStringLiteral("Invalid file format.");
+}
 
 [[noreturn]] void throwInvalidFormat()
 {
@@ -213,8 +215,14 @@ void TCustomDataFile::Decode(char *buffer, qint64 count)
 
 namespace {
 constexpr int kSizeOffset = 4 + TCustomDataFile::SectionFieldSize + TCustomDataFile::IdentFieldSize;
-const char *sectionField(const char *raw) { return raw + 4; }
-const char *identField(const char *raw) { return raw + 4 + TCustomDataFile::SectionFieldSize; }
+const char *sectionField(const char *raw)
+{
+    return raw + 4;
+}
+const char *identField(const char *raw)
+{
+    return raw + 4 + TCustomDataFile::SectionFieldSize;
+}
 } // namespace
 
 // Decodes a raw header in place and checks it. A negative size would make a scan step backwards
@@ -341,10 +349,9 @@ int TCustomDataFile::WriteBuffer(const QString &section, const QString &ident, q
                                  .arg(section)
                                  .arg(MaxSectionLength));
     if (encodeName(ident, header + 4 + SectionFieldSize, MaxIdentLength) < 0)
-        throw EDataFileError(EDataFileError::NameTooLong,
-                             QStringLiteral("Der Bezeichner \"%1\" ist länger als %2 Zeichen")
-                                 .arg(ident)
-                                 .arg(MaxIdentLength));
+        throw EDataFileError(
+            EDataFileError::NameTooLong,
+            QStringLiteral("Der Bezeichner \"%1\" ist länger als %2 Zeichen").arg(ident).arg(MaxIdentLength));
     if (size < 0 || size > std::numeric_limits<qint32>::max() || (size > 0 && !buffer))
         throw EDataFileError(EDataFileError::WriteFailed, QStringLiteral("Stream-Schreibfehler"));
 
@@ -467,8 +474,7 @@ bool TCustomDataFile::scanFor(const QByteArray &section, const QByteArray &ident
     return false;
 }
 
-bool TCustomDataFile::FindEntry(const QString &section, const QString &ident,
-                                TDataFileRecordHeader &header)
+bool TCustomDataFile::FindEntry(const QString &section, const QString &ident, TDataFileRecordHeader &header)
 {
     const bool anyIdent = ident == AnyIdent;
     const QByteArray foldedSection = foldedName(section);
@@ -503,8 +509,7 @@ qint64 TCustomDataFile::readPayload(const TDataFileRecordHeader &header, char *b
     return got;
 }
 
-int TCustomDataFile::ReadBuffer(const QString &section, const QString &ident, void *buffer,
-                                qint64 bufferSize)
+int TCustomDataFile::ReadBuffer(const QString &section, const QString &ident, void *buffer, qint64 bufferSize)
 {
     TDataFileRecordHeader header;
     if (!FindEntry(section, ident, header))
@@ -551,8 +556,7 @@ int TCustomDataFile::ReadStream(const QString &section, const QString &ident, QI
     return int(bytes.size());
 }
 
-QString TCustomDataFile::ReadString(const QString &section, const QString &ident,
-                                    const QString &defaultValue)
+QString TCustomDataFile::ReadString(const QString &section, const QString &ident, const QString &defaultValue)
 {
     bool found = false;
     const QByteArray bytes = ReadBytes(section, ident, &found);
@@ -579,8 +583,7 @@ double TCustomDataFile::ReadFloat(const QString &section, const QString &ident, 
     return getDouble(bytes);
 }
 
-TDateTime TCustomDataFile::ReadDateTime(const QString &section, const QString &ident,
-                                        TDateTime defaultValue)
+TDateTime TCustomDataFile::ReadDateTime(const QString &section, const QString &ident, TDateTime defaultValue)
 {
     return ReadFloat(section, ident, defaultValue);
 }
@@ -603,8 +606,8 @@ bool TCustomDataFile::ReadFont(const QString &section, const QString &ident, TFo
     font.Color = getInt32(p + 1);
     font.Pitch = quint8(p[5]);
     font.Size = quint16(quint8(p[6]) | (quint16(quint8(p[7])) << 8));
-    font.Style = quint8(p[8]) & (TFontData::fsBold | TFontData::fsItalic | TFontData::fsUnderline |
-                                 TFontData::fsStrikeOut);
+    font.Style = quint8(p[8]) &
+                 (TFontData::fsBold | TFontData::fsItalic | TFontData::fsUnderline | TFontData::fsStrikeOut);
     const char *name = p + 9;
     const qsizetype room = bytes.size() - 9;
     const void *zero = std::memchr(name, 0, size_t(room));
@@ -647,8 +650,7 @@ void TCustomDataFile::BuildCache()
         const char *section = sectionField(raw);
         const char *ident = identField(raw);
         const QByteArray foldedSection = foldedBytes(section, fieldLength(section, SectionFieldSize));
-        const QByteArray key =
-            pairKey(foldedSection, foldedBytes(ident, fieldLength(ident, IdentFieldSize)));
+        const QByteArray key = pairKey(foldedSection, foldedBytes(ident, fieldLength(ident, IdentFieldSize)));
         if (!m_byKey.contains(key))
             m_byKey.insert(key, index);
         if (!m_bySection.contains(foldedSection))
@@ -658,14 +660,25 @@ void TCustomDataFile::BuildCache()
     }
 }
 
-QList<TDataFileCacheItem> TCustomDataFile::ListEntries()
+QList<TDataFileCacheItem> TCustomDataFile::ListEntries(bool *complete)
 {
     prepareRead();
+    if (complete)
+        *complete = true;
     QList<TDataFileCacheItem> entries;
     const qint64 end = streamSize();
     qint64 position = FileHeaderSize;
     TDataFileRecordHeader header;
-    while (position + RecordHeaderSize <= end && readHeaderAt(position, header)) {
+    while (position + RecordHeaderSize <= end) {
+        try {
+            if (!readHeaderAt(position, header))
+                break;
+        } catch (const EDataFileError &) {
+            if (!complete)
+                throw;
+            *complete = false;
+            break;
+        }
         entries.append(TDataFileCacheItem{position, header.Section, header.Ident});
         position += RecordHeaderSize + qint64(header.Size);
     }
@@ -706,7 +719,9 @@ QDateTime TCustomDataFile::fromDateTime(TDateTime value)
 
 // --- TDataFile ----------------------------------------------------------------------------------
 
-TDataFile::TDataFile(const QString &fileName) : TDataFile(fileName, std::make_unique<QFile>()) {}
+TDataFile::TDataFile(const QString &fileName) : TDataFile(fileName, std::make_unique<QFile>())
+{
+}
 
 TDataFile::TDataFile(const QString &fileName, std::unique_ptr<QFile> file) : m_fileName(fileName)
 {
@@ -733,9 +748,9 @@ void TDataFile::open(std::unique_ptr<QFile> file)
         if (readOnly)
             opened = file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         if (!opened)
-            throw EDataFileError(
-                EDataFileError::OpenFailed,
-                fileErrorText(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2"), m_fileName, *file));
+            throw EDataFileError(EDataFileError::OpenFailed,
+                                 fileErrorText(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2"),
+                                               m_fileName, *file));
         m_file = std::move(file);
         Attach(m_file.get(), readOnly, true);
         BuildCache();
@@ -761,16 +776,23 @@ TDataFile::~TDataFile()
 
 // --- TMemoryDataFile ----------------------------------------------------------------------------
 
-TMemoryDataFile::TMemoryDataFile(QIODevice *stream)
+TMemoryDataFile::TMemoryDataFile(QIODevice *stream, bool gatherWrites)
 {
     if (!stream)
         throw EDataFileError(EDataFileError::OpenFailed, QStringLiteral("Kein Datenstrom"));
     if (!stream->isOpen() && !stream->open(QIODevice::ReadWrite))
         stream->open(QIODevice::ReadOnly);
     const bool writable = stream->isWritable();
-    Attach(stream, !writable, false);
+    Attach(stream, !writable, gatherWrites);
     if (writable && stream->size() == 0)
         WriteFileHeader();
 }
 
-TMemoryDataFile::~TMemoryDataFile() = default;
+TMemoryDataFile::~TMemoryDataFile()
+{
+    try {
+        Flush();
+    } catch (const EError &) {
+        // As for files: a caller that gathered writes and cares has called Flush() itself.
+    }
+}

@@ -25,16 +25,15 @@
 
 #include "platform/Error.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
-#include <cstdint>
-#include <functional>
-#include <memory>
 
 class QFile;
 class QIODevice;
@@ -170,8 +169,9 @@ public:
     void Flush();
 
     // Every record from offset 20 to the end, in file order, found by a scan of the stream (not
-    // the cache). Throws the format error at a bad record.
-    QList<TDataFileCacheItem> ListEntries();
+    // the cache). At a bad record: throws the format error, or, given complete, stops there and
+    // sets *complete to false (true when the scan reached the end).
+    QList<TDataFileCacheItem> ListEntries(bool *complete = nullptr);
 
     // Transformations applied to every record header and payload written (Encode) and read
     // (Decode); each buffer is processed on its own. With an empty key they change nothing; with
@@ -249,9 +249,12 @@ private:
 // clipboard payloads, undo and property snapshots). Opens the stream read-write when it is not open
 // yet and writes the 20-byte header when it is empty. Lookups scan the stream each time; a stream
 // that is not writable makes the container read-only.
+// With gatherWrites (for a file-like device such as a QSaveFile) small records collect in memory
+// and reach the stream in large writes: call Flush() before using the stream, and let nobody else
+// write to it meanwhile. Without it the stream holds every record as soon as it is written.
 class TMemoryDataFile : public TCustomDataFile
 {
 public:
-    explicit TMemoryDataFile(QIODevice *stream);
+    explicit TMemoryDataFile(QIODevice *stream, bool gatherWrites = false);
     ~TMemoryDataFile() override;
 };

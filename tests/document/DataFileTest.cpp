@@ -1,14 +1,12 @@
 #include "document/DataFile.h"
 
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-#include <optional>
 
 namespace {
 
@@ -42,7 +40,10 @@ QByteArray record(const QByteArray &section, const QByteArray &ident, const QByt
     return bytes;
 }
 
-QString latin(const char *utf8) { return QString::fromUtf8(utf8); }
+QString latin(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A file that counts how often and how much the container reads from it.
 class CountingFile : public QFile
@@ -144,8 +145,12 @@ TEST_F(DataFileTest, TypedValuesRoundTripInMemoryAndOnDisk)
          [](TCustomDataFile &f) { EXPECT_TRUE(f.ReadBool("S", "I", false)); }, 1},
         {"string", [](TCustomDataFile &f) { f.WriteString("S", "I", "abc"); },
          [](TCustomDataFile &f) { EXPECT_EQ(f.ReadString("S", "I", "?"), "abc"); }, 4},
-        {"code page string", [](TCustomDataFile &f) { f.WriteString("S", "I", latin("\u201Equote\u201C \u00E4")); },
-         [](TCustomDataFile &f) { EXPECT_EQ(f.ReadString("S", "I", "?"), latin("\u201Equote\u201C \u00E4")); }, 10},
+        {"code page string",
+         [](TCustomDataFile &f) { f.WriteString("S", "I", latin("\u201Equote\u201C \u00E4")); },
+         [](TCustomDataFile &f) {
+             EXPECT_EQ(f.ReadString("S", "I", "?"), latin("\u201Equote\u201C \u00E4"));
+         },
+         10},
         {"empty string", [](TCustomDataFile &f) { f.WriteString("S", "I", ""); },
          [](TCustomDataFile &f) { EXPECT_EQ(f.ReadString("S", "I", "?"), ""); }, 1},
         {"font", [&](TCustomDataFile &f) { f.WriteFont("S", "I", font); },
@@ -162,7 +167,8 @@ TEST_F(DataFileTest, TypedValuesRoundTripInMemoryAndOnDisk)
              EXPECT_EQ(QByteArray(bytes, 3), QByteArray("\0\1\2", 3));
          },
          3},
-        {"stream", [](TCustomDataFile &f) {
+        {"stream",
+         [](TCustomDataFile &f) {
              QBuffer source;
              source.setData(QByteArray(100000, 'p'));
              source.open(QIODevice::ReadOnly);
@@ -240,18 +246,12 @@ TEST_F(DataFileTest, KeysAreFoundCaseInsensitivelyAndTheFirstRecordWins)
         QString section, ident;
         qint32 expected;
     } cases[] = {
-        {"Doc", "Width", 1},
-        {"DOC", "WIDTH", 1},
-        {"doc", "width", 1},
-        {latin("\u00E4RGER/seite0"), latin("H\u00D6HE"), 3},
-        {"doc/pages", "anzahl", 4},
-        {"Doc", "Height", 5},
-        {"Doc/", "Width", -1},
-        {"Doc", "Widt", -1},
-        {"Do", "Width", -1},
-        {"Doc", "$$test", 1},          // the wildcard: the section's first record
-        {"DOC/PAGES", "$$test", 4},
-        {"Doc", "$$TEST", -1},         // the wildcard itself is case-sensitive
+        {"Doc", "Width", 1},        {"DOC", "WIDTH", 1},
+        {"doc", "width", 1},        {latin("\u00E4RGER/seite0"), latin("H\u00D6HE"), 3},
+        {"doc/pages", "anzahl", 4}, {"Doc", "Height", 5},
+        {"Doc/", "Width", -1},      {"Doc", "Widt", -1},
+        {"Do", "Width", -1},        {"Doc", "$$test", 1},  // the wildcard: the section's first record
+        {"DOC/PAGES", "$$test", 4}, {"Doc", "$$TEST", -1}, // the wildcard itself is case-sensitive
         {"Nowhere", "$$test", -1},
     };
     QBuffer stream;
@@ -349,7 +349,8 @@ TEST_F(DataFileTest, ShortPayloadsFallBackToTheDefaults)
     const QByteArray bytes = fileHeader() + record("S", "Int1", "\x05") + record("S", "Float4", "abcd") +
                              record("S", "BoolEmpty", "") + record("S", "BoolTwo", QByteArray("\0\1", 2)) +
                              record("S", "Font9", QByteArray(9, '\1')) + record("S", "StrNoZero", "xyz") +
-                             record("S", "StrEmpty", "") + record("S", "IntLong", QByteArray("\x01\0\0\0\xFF\xFF", 6)) +
+                             record("S", "StrEmpty", "") +
+                             record("S", "IntLong", QByteArray("\x01\0\0\0\xFF\xFF", 6)) +
                              record("S", "BoolOdd", "\x7F");
     QBuffer stream;
     stream.setData(bytes);
@@ -391,7 +392,8 @@ TEST_F(DataFileTest, APayloadCutByTheEndOfTheStreamReadsWhatIsThere)
         TMemoryDataFile memory(&stream);
         writeFile(path(), bytes);
         TDataFile disk(path());
-        for (TCustomDataFile *f : {static_cast<TCustomDataFile *>(&memory), static_cast<TCustomDataFile *>(&disk)}) {
+        for (TCustomDataFile *f :
+             {static_cast<TCustomDataFile *>(&memory), static_cast<TCustomDataFile *>(&disk)}) {
             char buffer[16] = {};
             EXPECT_EQ(f->ReadBuffer("S", "I", buffer, sizeof buffer), c.present.size());
             EXPECT_EQ(f->ReadBytes("S", "I"), c.present);
@@ -566,4 +568,61 @@ TEST_F(DataFileTest, RecordsAppendedToAnIndexedFileAreNotSeenThroughTheSameInsta
 TEST_F(DataFileTest, AFileThatCannotBeOpenedRaisesTheFileError)
 {
     EXPECT_THROW(TDataFile(dir.filePath("missing/folder/album.pmp")), EDataFileError);
+}
+
+// --- gathered writes and failing streams --------------------------------------------------------
+
+namespace {
+// A buffer that takes only so many bytes.
+class FullBuffer : public QBuffer
+{
+public:
+    explicit FullBuffer(qint64 room) : m_room(room) {}
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (length > m_room)
+            return -1;
+        m_room -= length;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 m_room;
+};
+} // namespace
+
+TEST_F(DataFileTest, GatheredWritesReachTheStreamOnFlushOrBeforeARead)
+{
+    QBuffer stream;
+    TMemoryDataFile f(&stream, true);
+    f.WriteInteger("A", "B", 1);
+    EXPECT_EQ(stream.size(), 0);
+    EXPECT_EQ(f.ReadInteger("a", "b", 0), 1);
+    EXPECT_EQ(stream.size(), 20 + 168 + 4);
+    f.WriteBytes("A", "Big", QByteArray(100000, 'b'));
+    f.WriteInteger("A", "C", 3);
+    f.Flush();
+    EXPECT_EQ(stream.size(), 20 + 3 * 168 + 4 + 100000 + 4);
+    EXPECT_EQ(f.ReadInteger("A", "C", 0), 3);
+}
+
+TEST_F(DataFileTest, AStreamThatRefusesBytesIsAWriteError)
+{
+    for (const bool gather : {false, true}) {
+        SCOPED_TRACE(gather);
+        FullBuffer stream(1000);
+        stream.open(QIODevice::ReadWrite);
+        TMemoryDataFile f(&stream, gather);
+        try {
+            for (int i = 0; i < 100; ++i)
+                f.WriteInteger("A", QString::number(i), i);
+            f.Flush();
+            ADD_FAILURE() << "a full stream took everything";
+        } catch (const EDataFileError &e) {
+            EXPECT_EQ(e.kind(), EDataFileError::WriteFailed);
+            EXPECT_EQ(e.message(), "Stream-Schreibfehler");
+        }
+    }
 }
