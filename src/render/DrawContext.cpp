@@ -534,16 +534,27 @@ void TDrawContext::DrawText(const QString &text, int align, float x, float y)
     m_brush.Style = TBrushStyle::Solid;
 }
 
+// Text is drawn a word at a time; the device font is looked up again only when it changes.
+const QRawFont &TDrawContext::deviceRawFont()
+{
+    if (m_rawFontFace.Name != m_font.Name || !m_rawFontFace.SameStyle(m_font) || m_rawFontPixels != m_deviceFontPixels) {
+        QFont deviceFont(m_font.Name);
+        deviceFont.setPixelSize(m_deviceFontPixels);
+        deviceFont.setBold(m_font.Bold);
+        deviceFont.setItalic(m_font.Italic);
+        deviceFont.setKerning(false);
+        m_rawFont = QRawFont::fromFont(deviceFont);
+        m_rawFontFace = m_font;
+        m_rawFontPixels = m_deviceFontPixels;
+    }
+    return m_rawFont;
+}
+
 void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std::vector<int> &positions)
 {
     if (text.isEmpty())
         return;
-    QFont deviceFont(m_font.Name);
-    deviceFont.setPixelSize(m_deviceFontPixels);
-    deviceFont.setBold(m_font.Bold);
-    deviceFont.setItalic(m_font.Italic);
-    deviceFont.setKerning(false);
-    const QRawFont raw = QRawFont::fromFont(deviceFont);
+    const QRawFont &raw = deviceRawFont();
     if (!raw.isValid())
         return;
     const int ascent = scaledMetrics(FontCache().GetFontInfo(m_font), m_deviceFontPixels).Ascent;

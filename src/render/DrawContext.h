@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRegion>
 #include <QString>
 
@@ -187,6 +188,7 @@ private:
     void addOrDrawPolygon(const TPointFArray &corners);
     void setClipRegion(const QRegion &region);
     void drawDeviceText(const QString &text, TPoint origin, const std::vector<int> &positions);
+    const QRawFont &deviceRawFont();
 
     std::unique_ptr<QPainter> m_ownCanvas;
     float m_deviceFontHeight = 0;
@@ -207,4 +209,7 @@ private:
     bool m_inPath = false;
     QPainterPath m_path;
     QPointF m_currentPoint;
+    QRawFont m_rawFont;
+    TFont m_rawFontFace;
+    int m_rawFontPixels = 0;
 };

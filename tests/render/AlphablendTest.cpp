@@ -3,6 +3,8 @@
 #include "render/BitmapEffects.h"
 #include "render/ShadowBitmap.h"
 
+#include "platform/Error.h"
+
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -128,6 +130,9 @@ TEST(AlphablendTest, BlendBitmapClipsToBothBitmaps)
     BlendBitmap(untouched, 20, 0, src, 0);
     BlendBitmap(untouched, 0, -2, src, 0);
     EXPECT_EQ(untouched, clear);
+
+    QImage grey(20, 2, QImage::Format_Grayscale8);
+    EXPECT_THROW(BlendBitmap(grey, 0, 0, src, 0), EError);
 
     QImage shifted(20, 2, QImage::Format_ARGB32);
     shifted.fill(0);
