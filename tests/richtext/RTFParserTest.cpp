@@ -6,7 +6,8 @@
 namespace {
 
 // Runs the parser and writes its events as one line: "{1" and "}0" for groups with the depth
-// after the brace, "\name" or "\name=param" for control words, "[text]" for text runs.
+// after the brace, "\name" or "\name=param" for control words, "[text]" for text runs, and
+// "!message" for a syntax error.
 QString events(QByteArrayView rtf)
 {
     QString log;
@@ -22,7 +23,11 @@ QString events(QByteArrayView rtf)
         log += (p.Depth() > lastDepth ? '{' : '}') + QString::number(p.Depth());
         lastDepth = p.Depth();
     };
-    parser.Parse(rtf);
+    try {
+        parser.Parse(rtf);
+    } catch (const RTFParseException &e) {
+        log += '!' + e.message();
+    }
     return log;
 }
 
@@ -77,38 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"{x}\\fs-", u"{1[x]}0"},
         EventCase{"{x}\\", u"{1[x]}0"},
         // Unclosed groups and trailing text are accepted and not reported.
-        EventCase{"{{\\b x", u"{1{2\\b"}));
-
-TEST(RTFParser, ReportsSyntaxErrorsAfterTheTextBeforeThem)
-{
-    struct {
-        const char *rtf;
-        const char *message;
-        const char16_t *before;
-    } cases[] = {
-        {"a}", "StackUnderflow", u"[a]"},
-        {"{x}}", "StackUnderflow", u"{1[x]}0"},
-        {"{\\'zz}", "InvalidHexEscape", u"{1"},
-        {"{\\'4", "InvalidHexEscape", u"{1"},
-    };
-    for (const auto &c : cases) {
-        QString log;
-        TRTFParser parser;
-        parser.OnText = [&](TRTFParser &, const QString &text) { log += '[' + text + ']'; };
-        int lastDepth = 0;
-        parser.OnGroup = [&](TRTFParser &p) {
-            log += (p.Depth() > lastDepth ? '{' : '}') + QString::number(p.Depth());
-            lastDepth = p.Depth();
-        };
-        try {
-            parser.Parse(c.rtf);
-            ADD_FAILURE() << c.rtf << " parsed without error";
-        } catch (const RTFParseException &e) {
-            EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.rtf;
-        }
-        EXPECT_EQ(log, QString::fromUtf16(c.before)) << c.rtf;
-    }
-}
+        EventCase{"{{\\b x", u"{1{2\\b"},
+        // Syntax errors come after the events before them.
+        EventCase{"a}", u"[a]!StackUnderflow"},
+        EventCase{"{x}}", u"{1[x]}0!StackUnderflow"},
+        EventCase{"{\\'zz}", u"{1!InvalidHexEscape"},
+        EventCase{"{\\'4", u"{1!InvalidHexEscape"}));
 
 TEST(RTFParser, NestsAsDeepAsMemoryAllows)
 {
