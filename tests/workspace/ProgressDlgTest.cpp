@@ -86,11 +86,11 @@ TEST_F(ProgressDlgTest, WithoutTheViewNothingIsShownAndNothingIsLeftOpen)
 
 TEST_F(ProgressDlgTest, TheCaptionComesFromTheLanguage)
 {
-    Localizer().ApplyLanguageFile(1, "[TProgressDlg]\r\nProgressDlg.Caption=Progress\r\n");
+    Localizer().SetLanguage(2);
     TMainWindowStatusView view(&mainWindow);
     ShowProgress(QStringLiteral("Loading"));
     ASSERT_EQ(progressWindows().size(), 1);
-    EXPECT_EQ(progressWindows().first()->windowTitle(), QStringLiteral("Progress"));
+    EXPECT_EQ(progressWindows().first()->windowTitle(), QStringLiteral("Progression"));
     ShowProgress(QString());
     Localizer().ApplyLanguageFile(0, {});
 }
