@@ -278,8 +278,9 @@ void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
             return;
         index = int(match - table.begin());
     }
+    const bool offered = index >= 0 && index < kLanguageCount && (m_available >> index & 1);
     try {
-        SetLanguage(IsLanguageAvailable(index) ? index : 0);
+        SetLanguage(offered ? index : 0);
     } catch (const EError &) {
         // At start the interface simply stays German.
     }
