@@ -10,7 +10,6 @@
 #include <vector>
 
 class TDrawContext;
-class TRTFParser;
 
 enum class TRTFTokenKind : uint8_t {
     Word = 0,
