@@ -1,20 +1,28 @@
 #include "tool/Commands.h"
 
+int runInfoCommand(const QStringList &arguments);
 int runTypesCommand(const QStringList &arguments);
 int runLayoutsCommand(const QStringList &arguments);
 int runNewCommand(const QStringList &arguments);
 int runFillCommand(const QStringList &arguments);
 int runLayoutCommand(const QStringList &arguments);
+int runFilterCommand(const QStringList &arguments);
+int runRedeyeCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
     static const QList<ToolCommand> commands = {
+        {"info", "ALBUM.pmp   print the whole album as JSON", runInfoCommand},
         {"types", "                  list the document types (code, pages, name)", runTypesCommand},
         {"layouts", "[--type CODE]   list the page layouts (of a document type)", runLayoutsCommand},
         {"new", "--type CODE|start [--pages N] [--year Y] -o ALBUM.pmp   make a new album", runNewCommand},
         {"fill", "ALBUM.pmp PICTURE... -o OUT.pmp [--page P --frame I]   fill frames with pictures",
          runFillCommand},
         {"layout", "ALBUM.pmp --page P --layout NAME -o OUT.pmp   apply a page layout", runLayoutCommand},
+        {"filter", "ALBUM.pmp --page P --frame I (--tone B,C,I,G | --hsl H,S,L | --bw HUE,SAT) -o OUT.pmp   filter a picture",
+         runFilterCommand},
+        {"redeye", "ALBUM.pmp --page P --frame I --at X,Y[;X,Y...] [--brush 3|5|9] -o OUT.pmp   remove red eyes",
+         runRedeyeCommand},
     };
     return commands;
 }
