@@ -5,15 +5,13 @@
 #include "render/BitmapEffects.h"
 #include "render/ShadowBitmap.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <string>
 #include <vector>
 
@@ -29,7 +27,8 @@ QImage picture()
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<uint32_t *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            row[x] = 0xFF000000u | uint32_t(x * 7 & 0xFF) << 16 | uint32_t(y * 3 & 0xFF) << 8 | (uint32_t(x ^ y) & 0xFF);
+            row[x] = 0xFF000000u | uint32_t(x * 7 & 0xFF) << 16 | uint32_t(y * 3 & 0xFF) << 8 |
+                     (uint32_t(x ^ y) & 0xFF);
     }
     return image;
 }
@@ -59,7 +58,7 @@ void Memcpy(benchmark::State &state)
 }
 BENCHMARK(Memcpy)
     ->MeasureProcessCPUTime()
-    ->Arg(kDestWidth * kDestHeight)
+    ->Arg(kDestWidth *kDestHeight)
     ->Arg(1000 * 300)
     ->Arg(1200 * 800)
     ->Arg(1000 * 1000);
@@ -70,8 +69,8 @@ void DrawImage(benchmark::State &state)
     QImage bitmap = destination(kDestWidth, kDestHeight);
     TBitmapDrawContext context(bitmap);
     for (auto _ : state) {
-        context.DrawImage(samplePicture(), kDestWidth / 2.0f, kDestHeight / 2.0f, kDestWidth, kDestWidth / 1.5f,
-                          kAngle, 0, 0, 3000, 2000);
+        context.DrawImage(samplePicture(), kDestWidth / 2.0f, kDestHeight / 2.0f, kDestWidth,
+                          kDestWidth / 1.5f, kAngle, 0, 0, 3000, 2000);
         benchmark::ClobberMemory();
     }
 }
@@ -155,8 +154,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedCPUTime();
+                times[run.run_name.function_name +
+                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = run.GetAdjustedCPUTime();
     }
     std::map<std::string, double> times;
 };
@@ -182,12 +181,14 @@ int main(int argc, char **argv)
     TimeCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf("\nRatios (same run):\n");
-    printRatio(collector, "DrawImage / memcpy of 1600x1000 pixels", "DrawImage", "Memcpy/1600000", "at most 4");
+    printRatio(collector, "DrawImage / memcpy of 1600x1000 pixels", "DrawImage", "Memcpy/1600000",
+               "at most 4");
     printRatio(collector, "DrawImageAlpha / memcpy of 1000x300 pixels", "DrawImageAlpha", "Memcpy/300000",
                "at most 10");
     printRatio(collector, "DrawShadowRect / memcpy of 1200x800 pixels", "DrawShadowRect", "Memcpy/960000",
                "at most 4");
-    printRatio(collector, "BlurMask / memcpy of 1000x1000 pixels", "BlurMask", "Memcpy/1000000", "at most 10");
+    printRatio(collector, "BlurMask / memcpy of 1000x1000 pixels", "BlurMask", "Memcpy/1000000",
+               "at most 10");
     printRatio(collector, "QPainter::drawImage / DrawImage (same scene)", "QtDrawImage", "DrawImage",
                "at least 1");
     benchmark::Shutdown();

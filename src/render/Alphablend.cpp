@@ -2,10 +2,9 @@
 
 #include "platform/Error.h"
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
+#include <QImage>
 
 #ifdef __x86_64__
 #include <immintrin.h>
@@ -21,8 +20,8 @@ namespace {
 
 #ifdef __x86_64__
 // D + ((S + 256 − D) × a >> 7) − 2a in sixteen 16-bit lanes.
-__attribute__((target("avx2"))) inline __m256i blendLanesAvx2(__m256i d, __m256i sourcePlus256, __m256i weight,
-                                                               __m256i twoA)
+__attribute__((target("avx2"))) inline __m256i blendLanesAvx2(__m256i d, __m256i sourcePlus256,
+                                                              __m256i weight, __m256i twoA)
 {
     const __m256i t = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(sourcePlus256, d), weight), 7);
     return _mm256_sub_epi16(_mm256_add_epi16(d, t), twoA);
@@ -103,7 +102,8 @@ void BlendBitmap(QImage &dst, int x, int y, const QImage &src, uint8_t keep)
     if (dst.depth() != 32 || src.depth() != 32)
         throw EError(QStringLiteral("BlendBitmap: 32-bit bitmaps expected"));
     const int w = dst.width() < src.width() + x ? dst.width() - std::max(x, 0) : src.width() + std::min(x, 0);
-    const int h = dst.height() < src.height() + y ? dst.height() - std::max(y, 0) : src.height() + std::min(y, 0);
+    const int h =
+        dst.height() < src.height() + y ? dst.height() - std::max(y, 0) : src.height() + std::min(y, 0);
     if (w <= 0 || h <= 0)
         return;
     for (int k = 0; k < h; ++k) {

@@ -3,11 +3,10 @@
 #include "render/Alphablend.h"
 #include "render/ShadowBitmap.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -44,8 +43,8 @@ struct TRowStepper {
 
     TRowStepper(const TTransformation::TFixedMatrix &f, int px, int py)
         : x(uint32_t(px) * uint32_t(f[0]) + uint32_t(py) * uint32_t(f[1]) + uint32_t(f[2])),
-          y(uint32_t(px) * uint32_t(f[3]) + uint32_t(py) * uint32_t(f[4]) + uint32_t(f[5])), dx(uint32_t(f[0])),
-          dy(uint32_t(f[3]))
+          y(uint32_t(px) * uint32_t(f[3]) + uint32_t(py) * uint32_t(f[4]) + uint32_t(f[5])),
+          dx(uint32_t(f[0])), dy(uint32_t(f[3]))
     {
     }
     int32_t X() const { return static_cast<int32_t>(x); }
@@ -154,7 +153,8 @@ inline uint32_t bilinearSample(const TBitmapData &data, int32_t u, int32_t v)
     // Per channel ⌊(w·p0 + (256 − w)·p1) / 256⌋, two channels per 32-bit word.
     const auto lerp = [](uint32_t p0, uint32_t p1, uint32_t w) {
         const uint32_t rb = (((p0 & 0x00FF00FF) * w + (p1 & 0x00FF00FF) * (256 - w)) >> 8) & 0x00FF00FF;
-        const uint32_t ag = (((p0 >> 8) & 0x00FF00FF) * w + ((p1 >> 8) & 0x00FF00FF) * (256 - w)) & 0xFF00FF00;
+        const uint32_t ag =
+            (((p0 >> 8) & 0x00FF00FF) * w + ((p1 >> 8) & 0x00FF00FF) * (256 - w)) & 0xFF00FF00;
         return rb | ag;
     };
     return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
@@ -171,7 +171,8 @@ void forEachInsideRun(QImage &bitmap, const std::vector<TRect> &rects, const TTr
             const TRowStepper start(f, r.Left, py);
             int first, last;
             if (insideRun(start, r.Left, r.Right, inside, first, last))
-                drawRun(reinterpret_cast<uint32_t *>(bitmap.scanLine(py)), first, last, start.at(first - r.Left));
+                drawRun(reinterpret_cast<uint32_t *>(bitmap.scanLine(py)), first, last,
+                        start.at(first - r.Left));
         }
     }
 }
@@ -242,7 +243,8 @@ std::vector<TRect> TBitmapDrawContext::visibleRects(TRect bounds)
     if (!HasClipRegion())
         return {bounds};
     std::vector<TRect> rects;
-    const QRegion visible = ClipRegion().intersected(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()));
+    const QRegion visible =
+        ClipRegion().intersected(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()));
     for (const QRect &r : visible)
         rects.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     return rects;
@@ -436,9 +438,10 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
             int end = px + 1;
             TRowStepper next = s.at(1);
             if (inInterior(s)) {
-                const int64_t more = std::min(
-                    {stepsWithin(s.X(), s.dx, int64_t(b) << 12, (int64_t(w - b + 1) << 12) - 1),
-                     stepsWithin(s.Y(), s.dy, int64_t(b) << 12, (int64_t(h - b + 1) << 12) - 1), int64_t(last - px)});
+                const int64_t more =
+                    std::min({stepsWithin(s.X(), s.dx, int64_t(b) << 12, (int64_t(w - b + 1) << 12) - 1),
+                              stepsWithin(s.Y(), s.dy, int64_t(b) << 12, (int64_t(h - b + 1) << 12) - 1),
+                              int64_t(last - px)});
                 end += int(more);
                 next = s.at(int(more) + 1);
             } else {

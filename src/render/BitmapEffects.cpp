@@ -1,9 +1,8 @@
 #include "render/BitmapEffects.h"
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
+#include <QImage>
 #include <vector>
 
 namespace {
@@ -32,7 +31,8 @@ void normalise(std::array<float, 201> &taps, int radius)
 #define DZ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
 // Adds the weighted values of one tap to the accumulators of a line.
-DZ_VECTOR_CLONES void accumulate(uint16_t *__restrict acc, const uint8_t *__restrict values, uint16_t weight, int n)
+DZ_VECTOR_CLONES void accumulate(uint16_t *__restrict acc, const uint8_t *__restrict values, uint16_t weight,
+                                 int n)
 {
     for (int i = 0; i < n; ++i)
         acc[i] += static_cast<uint16_t>(weight * values[i]);

@@ -3,14 +3,13 @@
 #include "platform/Error.h"
 #include "platform/Windows1252.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDebug>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -108,12 +107,12 @@ QImage resampleForDevice(const uchar *scan0, int stride, QRect source, const TRe
     for (int j = 0; j < h; ++j) {
         auto *row = reinterpret_cast<uint32_t *>(out.scanLine(j));
         for (int i = 0; i < w; ++i) {
-            const TPointF doc =
-                transformation.InverseTransformPoint(device.Left + (i + 0.5f) * sx, device.Top + (j + 0.5f) * sy);
-            const int u = static_cast<int>(std::floor(source.x() + (doc.X - dest.Left) / (dest.Right - dest.Left) *
-                                                                       source.width()));
-            const int v = static_cast<int>(std::floor(source.y() + (doc.Y - dest.Top) / (dest.Bottom - dest.Top) *
-                                                                       source.height()));
+            const TPointF doc = transformation.InverseTransformPoint(device.Left + (i + 0.5f) * sx,
+                                                                     device.Top + (j + 0.5f) * sy);
+            const int u = static_cast<int>(
+                std::floor(source.x() + (doc.X - dest.Left) / (dest.Right - dest.Left) * source.width()));
+            const int v = static_cast<int>(
+                std::floor(source.y() + (doc.Y - dest.Top) / (dest.Bottom - dest.Top) * source.height()));
             if (source.contains(u, v))
                 row[i] = reinterpret_cast<const uint32_t *>(scan0 + static_cast<qsizetype>(v) * stride)[u];
         }
@@ -537,7 +536,8 @@ void TDrawContext::DrawText(const QString &text, int align, float x, float y)
 // Text is drawn a word at a time; the device font is looked up again only when it changes.
 const QRawFont &TDrawContext::deviceRawFont()
 {
-    if (m_rawFontFace.Name != m_font.Name || !m_rawFontFace.SameStyle(m_font) || m_rawFontPixels != m_deviceFontPixels) {
+    if (m_rawFontFace.Name != m_font.Name || !m_rawFontFace.SameStyle(m_font) ||
+        m_rawFontPixels != m_deviceFontPixels) {
         QFont deviceFont(m_font.Name);
         deviceFont.setPixelSize(m_deviceFontPixels);
         deviceFont.setBold(m_font.Bold);
@@ -587,7 +587,8 @@ void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std:
 float TDrawContext::TextWidth(const QString &text) const
 {
     const int pixels = measuringPixels(m_font);
-    return measuredWidth(FontCache().GetFontInfo(m_font), pixels, text) / float(kMeasuringDpi) * kMillimetresPerInch;
+    return measuredWidth(FontCache().GetFontInfo(m_font), pixels, text) / float(kMeasuringDpi) *
+           kMillimetresPerInch;
 }
 
 float TDrawContext::TextHeight(const QString &) const
@@ -697,7 +698,8 @@ float TDrawContext::DrawTextInRect(const TRectF &r, const QString &text, int fla
 
 // --- images ---
 
-void TDrawContext::DrawImageOrthogonalBlt(const QImage &image, float xDest, float yDest, float wDest, float hDest)
+void TDrawContext::DrawImageOrthogonalBlt(const QImage &image, float xDest, float yDest, float wDest,
+                                          float hDest)
 {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     if (pixels.isNull()) {
@@ -707,10 +709,9 @@ void TDrawContext::DrawImageOrthogonalBlt(const QImage &image, float xDest, floa
     const TRect device = m_transformation.TransformedBounds(xDest, yDest, xDest + wDest, yDest + hDest);
     if (device.IsEmpty())
         return;
-    const QImage reduced =
-        resampleForDevice(pixels.constBits(), static_cast<int>(pixels.bytesPerLine()), pixels.rect(),
-                          {xDest, yDest, xDest + wDest, yDest + hDest}, m_transformation, device,
-                          blitReduction(DeviceDpiY()), 0);
+    const QImage reduced = resampleForDevice(pixels.constBits(), static_cast<int>(pixels.bytesPerLine()),
+                                             pixels.rect(), {xDest, yDest, xDest + wDest, yDest + hDest},
+                                             m_transformation, device, blitReduction(DeviceDpiY()), 0);
     m_canvas->drawImage(qtRect(device), reduced);
 }
 
@@ -723,9 +724,9 @@ void TDrawContext::DrawBitmapDataOrthogonalBlt(const TBitmapData &data, float xD
     const TRect device = m_transformation.TransformedBounds(xDest, yDest, xDest + wDest, yDest + hDest);
     if (device.IsEmpty())
         return;
-    const QImage reduced = resampleForDevice(data.Scan0, data.Stride, source,
-                                             {xDest, yDest, xDest + wDest, yDest + hDest}, m_transformation,
-                                             device, blitReduction(DeviceDpiY()), 0xFF800080);
+    const QImage reduced =
+        resampleForDevice(data.Scan0, data.Stride, source, {xDest, yDest, xDest + wDest, yDest + hDest},
+                          m_transformation, device, blitReduction(DeviceDpiY()), 0xFF800080);
     m_canvas->save();
     m_canvas->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_canvas->drawImage(qtRect(device), reduced);
@@ -747,7 +748,8 @@ void TDrawContext::DrawImage(const QImage &image, float cxDest, float cyDest, fl
         lowerLeft = DocToDevice(-wDest / 2, hDest / 2);
     }
     // The source rectangle goes into the parallelogram of the three corners.
-    const qreal m11 = qreal(upperRight.X - upperLeft.X) / wSrc, m12 = qreal(upperRight.Y - upperLeft.Y) / wSrc;
+    const qreal m11 = qreal(upperRight.X - upperLeft.X) / wSrc,
+                m12 = qreal(upperRight.Y - upperLeft.Y) / wSrc;
     const qreal m21 = qreal(lowerLeft.X - upperLeft.X) / hSrc, m22 = qreal(lowerLeft.Y - upperLeft.Y) / hSrc;
     const QTransform toDevice(m11, m12, m21, m22, upperLeft.X - m11 * xSrc - m21 * ySrc,
                               upperLeft.Y - m12 * xSrc - m22 * ySrc);

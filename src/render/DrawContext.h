@@ -4,13 +4,12 @@
 #include "render/Transformation.h"
 #include "render/VectorLib.h"
 
+#include <memory>
 #include <QList>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegion>
 #include <QString>
-
-#include <memory>
 #include <vector>
 
 class QImage;
@@ -158,11 +157,12 @@ public:
     TTextMetric GetTextMetrics();
 
     // Images and shadows.
-    virtual void DrawImageOrthogonalBlt(const QImage &image, float xDest, float yDest, float wDest, float hDest);
+    virtual void DrawImageOrthogonalBlt(const QImage &image, float xDest, float yDest, float wDest,
+                                        float hDest);
     virtual void DrawBitmapDataOrthogonalBlt(const TBitmapData &data, float xDest, float yDest, float wDest,
                                              float hDest, int xSrc, int ySrc, int wSrc, int hSrc);
-    virtual void DrawImage(const QImage &image, float cxDest, float cyDest, float wDest, float hDest, float angle,
-                           int xSrc, int ySrc, int wSrc, int hSrc);
+    virtual void DrawImage(const QImage &image, float cxDest, float cyDest, float wDest, float hDest,
+                           float angle, int xSrc, int ySrc, int wSrc, int hSrc);
     virtual void DrawBitmapData(const TBitmapData &data, float xDest, float yDest, float wDest, float hDest,
                                 int xSrc, int ySrc, int wSrc, int hSrc);
     // Not available on this class: throws EError.

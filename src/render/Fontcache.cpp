@@ -2,11 +2,10 @@
 
 #include "platform/Windows1252.h"
 
-#include <QFont>
-#include <QRawFont>
-
 #include <algorithm>
 #include <cmath>
+#include <QFont>
+#include <QRawFont>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
 #include <list>
+#include <QString>
 
 // A logical font as the document and the rich text describe it: face name, size in points, style,
 // colour (0x00BBGGRR) and character set.

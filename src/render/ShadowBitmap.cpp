@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-TShadowBitmap::TShadowBitmap() : QImage(0, 0, QImage::Format_ARGB32) {}
+TShadowBitmap::TShadowBitmap() : QImage(0, 0, QImage::Format_ARGB32)
+{
+}
 
 void TShadowBitmap::SetSize(int width, int height)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QImage>
-
 #include <cstdint>
+#include <QImage>
 
 // A 32-bit bitmap on which everything drawn comes out in one grey level, so that text rendered on
 // it becomes the coverage mask of its shadow; Blur then turns the mask into a coloured alpha layer.

@@ -15,7 +15,8 @@ TTransformation::TMatrix product(const TTransformation::TMatrix &a, const TTrans
     TTransformation::TMatrix r;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            r[row * 3 + col] = a[row * 3] * b[col] + a[row * 3 + 1] * b[3 + col] + a[row * 3 + 2] * b[6 + col];
+            r[row * 3 + col] =
+                a[row * 3] * b[col] + a[row * 3 + 1] * b[3 + col] + a[row * 3 + 2] * b[6 + col];
     return r;
 }
 
@@ -30,15 +31,9 @@ TTransformation::TMatrix inverted(const TTransformation::TMatrix &m)
     if (std::fabs(det) < 1e-5f)
         return kIdentity;
     const float f = 1.0f / det;
-    return {c0 * f,
-            (m[2] * m[7] - m[1] * m[8]) * f,
-            (m[1] * m[5] - m[2] * m[4]) * f,
-            c1 * f,
-            (m[0] * m[8] - m[2] * m[6]) * f,
-            (m[2] * m[3] - m[0] * m[5]) * f,
-            c2 * f,
-            (m[1] * m[6] - m[0] * m[7]) * f,
-            (m[0] * m[4] - m[1] * m[3]) * f};
+    return {c0 * f, (m[2] * m[7] - m[1] * m[8]) * f, (m[1] * m[5] - m[2] * m[4]) * f,
+            c1 * f, (m[0] * m[8] - m[2] * m[6]) * f, (m[2] * m[3] - m[0] * m[5]) * f,
+            c2 * f, (m[1] * m[6] - m[0] * m[7]) * f, (m[0] * m[4] - m[1] * m[3]) * f};
 }
 
 int32_t roundToInt(double v)
@@ -54,7 +49,9 @@ int32_t wrap(int64_t v)
 
 } // namespace
 
-TTransformation::TTransformation() : m_matrix(kIdentity), m_inverse(kIdentity) {}
+TTransformation::TTransformation() : m_matrix(kIdentity), m_inverse(kIdentity)
+{
+}
 
 TTransformation::~TTransformation()
 {

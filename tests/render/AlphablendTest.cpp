@@ -1,17 +1,15 @@
 #include "render/Alphablend.h"
+
+#include "platform/Error.h"
 #include "render/BitmapDrawContext.h"
 #include "render/BitmapEffects.h"
 #include "render/ShadowBitmap.h"
 
-#include "platform/Error.h"
-
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <numeric>
 #include <QImage>
 #include <QRandomGenerator>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -38,9 +36,8 @@ TEST(AlphablendTest, BlendPixelsByTheSourceAlpha)
     struct Case {
         int alpha, s, d, expected;
     };
-    const Case cases[] = {{0, 200, 17, 17},   {1, 200, 17, 17},   {128, 200, 0, 100},
-                          {128, 0, 200, 100}, {2, 0, 1, 0},       {255, 255, 0, 253},
-                          {254, 0, 255, 1},   {64, 10, 20, 17}};
+    const Case cases[] = {{0, 200, 17, 17}, {1, 200, 17, 17},   {128, 200, 0, 100}, {128, 0, 200, 100},
+                          {2, 0, 1, 0},     {255, 255, 0, 253}, {254, 0, 255, 1},   {64, 10, 20, 17}};
     for (const Case &c : cases) {
         const uint32_t src = pixel(c.alpha, c.s, c.s, c.s);
         uint32_t dst = pixel(c.d, c.d, c.d, c.d);
@@ -64,7 +61,8 @@ TEST(AlphablendTest, BlendPixelsKeepsChannelsApart)
     for (size_t k = 0; k < src.size(); ++k) {
         const int alpha = channel(src[k], 24);
         for (int shift : {0, 8, 16, 24})
-            ASSERT_EQ(channel(dst[k], shift), blendedChannel(channel(src[k], shift), channel(before[k], shift), alpha))
+            ASSERT_EQ(channel(dst[k], shift),
+                      blendedChannel(channel(src[k], shift), channel(before[k], shift), alpha))
                 << "pixel " << k << " shift " << shift;
     }
     BlendPixels(src.data(), dst.data(), 0); // a count of 0 touches nothing

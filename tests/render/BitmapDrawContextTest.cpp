@@ -1,10 +1,9 @@
-#include "ImageComparison.h"
-
 #include "render/BitmapDrawContext.h"
 
-#include <QImage>
+#include "ImageComparison.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
 
 namespace {
 
@@ -80,14 +79,15 @@ TEST_F(BitmapDrawContextTest, DrawImageAlphaRule)
     bitmap.fill(argb(200, 100, 100, 100));
     context.DrawImage(picture, 11.5f, 5.5f, 3, 1, 0, 0, 0, 3, 1);
     EXPECT_EQ(at(bitmap, 10, 5), argb(200, 100, 100, 100)); // alpha 0 leaves the bitmap alone
-    EXPECT_EQ(at(bitmap, 11, 5), argb(255, 10, 20, 30));   // alpha 255 replaces exactly
-    EXPECT_EQ(at(bitmap, 12, 5), argb(164, 50, 50, 50));   // blended by half
+    EXPECT_EQ(at(bitmap, 11, 5), argb(255, 10, 20, 30));    // alpha 255 replaces exactly
+    EXPECT_EQ(at(bitmap, 12, 5), argb(164, 50, 50, 50));    // blended by half
 }
 
 TEST_F(BitmapDrawContextTest, SourceRectangleOutsideThePictureDrawsNothing)
 {
     const QImage picture = numberedPicture(4, 3);
-    const int sources[][4] = {{0, 0, 5, 3}, {0, 0, 4, 4}, {-1, 0, 2, 2}, {0, -1, 2, 2}, {1, 0, 4, 3}, {0, 2, 4, 2}};
+    const int sources[][4] = {{0, 0, 5, 3},  {0, 0, 4, 4}, {-1, 0, 2, 2},
+                              {0, -1, 2, 2}, {1, 0, 4, 3}, {0, 2, 4, 2}};
     for (const auto &s : sources)
         context.DrawImage(picture, 10, 10, 8, 8, 0, s[0], s[1], s[2], s[3]);
     TBitmapData data = BitmapToBitmapData(bitmap);
@@ -218,7 +218,8 @@ TEST(BitmapDrawContextReferenceTest, SceneMatchesReference)
         context.DrawLine(2, 48, 78, 48);
     }
     // The pixel loops are integer arithmetic: their part of the scene matches exactly.
-    EXPECT_TRUE(ImageComparison::MatchesReferenceImage(bitmap, QStringLiteral(DZ_TEST_DATA_DIR "/scene.png"), 0));
+    EXPECT_TRUE(
+        ImageComparison::MatchesReferenceImage(bitmap, QStringLiteral(DZ_TEST_DATA_DIR "/scene.png"), 0));
 }
 
 } // namespace

@@ -1,17 +1,14 @@
+#include "platform/Error.h"
 #include "render/BitmapDrawContext.h"
 #include "render/PrinterDrawContext.h"
 
-#include "platform/Error.h"
-
+#include <cmath>
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 // Readable failure messages.
 void PrintTo(const TWrappedLine &line, std::ostream *os)
@@ -160,9 +157,9 @@ TEST_F(DrawContextTest, DrawTextInRectMeasuresWithoutDrawing)
     const float lineHeight = context.TextHeight(QStringLiteral("Xy"));
     EXPECT_FLOAT_EQ(context.DrawTextInRect(QStringLiteral("Hello"), DT_CALCRECT, 0, 0, 100, 100), lineHeight);
     const float narrow = context.TextWidth(QStringLiteral("Hello")) + 0.1f;
-    EXPECT_FLOAT_EQ(context.DrawTextInRect(QStringLiteral("Hello Hello"), DT_CALCRECT | DT_WORDBREAK, 0, 0,
-                                           narrow, 100),
-                    2 * lineHeight);
+    EXPECT_FLOAT_EQ(
+        context.DrawTextInRect(QStringLiteral("Hello Hello"), DT_CALCRECT | DT_WORDBREAK, 0, 0, narrow, 100),
+        2 * lineHeight);
     EXPECT_EQ(context.DrawTextInRect(QString(), DT_WORDBREAK, 0, 0, 100, 100), 0);
     EXPECT_TRUE(inkedArea().isEmpty());
 }
@@ -188,7 +185,8 @@ TEST_F(DrawContextTest, CenteredAndBottomAlignment)
     context.SetFont(font);
     const float w = context.TextWidth(QStringLiteral("H"));
     const float h = context.TextHeight(QStringLiteral("H"));
-    context.DrawTextInRect(QStringLiteral("H"), DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM, 0, 0, 100, 100);
+    context.DrawTextInRect(QStringLiteral("H"), DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM, 0, 0, 100,
+                           100);
     const QRect ink = inkedArea();
     ASSERT_FALSE(ink.isEmpty());
     // DT_RIGHT and DT_BOTTOM win over centring: the cell ends at the box's bottom-right corner.

@@ -1,9 +1,8 @@
 #include "render/Fontcache.h"
 
-#include <QRawFont>
-#include <QFont>
-
 #include <gtest/gtest.h>
+#include <QFont>
+#include <QRawFont>
 
 namespace {
 
@@ -25,8 +24,10 @@ TEST(FontcacheTest, DesignMetricsOfSubstitutedFaces)
         unsigned char code;
         int advance;
     };
-    const Case cases[] = {{"Arial", 2048, 'A', 1366},         {"Arial", 2048, ' ', 569},
-                          {"Arial", 2048, 0x80, 1139},        {"Times New Roman", 2048, 'A', 1479},
+    const Case cases[] = {{"Arial", 2048, 'A', 1366},
+                          {"Arial", 2048, ' ', 569},
+                          {"Arial", 2048, 0x80, 1139},
+                          {"Times New Roman", 2048, 'A', 1479},
                           {"Courier New", 2048, 'i', 1229}};
     for (const Case &c : cases) {
         const TFontInfo &info = FontCache().GetFontInfo(font(c.face));

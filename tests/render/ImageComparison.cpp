@@ -1,8 +1,7 @@
 #include "ImageComparison.h"
 
-#include <QFileInfo>
-
 #include <cstdlib>
+#include <QFileInfo>
 
 namespace ImageComparison {
 
@@ -38,7 +37,8 @@ qsizetype CountDifferentPixels(const QImage &a, const QImage &b, int tolerance)
     return different;
 }
 
-testing::AssertionResult MatchesReferenceImage(const QImage &actual, const QString &referencePath, int tolerance)
+testing::AssertionResult MatchesReferenceImage(const QImage &actual, const QString &referencePath,
+                                               int tolerance)
 {
     if (qEnvironmentVariableIntValue("DZ_UPDATE_REFERENCE_IMAGES") == 1) {
         if (!actual.save(referencePath, "PNG"))

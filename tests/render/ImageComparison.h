@@ -1,9 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QString>
-
-#include <gtest/gtest.h>
 
 // Reference-image checks for drawing tests.
 //

@@ -1,9 +1,8 @@
 #include "render/BitmapDrawContext.h"
 #include "render/ShadowBitmap.h"
 
-#include <QImage>
-
 #include <gtest/gtest.h>
+#include <QImage>
 
 namespace {
 
@@ -110,7 +109,8 @@ TEST(TestCardTest, RendersEveryKindOfDrawing)
         }
 
         // The blurred text mask laid over the card, as a text element's shadow is.
-        context.DrawImageAlpha(BitmapToBitmapData(mask), 10, 110, 400 / 5.905512f, 80 / 5.905512f, 0, 0, 400, 80);
+        context.DrawImageAlpha(BitmapToBitmapData(mask), 10, 110, 400 / 5.905512f, 80 / 5.905512f, 0, 0, 400,
+                               80);
         TFont font;
         font.Name = QStringLiteral("Times New Roman");
         font.Size = 28;

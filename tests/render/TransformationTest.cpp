@@ -1,5 +1,6 @@
-#include "render/FixedMath.h"
 #include "render/Transformation.h"
+
+#include "render/FixedMath.h"
 #include "render/VectorLib.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,8 @@ TEST(TransformationTest, Inverse16MapsSixteenSixteenPositions)
     t.Scale(4);
     t.Update();
     // Device x 30 is document (30 - 10) / 4 = 5.
-    EXPECT_EQ(t.InverseTransformPoint16(IntToFixed(30), IntToFixed(8)), (TPoint{IntToFixed(5), IntToFixed(2)}));
+    EXPECT_EQ(t.InverseTransformPoint16(IntToFixed(30), IntToFixed(8)),
+              (TPoint{IntToFixed(5), IntToFixed(2)}));
     EXPECT_EQ(t.InverseTransformPoint16(IntToFixed(31), 0), (TPoint{IntToFixed(5) + 16384, 0}));
 }
 
@@ -194,9 +196,9 @@ TEST(VectorLibTest, FitSizeTouchesTheBoxOnOneSide)
 {
     const FitCase cases[] = {{400, 300, 200, 200, 200, 150},
                              {300, 400, 200, 200, 150, 200},
-                             {3, 2, 5, 100, 5, 3},   // 3.333 rounds down
-                             {2, 3, 100, 5, 3, 5},   // 3.333 rounds down
-                             {4, 1, 2, 100, 2, 1}};  // a half rounds away from zero
+                             {3, 2, 5, 100, 5, 3},  // 3.333 rounds down
+                             {2, 3, 100, 5, 3, 5},  // 3.333 rounds down
+                             {4, 1, 2, 100, 2, 1}}; // a half rounds away from zero
     for (const FitCase &c : cases) {
         int w = c.w, h = c.h;
         FitSize(w, h, c.maxW, c.maxH);
