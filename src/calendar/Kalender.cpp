@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr std::array<const char *, 12> kMonthNames = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
-                                                      "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+constexpr std::array<const char *, 12> kMonthNames = {"Januar",    "Februar", "März",     "April",
+                                                      "Mai",       "Juni",    "Juli",     "August",
+                                                      "September", "Oktober", "November", "Dezember"};
 constexpr std::array<const char *, 7> kWeekdayNames = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 
 // The German names are the keys of their translations; registering them lets a language file
@@ -67,19 +68,27 @@ float reducedFontSize(float points)
 
 // Reads every key with the field's current value as default. A float that is not finite keeps
 // the default: sizes feed straight into the geometry of the drawing.
-struct FieldReader
-{
+struct FieldReader {
     TCustomDataFile &file;
     const QString &section;
 
-    void Integer(const char *key, int &value) { value = file.ReadInteger(section, QLatin1String(key), value); }
+    void Integer(const char *key, int &value)
+    {
+        value = file.ReadInteger(section, QLatin1String(key), value);
+    }
     void Colour(const char *key, uint32_t &value)
     {
         value = quint32(file.ReadInteger(section, QLatin1String(key), qint32(value)));
     }
-    void Float(const char *key, float &value) { value = finiteOr(file.ReadFloat(section, QLatin1String(key), value), value); }
+    void Float(const char *key, float &value)
+    {
+        value = finiteOr(file.ReadFloat(section, QLatin1String(key), value), value);
+    }
     void Bool(const char *key, bool &value) { value = file.ReadBool(section, QLatin1String(key), value); }
-    void Byte(const char *key, uint8_t &value) { value = uint8_t(file.ReadInteger(section, QLatin1String(key), 0)); }
+    void Byte(const char *key, uint8_t &value)
+    {
+        value = uint8_t(file.ReadInteger(section, QLatin1String(key), 0));
+    }
     void Font(const char *key, TFontData &font) { file.ReadFont(section, QLatin1String(key), font); }
     void Padding(const char *key, TPaddingData &padding)
     {
@@ -96,13 +105,15 @@ struct FieldReader
     }
 };
 
-struct FieldWriter
-{
+struct FieldWriter {
     TCustomDataFile &file;
     const QString &section;
 
     void Integer(const char *key, int value) { file.WriteInteger(section, QLatin1String(key), value); }
-    void Colour(const char *key, uint32_t value) { file.WriteInteger(section, QLatin1String(key), qint32(value)); }
+    void Colour(const char *key, uint32_t value)
+    {
+        file.WriteInteger(section, QLatin1String(key), qint32(value));
+    }
     void Float(const char *key, float value) { file.WriteFloat(section, QLatin1String(key), value); }
     void Bool(const char *key, bool value) { file.WriteBool(section, QLatin1String(key), value); }
     // The layout goes first of all (SaveToDataFile), not at its place in the table.
@@ -151,11 +162,8 @@ bool TPaddingData::ApplyPadding(TRectF &r) const
 
 TKalenderData::TKalenderData()
     : m_monat(QDate::currentDate().month()),
-      m_jahr(std::clamp(QDate::currentDate().year(), kFirstYear, kLastYear)),
-      WochentagFont(defaultDayFont()),
-      Font(defaultDayFont()),
-      MonatJahrFont(defaultDayFont()),
-      SondertagFont(platformDefaultFont())
+      m_jahr(std::clamp(QDate::currentDate().year(), kFirstYear, kLastYear)), WochentagFont(defaultDayFont()),
+      Font(defaultDayFont()), MonatJahrFont(defaultDayFont()), SondertagFont(platformDefaultFont())
 {
 }
 
@@ -200,7 +208,8 @@ int TKalenderData::WeeksInMonth() const
 {
     const QDate last = LastDay();
     int weeks = 0;
-    for (QDate monday = FirstDay().addDays(1 - FirstDay().dayOfWeek()); monday <= last; monday = monday.addDays(7))
+    for (QDate monday = FirstDay().addDays(1 - FirstDay().dayOfWeek()); monday <= last;
+         monday = monday.addDays(7))
         ++weeks;
     return weeks;
 }
@@ -260,7 +269,9 @@ TKalenderPainter::TKalenderPainter(const TKalenderData &data, TKalenderTageListe
 
 TKalenderPainter::~TKalenderPainter() = default;
 
-void TKalenderPainter::Paint(TDrawContext &, float, float, float, float) {}
+void TKalenderPainter::Paint(TDrawContext &, float, float, float, float)
+{
+}
 
 void TKalenderPainter::FillRect(TDrawContext &ctx, const TRectF &r, uint32_t colour)
 {
@@ -271,8 +282,8 @@ void TKalenderPainter::FillRect(TDrawContext &ctx, const TRectF &r, uint32_t col
     ctx.Rectangle(r);
 }
 
-TRectF TKalenderPainter::FilledStrip(TDrawContext &ctx, TRectF r, const TPaddingData &spacing, uint32_t colour,
-                                     const TPaddingData &padding)
+TRectF TKalenderPainter::FilledStrip(TDrawContext &ctx, TRectF r, const TPaddingData &spacing,
+                                     uint32_t colour, const TPaddingData &padding)
 {
     spacing.ApplyPadding(r);
     FillRect(ctx, r, colour);
@@ -396,7 +407,9 @@ void TKalenderPainter4x7::PaintSpecialDays(TDrawContext &ctx, float left, float 
     ctx.SetFont(font);
 
     const auto measure = [&](const QString &text) {
-        return text.isEmpty() ? 0.0f : ctx.DrawTextInRect(text, DT_WORDBREAK | DT_CALCRECT, r.Left, r.Top, r.Right, r.Bottom);
+        return text.isEmpty()
+                   ? 0.0f
+                   : ctx.DrawTextInRect(text, DT_WORDBREAK | DT_CALCRECT, r.Left, r.Top, r.Right, r.Bottom);
     };
     const float total = measure(holidays) + measure(birthdays);
     const int align = m_data.SonderTagTextAlign;
@@ -437,7 +450,8 @@ void TKalenderPainter4x7::PaintWeekdays(TDrawContext &ctx, float left, float top
         TRectF cell = cellAt(i);
         FillRect(ctx, cell, m_data.WochentagColorZelle);
         m_data.WochentagCellPadding.ApplyPadding(cell);
-        ctx.DrawTextInRect(WeekdayName(i + 1), m_data.WochentagTextAlign, cell.Left, cell.Top, cell.Right, cell.Bottom);
+        ctx.DrawTextInRect(WeekdayName(i + 1), m_data.WochentagTextAlign, cell.Left, cell.Top, cell.Right,
+                           cell.Bottom);
     }
 }
 
@@ -470,7 +484,8 @@ void TKalenderPainter4x7::PaintDays(TDrawContext &ctx, float left, float top, fl
         FillRect(ctx, cell, m_data.ColorZellen);
         if (!roomy)
             text = cell;
-        ctx.DrawTextInRect(QString::number(day), m_data.FTextAlign, text.Left, text.Top, text.Right, text.Bottom);
+        ctx.DrawTextInRect(QString::number(day), m_data.FTextAlign, text.Left, text.Top, text.Right,
+                           text.Bottom);
 
         if (++column > 6) {
             column = 0;
@@ -491,7 +506,8 @@ void TKalenderPainter4x7::paintDayList(TDrawContext &ctx, const TRectF &r, Qt::O
         TFont font = SizedFont(m_data.Font, m_data.FontHeight, heightOf(cell));
         font.Color = DayColour(first.addDays(j));
         ctx.SetFont(font);
-        ctx.DrawTextInRect(QString::number(j + 1), m_data.FTextAlign, cell.Left, cell.Top, cell.Right, cell.Bottom);
+        ctx.DrawTextInRect(QString::number(j + 1), m_data.FTextAlign, cell.Left, cell.Top, cell.Right,
+                           cell.Bottom);
     }
 }
 
@@ -527,8 +543,8 @@ void TKalenderPainterHorizontal::PaintWeekdays(TDrawContext &ctx, float left, fl
 
 void TKalenderPainterHorizontal::PaintDays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.CellSpacing, m_data.ColorZeilen,
-                                 m_data.CellPadding);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.CellSpacing,
+                                 m_data.ColorZeilen, m_data.CellPadding);
     paintDayList(ctx, r, Qt::Horizontal);
 }
 
@@ -565,13 +581,13 @@ void TKalenderPainterVertical::PaintWeekdays(TDrawContext &ctx, float left, floa
 
 void TKalenderPainterVertical::PaintDays(TDrawContext &ctx, float left, float top, float w, float h)
 {
-    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.RowSpacing, m_data.ColorZeilen,
-                                 m_data.RowPadding);
+    const TRectF r = FilledStrip(ctx, RectF(left, top, left + w, top + h), m_data.RowSpacing,
+                                 m_data.ColorZeilen, m_data.RowPadding);
     paintDayList(ctx, r, Qt::Vertical);
 }
 
-std::unique_ptr<TKalenderPainter> CreateKalenderPainter(const TKalenderData &data, TKalenderTageListe &holidays,
-                                                        TKalenderTageListe &birthdays)
+std::unique_ptr<TKalenderPainter>
+CreateKalenderPainter(const TKalenderData &data, TKalenderTageListe &holidays, TKalenderTageListe &birthdays)
 {
     switch (data.Typ) {
     case 1:

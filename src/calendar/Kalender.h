@@ -4,10 +4,10 @@
 #include "render/Fontcache.h"
 #include "render/VectorLib.h"
 
-#include <QDate>
-#include <QString>
 #include <cstdint>
 #include <memory>
+#include <QDate>
+#include <QString>
 
 class TDrawContext;
 class TKalenderTageListe;
@@ -16,8 +16,7 @@ class TKalenderTageListe;
 constexpr uint32_t KalenderNoColor = 0x7FFFFFFF;
 
 // Insets of a rectangle in percent of its own width (Left, Right) and height (Top, Bottom).
-struct TPaddingData
-{
+struct TPaddingData {
     float Right = 0;
     float Bottom = 0;
     float Top = 0;
@@ -203,8 +202,8 @@ public:
 };
 
 // The painter for the record's layout: 1 horizontal, 2 vertical, anything else the grid of weeks.
-std::unique_ptr<TKalenderPainter> CreateKalenderPainter(const TKalenderData &data, TKalenderTageListe &holidays,
-                                                        TKalenderTageListe &birthdays);
+std::unique_ptr<TKalenderPainter>
+CreateKalenderPainter(const TKalenderData &data, TKalenderTageListe &holidays, TKalenderTageListe &birthdays);
 
 // The drawing font for a stored font description at a size in points; system colours (the
 // window text colour of older files) come out black.

@@ -2,14 +2,27 @@
 
 #include "document/DataFile.h"
 
+#include <algorithm>
 #include <QIODevice>
 #include <QLocale>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
 const QDate dayCountOrigin(1899, 12, 30);
+
+// The date separator of the user's locale ("." for German); "." where the locale writes its short
+// dates without a numeric separator.
+QString localeDateSeparator()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (format.contains(QLatin1String("MMM")))
+        return QStringLiteral(".");
+    for (const QChar c : format) {
+        if (!c.isLetter() && c != QLatin1Char('\''))
+            return QString(c);
+    }
+    return QStringLiteral(".");
+}
 
 } // namespace
 
@@ -20,19 +33,7 @@ double DateToDayCount(QDate date)
 
 QDate DayCountToDate(double dayCount)
 {
-    return dayCountOrigin.addDays(qint64(std::trunc(dayCount)));
-}
-
-QString LocaleDateSeparator()
-{
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (format.contains(QLatin1String("MMM")))
-        return QStringLiteral(".");
-    for (const QChar c : format) {
-        if (!c.isLetter() && c != QLatin1Char('\''))
-            return QString(c);
-    }
-    return QStringLiteral(".");
+    return TCustomDataFile::fromDateTime(dayCount).date();
 }
 
 void TKalenderTageListe::Clear()
@@ -48,8 +49,9 @@ void TKalenderTageListe::Add(QDate date, const QString &text)
 int TKalenderTageListe::IndexOfDate(QDate date) const
 {
     const double dayCount = DateToDayCount(date);
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [dayCount](const TKalendertagSpezial &entry) { return entry.Datum == dayCount; });
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(),
+                     [dayCount](const TKalendertagSpezial &entry) { return entry.Datum == dayCount; });
     return found == m_entries.end() ? -1 : int(found - m_entries.begin());
 }
 
@@ -70,14 +72,14 @@ bool TKalenderTageListe::ContainsDate(QDate date) const
 void TKalenderTageListe::EntriesOfMonth(int year, int month, QStringList &lines)
 {
     SortByDate();
-    const QString separator = LocaleDateSeparator();
+    const QString separator = localeDateSeparator();
     for (const TKalendertagSpezial &entry : m_entries) {
         const QDate date = DayCountToDate(entry.Datum);
         if (date.year() != year || date.month() != month)
             continue;
         const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-        lines.append(twoDigits(date.day()) + separator + twoDigits(date.month()) + separator + QLatin1Char(' ') +
-                     entry.Text);
+        lines.append(twoDigits(date.day()) + separator + twoDigits(date.month()) + separator +
+                     QLatin1Char(' ') + entry.Text);
     }
 }
 
@@ -90,21 +92,27 @@ QString TKalenderTageListe::TextForMonth(int year, int month, const QString &sep
 
 void TKalenderTageListe::SortByDate()
 {
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const TKalendertagSpezial &a, const TKalendertagSpezial &b) { return a.Datum < b.Datum; });
+    std::stable_sort(
+        m_entries.begin(), m_entries.end(),
+        [](const TKalendertagSpezial &a, const TKalendertagSpezial &b) { return a.Datum < b.Datum; });
 }
 
 void TKalenderTageListe::LoadFromDataFile(TCustomDataFile &file, const QString &section)
 {
     // A count beyond the records the file could hold at all comes from a damaged file; it must not
     // make the loop run for billions of entries.
-    const qint64 recordRoom = (file.Stream()->size() - TCustomDataFile::FileHeaderSize) / TCustomDataFile::RecordHeaderSize;
+    const qint64 recordRoom =
+        (file.Stream()->size() - TCustomDataFile::FileHeaderSize) / TCustomDataFile::RecordHeaderSize;
     const qint64 count = std::min<qint64>(file.ReadInteger(section, QStringLiteral("Anzahl"), 0), recordRoom);
     const double today = DateToDayCount(QDate::currentDate());
     for (qint64 i = 0; i < count; ++i) {
         const QString itemSection = section + QStringLiteral("/Item") + QString::number(i);
-        m_entries.push_back({file.ReadString(itemSection, QStringLiteral("Text"), QString()),
-                             file.ReadDateTime(itemSection, QStringLiteral("Datum"), today)});
+        double datum = file.ReadDateTime(itemSection, QStringLiteral("Datum"), today);
+        // A date no calendar can show (not a number, or thousands of years away) would upset the
+        // sorting; it counts as missing.
+        if (!DayCountToDate(datum).isValid())
+            datum = today;
+        m_entries.push_back({file.ReadString(itemSection, QStringLiteral("Text"), QString()), datum});
     }
 }
 

@@ -8,13 +8,13 @@
 class TCustomDataFile;
 
 // Dates of special days travel as day counts since 30 December 1899 (the album file's date-time
-// values); these convert between that count and a calendar date. Fractions are dropped.
+// values); these convert between that count and a calendar date. Fractions are dropped; a count
+// far outside any calendar gives an invalid date.
 double DateToDayCount(QDate date);
 QDate DayCountToDate(double dayCount);
 
 // One holiday or birthday: a date of one particular year and the text shown for it.
-struct TKalendertagSpezial
-{
+struct TKalendertagSpezial {
     QString Text;
     double Datum = 0; // whole days since 30 December 1899
 };
@@ -47,7 +47,3 @@ public:
 private:
     std::vector<TKalendertagSpezial> m_entries;
 };
-
-// The date separator of the user's locale ("." for German); "." where the locale writes its short
-// dates without a numeric separator.
-QString LocaleDateSeparator();

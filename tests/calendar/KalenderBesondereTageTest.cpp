@@ -1,11 +1,12 @@
 #include "calendar/KalenderBesondereTage.h"
-#include "document/DataFile.h"
-
-#include <QBuffer>
-#include <QLocale>
-#include <gtest/gtest.h>
 
 #include "../localization/QtPrinters.h"
+#include "document/DataFile.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QLocale>
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST(KalenderTageListe, MonthListingIsInDateOrderAndOfThatYearOnly)
     const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     TKalenderTageListe list = holidaysLoadedOutOfOrder();
     EXPECT_EQ(list.TextForMonth(2024, 12, QStringLiteral(", ")),
-              QStringLiteral("24.12. Heiligabend, 25.12. 1. Weihnachtstag, 26.12. 2. Weihnachtstag, 31.12. Silvester"));
+              QStringLiteral(
+                  "24.12. Heiligabend, 25.12. 1. Weihnachtstag, 26.12. 2. Weihnachtstag, 31.12. Silvester"));
     EXPECT_EQ(list.TextForMonth(2025, 12, QStringLiteral("|")), QStringLiteral("24.12. Heiligabend 2025"));
     EXPECT_EQ(list.TextForMonth(2024, 1, QStringLiteral(", ")), QString());
 
@@ -118,19 +120,28 @@ TEST(KalenderTageListe, LoadingFillsMissingKeysAndIgnoresMissingCount)
 {
     QBuffer buffer;
     TMemoryDataFile file(&buffer);
-    file.WriteString(QStringLiteral("Geburtstage/Item0"), QStringLiteral("Text"), QStringLiteral("ohne Datum"));
-    file.WriteDateTime(QStringLiteral("Geburtstage/Item1"), QStringLiteral("Datum"), DateToDayCount(QDate(1990, 3, 7)));
-    file.WriteInteger(QStringLiteral("Geburtstage"), QStringLiteral("Anzahl"), 2);
+    file.WriteString(QStringLiteral("Geburtstage/Item0"), QStringLiteral("Text"),
+                     QStringLiteral("ohne Datum"));
+    file.WriteDateTime(QStringLiteral("Geburtstage/Item1"), QStringLiteral("Datum"),
+                       DateToDayCount(QDate(1990, 3, 7)));
+    file.WriteDateTime(QStringLiteral("Geburtstage/Item2"), QStringLiteral("Datum"), std::nan(""));
+    file.WriteDateTime(QStringLiteral("Geburtstage/Item3"), QStringLiteral("Datum"), 1e300);
+    file.WriteInteger(QStringLiteral("Geburtstage"), QStringLiteral("Anzahl"), 4);
 
     TKalenderTageListe list;
     list.LoadFromDataFile(file, QStringLiteral("Feiertage"));
     EXPECT_EQ(list.Count(), 0);
 
     list.LoadFromDataFile(file, QStringLiteral("Geburtstage"));
-    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(DayCountToDate(list.Item(0).Datum), QDate::currentDate());
     EXPECT_EQ(list.Item(1).Text, QString());
     EXPECT_EQ(DayCountToDate(list.Item(1).Datum), QDate(1990, 3, 7));
+    // Dates no calendar can hold count as missing.
+    EXPECT_EQ(DayCountToDate(list.Item(2).Datum), QDate::currentDate());
+    EXPECT_EQ(DayCountToDate(list.Item(3).Datum), QDate::currentDate());
+    list.SortByDate();
+    EXPECT_EQ(DayCountToDate(list.Item(0).Datum), QDate(1990, 3, 7));
 }
 
 TEST(KalenderTageListe, CountBeyondWhatTheFileHoldsLoadsOnlyWhatFits)
@@ -153,6 +164,7 @@ TEST(KalenderTageListe, DayCountsStartAtTheEndOf1899)
     EXPECT_EQ(DateToDayCount(QDate(2010, 8, 1)), 40391);
     EXPECT_EQ(DayCountToDate(40391.75), QDate(2010, 8, 1));
     EXPECT_EQ(DayCountToDate(-1), QDate(1899, 12, 29));
+    EXPECT_FALSE(DayCountToDate(1e300).isValid());
 }
 
 } // namespace

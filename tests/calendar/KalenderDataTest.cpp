@@ -1,12 +1,10 @@
+#include "../localization/QtPrinters.h"
 #include "calendar/Kalender.h"
 #include "localization/Localize.h"
 
-#include <QBuffer>
-#include <gtest/gtest.h>
-
-#include "../localization/QtPrinters.h"
-
 #include <cmath>
+#include <gtest/gtest.h>
+#include <QBuffer>
 
 namespace {
 
@@ -96,8 +94,8 @@ TEST(KalenderData, SettersClampMonthAndYear)
     struct Case {
         int month, year, expectedMonth, expectedYear;
     };
-    const Case cases[] = {{0, 3000, 1, 2500}, {13, 1699, 12, 1700}, {-5, -5, 1, 1700}, {7, 2010, 7, 2010},
-                          {1, 1700, 1, 1700}, {12, 2500, 12, 2500}};
+    const Case cases[] = {{0, 3000, 1, 2500}, {13, 1699, 12, 1700}, {-5, -5, 1, 1700},
+                          {7, 2010, 7, 2010}, {1, 1700, 1, 1700},   {12, 2500, 12, 2500}};
     for (const Case &c : cases) {
         TKalenderData data;
         data.SetMonat(c.month);
@@ -121,8 +119,8 @@ TEST(KalenderData, WeeksInMonthOfKnownMonths)
     };
     // February 2010 starts on a Monday with 28 days; August 2010 starts on a Sunday with 31;
     // February 2021 likewise fills four weeks, May 2010 starts on Saturday.
-    const Case cases[] = {{2010, 2, 4}, {2010, 8, 6}, {2021, 2, 4}, {2010, 5, 6}, {2012, 2, 5}, {2000, 1, 6},
-                          {2010, 3, 5}};
+    const Case cases[] = {{2010, 2, 4}, {2010, 8, 6}, {2021, 2, 4}, {2010, 5, 6},
+                          {2012, 2, 5}, {2000, 1, 6}, {2010, 3, 5}};
     for (const Case &c : cases) {
         TKalenderData data;
         data.SetJahr(c.year);
@@ -180,14 +178,40 @@ TEST(KalenderData, SaveWritesTypFirstThenTheKeysInFileOrder)
     TMemoryDataFile file(&buffer);
     changedRecord().SaveToDataFile(file, QStringLiteral("K/KalenderData"));
 
-    const QStringList expected = {
-        "Typ", "Monat", "Jahr", "WochentagFont", "Font", "TextColorSonntag", "TextColorSamstag", "Color",
-        "ColorZeilen", "ColorZellen", "FontHeight", "FTextAlign", "ShowWochentage", "WochentagSize",
-        "WochentagColorZeile", "WochentagTextAlign", "WochentagFontHeight", "WochentagColorZelle", "ShowMonatJahr",
-        "MonatJahrTextAlign", "MonatJahrFontHeight", "MonatJahrSize", "MonatJahrColorZeile", "MonatJahrFont",
-        "ShowMonatJahrOnBottom", "MonatJahrZweizeilig", "TextColorFeiertag", "TextColorGeburtstag",
-        "ShowSondertage", "SondertagFontHeight", "SondertagFont", "SondertagSize", "SondertagColorZeile",
-        "SonderTagTextAlign"};
+    const QStringList expected = {"Typ",
+                                  "Monat",
+                                  "Jahr",
+                                  "WochentagFont",
+                                  "Font",
+                                  "TextColorSonntag",
+                                  "TextColorSamstag",
+                                  "Color",
+                                  "ColorZeilen",
+                                  "ColorZellen",
+                                  "FontHeight",
+                                  "FTextAlign",
+                                  "ShowWochentage",
+                                  "WochentagSize",
+                                  "WochentagColorZeile",
+                                  "WochentagTextAlign",
+                                  "WochentagFontHeight",
+                                  "WochentagColorZelle",
+                                  "ShowMonatJahr",
+                                  "MonatJahrTextAlign",
+                                  "MonatJahrFontHeight",
+                                  "MonatJahrSize",
+                                  "MonatJahrColorZeile",
+                                  "MonatJahrFont",
+                                  "ShowMonatJahrOnBottom",
+                                  "MonatJahrZweizeilig",
+                                  "TextColorFeiertag",
+                                  "TextColorGeburtstag",
+                                  "ShowSondertage",
+                                  "SondertagFontHeight",
+                                  "SondertagFont",
+                                  "SondertagSize",
+                                  "SondertagColorZeile",
+                                  "SonderTagTextAlign"};
     EXPECT_EQ(identifiersIn(file, QStringLiteral("K/KalenderData")), expected);
 
     // Paddings are records of their own, in the section named by the key appended to the section.
@@ -199,7 +223,8 @@ TEST(KalenderData, SaveWritesTypFirstThenTheKeysInFileOrder)
     EXPECT_EQ(file.ReadInteger(QStringLiteral("K/KalenderData"), QStringLiteral("Typ"), -1), 2);
     EXPECT_EQ(file.ReadInteger(QStringLiteral("K/KalenderData"), QStringLiteral("Color"), -1), 3);
     // Sizes are single precision in memory and double precision in the file.
-    EXPECT_EQ(file.ReadFloat(QStringLiteral("K/KalenderData"), QStringLiteral("FontHeight"), -1), double(12.3f));
+    EXPECT_EQ(file.ReadFloat(QStringLiteral("K/KalenderData"), QStringLiteral("FontHeight"), -1),
+              double(12.3f));
 }
 
 TEST(KalenderData, SavedRecordLoadsBackEqual)
@@ -270,10 +295,12 @@ TEST(KalenderNames, GermanNamesRegisteredForTranslation)
     for (const int outside : {0, 8})
         EXPECT_TRUE(WeekdayName(outside).isEmpty());
     // A language file that lacks a name still finds the German one.
-    EXPECT_EQ(Localizer().RegisteredDefaults().ReadString(QStringLiteral("Default"), QStringLiteral("März"), {}),
-              QStringLiteral("März"));
-    EXPECT_EQ(Localizer().RegisteredDefaults().ReadString(QStringLiteral("Default"), QStringLiteral("Sa"), {}),
-              QStringLiteral("Sa"));
+    EXPECT_EQ(
+        Localizer().RegisteredDefaults().ReadString(QStringLiteral("Default"), QStringLiteral("März"), {}),
+        QStringLiteral("März"));
+    EXPECT_EQ(
+        Localizer().RegisteredDefaults().ReadString(QStringLiteral("Default"), QStringLiteral("Sa"), {}),
+        QStringLiteral("Sa"));
 }
 
 TEST(KalenderNames, NamesFollowTheChosenLanguage)

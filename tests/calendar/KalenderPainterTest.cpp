@@ -3,10 +3,9 @@
 #include "document/ZereroduDocumentHelper.h"
 #include "render/BitmapDrawContext.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
-
 #include <map>
+#include <QImage>
 
 namespace {
 
@@ -102,8 +101,8 @@ protected:
         for (float y = r.Top; y < r.Bottom; y += 1 / kPixelsPerMm)
             for (float x = r.Left; x < r.Right; x += 1 / kPixelsPerMm)
                 if (wanted(colourAt(x, y)))
-                    bounds = TRectF{std::min(bounds.Left, x), std::min(bounds.Top, y), std::max(bounds.Right, x),
-                                    std::max(bounds.Bottom, y)};
+                    bounds = TRectF{std::min(bounds.Left, x), std::min(bounds.Top, y),
+                                    std::max(bounds.Right, x), std::max(bounds.Bottom, y)};
         return bounds;
     }
 
@@ -221,7 +220,8 @@ TEST_F(KalenderPainterTest, SectionsStackWeekdaysDaysSpecialDaysAndBottomTitle)
         data.ShowMonatJahrOnBottom = c.titleOnBottom;
         paint(0, 0, 150, 100);
         for (const Band &band : c.bands) {
-            EXPECT_EQ(colourAt(149, band.from + 0.5f), band.colour) << band.from << " bottom " << c.titleOnBottom;
+            EXPECT_EQ(colourAt(149, band.from + 0.5f), band.colour)
+                << band.from << " bottom " << c.titleOnBottom;
             EXPECT_EQ(colourAt(149, band.to - 0.5f), band.colour) << band.to << " bottom " << c.titleOnBottom;
         }
         // The holiday line stands above the birthday line, both in the special-days strip.
@@ -345,8 +345,8 @@ TEST_F(KalenderPainterTest, CellPaddingWithoutRoomDrawsTheNumberInTheWholeCell)
         float inkFrom, inkTo; // where the number's left edge may lie, in mm from the cell's left
     };
     const Case cases[] = {
-        {{/*Right*/ 0, 0, 0, /*Left*/ 50}, 10, 12},   // room left: the text starts half-way
-        {{/*Right*/ 70, 0, 0, /*Left*/ 70}, 0, 2},    // no room: the whole cell, left-aligned
+        {{/*Right*/ 0, 0, 0, /*Left*/ 50}, 10, 12}, // room left: the text starts half-way
+        {{/*Right*/ 70, 0, 0, /*Left*/ 70}, 0, 2},  // no room: the whole cell, left-aligned
     };
     data.FTextAlign = 0;
     data.FontHeight = 40;
@@ -370,7 +370,7 @@ TEST_F(KalenderPainterTest, PresetsDrawInsideTheirBlock)
         int typ;
         float w, h;
     };
-    const Preset presets[] = {{'A', 0, 160, 170}, {'B', 0, 188, 70}, {'C', 1, 194, 20}, {'D', 2, 46, 140},
+    const Preset presets[] = {{'A', 0, 160, 170}, {'B', 0, 188, 70},  {'C', 1, 194, 20}, {'D', 2, 46, 140},
                               {'E', 0, 60, 123},  {'F', 0, 190, 105}, {'G', 1, 190, 20}};
     holidays.Add(QDate(2010, 8, 15), QStringLiteral("Mariä Himmelfahrt"));
     birthdays.Add(QDate(2010, 3, 7), QStringLiteral("Anna"));
@@ -382,7 +382,8 @@ TEST_F(KalenderPainterTest, PresetsDrawInsideTheirBlock)
             showMonth(2010, month);
             // Preset D is a 297 mm strip; half its height keeps it on the bitmap.
             paint(5, 5, preset.w, preset.h);
-            const TRectF ink = inkIn({0, 0, float(bitmap.width()) / kPixelsPerMm, float(bitmap.height()) / kPixelsPerMm});
+            const TRectF ink =
+                inkIn({0, 0, float(bitmap.width()) / kPixelsPerMm, float(bitmap.height()) / kPixelsPerMm});
             ASSERT_FALSE(isEmpty(ink)) << preset.name;
             EXPECT_GE(ink.Left, 5) << preset.name << " " << month;
             EXPECT_GE(ink.Top, 5) << preset.name << " " << month;
