@@ -268,6 +268,10 @@ void TLocalizer::ApplyLanguageFile(int index, const QByteArray &content)
 
 void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
 {
+    // Collecting keeps the German texts; asking here also settles the mode while the command
+    // line can still be read.
+    if (CollectingMode())
+        return;
     int index = Settings().ReadInteger(QString(), kStoredLanguage, kNeverChosen);
     if (index == kNeverChosen) {
         const int id = primaryLanguageId(userLocale.language());
