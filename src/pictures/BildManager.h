@@ -43,6 +43,9 @@ using TPictureEditDialog = std::function<bool(QImage &picture, int angle)>;
 // entry by its identifier; entries are reference-counted, shared between equal pictures, reduced to
 // about 3.87 megapixels when first decoded, and only the MaxInMemory most recently requested
 // entries keep their decoded bitmap. Items is in recency order and is also the order of saving.
+// Every operation that decodes throws EError ("Bild ... konnte nicht geladen werden.") when a
+// picture cannot be decoded for lack of memory four times in a row; a picture that is damaged or
+// no picture at all is kept as an empty (0 x 0) picture instead.
 //
 // Threading: a manager is used from one thread (the user-interface thread of the program; any one
 // thread in tests and tools). LoadFromDataFile decodes the pictures on a pool of worker threads;
