@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -295,9 +296,10 @@ TFont TKalenderPainter::SizedFont(const TFontData &font, float percent, float he
 {
     if (percent <= 0)
         return KalenderDrawFont(font, font.Size);
-    // A padding without room gives a negative height; the text then shrinks to nothing.
+    // A padding without room gives a negative height, and the text shrinks to nothing; a size from
+    // a damaged file stops where a stored font's size does.
     const float points = std::nearbyint(percent * height / 100.0f / 25.4f * 72.0f);
-    return KalenderDrawFont(font, std::max(0.0f, points));
+    return KalenderDrawFont(font, std::clamp(points, 0.0f, float(std::numeric_limits<quint16>::max())));
 }
 
 uint32_t TKalenderPainter::DayColour(QDate date) const

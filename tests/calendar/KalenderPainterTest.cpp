@@ -241,8 +241,9 @@ TEST_F(KalenderPainterTest, DayFontSizeIsAPercentageOfTheCellHeight)
         int fontSize;
         float expectedPoints;
     };
-    // 50 % of a 10 mm cell is 14.17 points; 0 keeps the font's own size.
-    const Case cases[] = {{50, 8, 14}, {0, 23, 23}, {100, 8, 28}};
+    // 50 % of a 10 mm cell is 14.17 points; 0 keeps the font's own size; an absurd percentage
+    // stops at the largest size a stored font can have.
+    const Case cases[] = {{50, 8, 14}, {0, 23, 23}, {100, 8, 28}, {1e30f, 8, 65535}};
     for (const Case &c : cases) {
         data.FontHeight = c.fontHeight;
         data.Font.Size = c.fontSize;
