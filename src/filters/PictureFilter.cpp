@@ -3,6 +3,7 @@
 #include "filters/HSLUtil.h"
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
@@ -85,7 +86,8 @@ uint8_t clampByte(long value)
     return static_cast<uint8_t>(std::clamp(value, 0L, 255L));
 }
 
-// The tone curve: each step runs over the whole table and rounds, unclamped until the end.
+// The tone curve: gamma, brightness, contrast and intensity one after the other, each rounding
+// its result; nothing is clamped until the end.
 ByteTable toneTable(float brightness, float contrast, float intensity, float gamma)
 {
     std::array<long, 256> table;
@@ -107,8 +109,10 @@ ByteTable toneTable(float brightness, float contrast, float intensity, float gam
 template <typename Filter> void filterBitmap(QImage &bitmap, const Filter &filter)
 {
     TBitmapLock lock(bitmap);
-    if (lock.isLocked())
-        filter(lock.data());
+    if (!lock.isLocked())
+        return;
+    filter(lock.data());
+    lock.writeBack();
 }
 
 bool holdsColours(QImage::Format format)
@@ -210,7 +214,7 @@ TBitmapLock::TBitmapLock(QImage &bitmap) : m_bitmap(bitmap)
     m_data.Scan0 = locked->bits();
 }
 
-TBitmapLock::~TBitmapLock()
+void TBitmapLock::writeBack()
 {
     if (m_converted.isNull())
         return;

@@ -12,8 +12,8 @@
 // Each filter comes in two forms: on locked pixel data, which checks its arguments before it
 // changes anything and raises EError with the message the user sees; and on a QImage, which
 // locks the picture in 32-bit B, G, R, A (converting it for the lock and back if it is held in
-// another format), runs the first form and unlocks it again, also after an error. A picture
-// that cannot be locked (a null image) is left as it is without an error.
+// another format) and runs the first form; after an error the picture is left as it was. A
+// picture that cannot be locked (a null image) is left as it is without an error.
 //
 // Rows are processed from the top; after each row the progress callback, if any, receives
 // 100 * row / (height - 1) rounded, so the last row reports 100 (and a picture one row high,
@@ -64,20 +64,21 @@ void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation,
 void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation,
                  const TFilterProgressEvent &progress = {});
 
-// Holds a QImage locked for reading and writing its pixels as 32-bit B, G, R, A for as long as
-// the lock lives. Pictures in another format are converted for the lock and written back when
-// it ends; one whose format cannot hold colours (grey or indexed) comes back as 32-bit RGB, so
-// that a tint is kept.
+// Locks a QImage for reading and writing its pixels as 32-bit B, G, R, A. A picture held in
+// another format is converted into a copy for the lock, and writeBack() puts the changed copy
+// into the picture; a lock given up without it leaves the picture as it was. A picture whose
+// format cannot hold colours (grey or indexed) comes back as 32-bit RGB, so that a tint is kept.
 class TBitmapLock
 {
 public:
     explicit TBitmapLock(QImage &bitmap);
-    ~TBitmapLock();
     TBitmapLock(const TBitmapLock &) = delete;
     TBitmapLock &operator=(const TBitmapLock &) = delete;
 
+    // False for a null picture, or one that could not be converted.
     bool isLocked() const { return m_data.Scan0 != nullptr; }
     const TPixelData &data() const { return m_data; }
+    void writeBack();
 
 private:
     QImage &m_bitmap;

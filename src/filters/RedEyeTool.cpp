@@ -52,6 +52,7 @@ void Stroke(QImage &picture, QPoint viewPoint, float zoom, const TPixPinsel &bru
                 pixel[2] = uint8_t((green + blue) / 2);
         }
     }
+    lock.writeBack();
 }
 
 float ZoomStep(float zoom, bool zoomIn, QSize picture)

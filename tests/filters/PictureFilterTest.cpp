@@ -304,11 +304,12 @@ TEST(PictureFilters, BitmapFormLeavesUnlockablePicturesAndRefusedSettingsAlone)
     EXPECT_NO_THROW(FilterHSL(none, 0.5f, 0, 0));
     EXPECT_TRUE(none.isNull());
 
-    QImage rgb888(4, 2, QImage::Format_RGB888);
-    rgb888.fill(QColor(30, 60, 90));
-    const QImage original = rgb888;
-    EXPECT_EQ(errorOf([&] { FilterHKIG(rgb888, 0, 0, 0, 0); }),
+    // Converted for the lock, a grey picture would come back in colour; refused, it stays as it was.
+    QImage grey(4, 2, QImage::Format_Grayscale8);
+    grey.fill(QColor(30, 30, 30));
+    const QImage original = grey;
+    EXPECT_EQ(errorOf([&] { FilterHKIG(grey, 0, 0, 0, 0); }),
               QStringLiteral("gamma außerhalb von 0,0001..100"));
-    EXPECT_EQ(rgb888, original);
-    EXPECT_EQ(rgb888.format(), QImage::Format_RGB888);
+    EXPECT_EQ(grey, original);
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
 }

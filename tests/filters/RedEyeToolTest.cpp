@@ -119,6 +119,17 @@ TEST_F(RedEyeStroke, ViewPointIsScaledByTheZoom)
     EXPECT_THAT(changedPixels(), ElementsAre("9,9"));
 }
 
+TEST(RedEyeColours, PicturesOfOtherFormatsAreConvertedAndBack)
+{
+    QImage picture(3, 3, QImage::Format_RGB888);
+    picture.fill(QColor(255, 0, 0));
+    TRGBHSL probe(RGBColor(0, 0, 0));
+    RedEye::Stroke(picture, QPoint(0, 0), 1, circleBrush(3), probe);
+    EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+    EXPECT_EQ(picture.pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(2, 2), qRgb(255, 0, 0));
+}
+
 TEST(RedEyeColours, OnlyTheRedBandLosesItsRed)
 {
     struct Case {
