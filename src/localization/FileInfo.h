@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 // A file version of four parts: major, minor, release and build. Each part keeps only the low
 // 8 bits of the 16-bit word it comes from (a build number 300 reads as 44).
-struct TProjVersion
-{
+struct TProjVersion {
     uint8_t vv = 0; // major
     uint8_t rr = 0; // minor
     uint8_t mm = 0; // release

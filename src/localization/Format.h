@@ -34,7 +34,10 @@ template <typename... Args> QString FormatText(const QString &format, const Args
     } else {
         const QByteArray pattern = format.toUtf8();
         const auto kept = std::make_tuple(FormatDetail::keep(arguments)...);
-        return std::apply([&](const auto &...values) { return QString::asprintf(pattern.constData(), FormatDetail::pass(values)...); },
-                          kept);
+        return std::apply(
+            [&](const auto &...values) {
+                return QString::asprintf(pattern.constData(), FormatDetail::pass(values)...);
+            },
+            kept);
     }
 }

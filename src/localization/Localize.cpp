@@ -22,46 +22,57 @@ const QString kStoredLanguage = QStringLiteral("Sprache");
 constexpr int kNeverChosen = -99;
 constexpr int kGlyphSize = 16;
 
-struct ToolkitKey
-{
+struct ToolkitKey {
     const char *key;
-    const char *german; // nullptr: the toolkit's text stays unless the language file has one
+    const char *german;
 };
 
 // Key names of menu shortcuts; the modifiers carry their "+".
 const ToolkitKey kShortcutKeys[] = {
-    {"XSmkcBkSp", "Rück"},       {"XSmkcTab", "Tab"},         {"XSmkcEsc", "Esc"},
-    {"XSmkcEnter", "Enter"},     {"XSmkcSpace", "Leertaste"}, {"XSmkcPgUp", "BildAuf"},
-    {"XSmkcPgDn", "BildAb"},     {"XSmkcEnd", "Ende"},        {"XSmkcHome", "Pos1"},
-    {"XSmkcLeft", "Links"},      {"XSmkcUp", "Nach oben"},    {"XSmkcRight", "Rechts"},
-    {"XSmkcDown", "Nach unten"}, {"XSmkcIns", "Einfg"},       {"XSmkcDel", "Entf"},
-    {"XSmkcShift", "Umsch+"},    {"XSmkcCtrl", "Strg+"},      {"XSmkcAlt", "Alt+"},
+    {"XSmkcBkSp", "Rück"},       {"XSmkcTab", "Tab"},      {"XSmkcEsc", "Esc"},      {"XSmkcEnter", "Enter"},
+    {"XSmkcSpace", "Leertaste"}, {"XSmkcPgUp", "BildAuf"}, {"XSmkcPgDn", "BildAb"},  {"XSmkcEnd", "Ende"},
+    {"XSmkcHome", "Pos1"},       {"XSmkcLeft", "Links"},   {"XSmkcUp", "Nach oben"}, {"XSmkcRight", "Rechts"},
+    {"XSmkcDown", "Nach unten"}, {"XSmkcIns", "Einfg"},    {"XSmkcDel", "Entf"},     {"XSmkcShift", "Umsch+"},
+    {"XSmkcCtrl", "Strg+"},      {"XSmkcAlt", "Alt+"},
 };
 const char kAccessViolationKey[] = "XSModuleAccessViolation";
 const char kAccessViolation[] = "Zugriffsverletzung bei Adresse %p in Modul '%s'. %s von Adresse %p";
 
 // Which of our keys stands for which text of the toolkit (context, source text).
-struct ToolkitText
-{
+struct ToolkitText {
     const char *context;
     const char *source;
     const char *key;
 };
 const ToolkitText kToolkitTexts[] = {
-    {"QShortcut", "Backspace", "XSmkcBkSp"},  {"QShortcut", "Tab", "XSmkcTab"},
-    {"QShortcut", "Esc", "XSmkcEsc"},         {"QShortcut", "Return", "XSmkcEnter"},
-    {"QShortcut", "Enter", "XSmkcEnter"},     {"QShortcut", "Space", "XSmkcSpace"},
-    {"QShortcut", "PgUp", "XSmkcPgUp"},       {"QShortcut", "PgDown", "XSmkcPgDn"},
-    {"QShortcut", "End", "XSmkcEnd"},         {"QShortcut", "Home", "XSmkcHome"},
-    {"QShortcut", "Left", "XSmkcLeft"},       {"QShortcut", "Up", "XSmkcUp"},
-    {"QShortcut", "Right", "XSmkcRight"},     {"QShortcut", "Down", "XSmkcDown"},
-    {"QShortcut", "Ins", "XSmkcIns"},         {"QShortcut", "Del", "XSmkcDel"},
-    {"QShortcut", "Shift", "XSmkcShift"},     {"QShortcut", "Ctrl", "XSmkcCtrl"},
-    {"QShortcut", "Alt", "XSmkcAlt"},         {"QPlatformTheme", "&Yes", "IDS_mbYes"},
-    {"QPlatformTheme", "&No", "IDS_mbNo"},    {"QPlatformTheme", "OK", "IDS_mbOK"},
-    {"QPlatformTheme", "Cancel", "IDS_mbCancel"}, {"QPlatformTheme", "Help", "IDS_mbHelp"},
-    {"QPlatformTheme", "Abort", "IDS_mbAbort"},   {"QPlatformTheme", "Retry", "IDS_mbRetry"},
-    {"QPlatformTheme", "Ignore", "IDS_mbIgnore"}, {"QPlatformTheme", "N&o to All", "IDS_mbNoToAll"},
+    {"QShortcut", "Backspace", "XSmkcBkSp"},
+    {"QShortcut", "Tab", "XSmkcTab"},
+    {"QShortcut", "Esc", "XSmkcEsc"},
+    {"QShortcut", "Return", "XSmkcEnter"},
+    {"QShortcut", "Enter", "XSmkcEnter"},
+    {"QShortcut", "Space", "XSmkcSpace"},
+    {"QShortcut", "PgUp", "XSmkcPgUp"},
+    {"QShortcut", "PgDown", "XSmkcPgDn"},
+    {"QShortcut", "End", "XSmkcEnd"},
+    {"QShortcut", "Home", "XSmkcHome"},
+    {"QShortcut", "Left", "XSmkcLeft"},
+    {"QShortcut", "Up", "XSmkcUp"},
+    {"QShortcut", "Right", "XSmkcRight"},
+    {"QShortcut", "Down", "XSmkcDown"},
+    {"QShortcut", "Ins", "XSmkcIns"},
+    {"QShortcut", "Del", "XSmkcDel"},
+    {"QShortcut", "Shift", "XSmkcShift"},
+    {"QShortcut", "Ctrl", "XSmkcCtrl"},
+    {"QShortcut", "Alt", "XSmkcAlt"},
+    {"QPlatformTheme", "&Yes", "IDS_mbYes"},
+    {"QPlatformTheme", "&No", "IDS_mbNo"},
+    {"QPlatformTheme", "OK", "IDS_mbOK"},
+    {"QPlatformTheme", "Cancel", "IDS_mbCancel"},
+    {"QPlatformTheme", "Help", "IDS_mbHelp"},
+    {"QPlatformTheme", "Abort", "IDS_mbAbort"},
+    {"QPlatformTheme", "Retry", "IDS_mbRetry"},
+    {"QPlatformTheme", "Ignore", "IDS_mbIgnore"},
+    {"QPlatformTheme", "N&o to All", "IDS_mbNoToAll"},
     {"QPlatformTheme", "Yes to &All", "IDS_mbYesToAll"},
 };
 
@@ -79,11 +90,11 @@ public:
         for (const ToolkitText &text : kToolkitTexts) {
             if (qstrcmp(context, text.context) != 0 || qstrcmp(sourceText, text.source) != 0)
                 continue;
-            const QString key = QLatin1String(text.key);
-            const QString translated = m_localizer.TranslateIn(kDefaultSection, key, QString());
-            if (key == QLatin1String("XSmkcShift") || key == QLatin1String("XSmkcCtrl")
-                || key == QLatin1String("XSmkcAlt"))
-                return translated.endsWith(QLatin1Char('+')) ? translated.chopped(1) : translated;
+            const QString translated =
+                m_localizer.TranslateIn(kDefaultSection, QLatin1String(text.key), QString());
+            // Our modifier names carry their "+"; Qt adds its own.
+            if (translated.endsWith(QLatin1Char('+')))
+                return translated.chopped(1);
             return translated;
         }
         return {};
@@ -97,24 +108,40 @@ private:
 int primaryLanguageId(QLocale::Language language)
 {
     switch (language) {
-    case QLocale::German: return 0x07;
-    case QLocale::English: return 0x09;
-    case QLocale::French: return 0x0C;
-    case QLocale::Italian: return 0x10;
-    case QLocale::Spanish: return 0x0A;
-    case QLocale::Portuguese: return 0x16;
-    case QLocale::Polish: return 0x15;
-    case QLocale::Hungarian: return 0x0E;
-    case QLocale::Czech: return 0x05;
-    case QLocale::Dutch: return 0x13;
-    case QLocale::Finnish: return 0x0B;
+    case QLocale::German:
+        return 0x07;
+    case QLocale::English:
+        return 0x09;
+    case QLocale::French:
+        return 0x0C;
+    case QLocale::Italian:
+        return 0x10;
+    case QLocale::Spanish:
+        return 0x0A;
+    case QLocale::Portuguese:
+        return 0x16;
+    case QLocale::Polish:
+        return 0x15;
+    case QLocale::Hungarian:
+        return 0x0E;
+    case QLocale::Czech:
+        return 0x05;
+    case QLocale::Dutch:
+        return 0x13;
+    case QLocale::Finnish:
+        return 0x0B;
     case QLocale::Croatian:
     case QLocale::Serbian:
-    case QLocale::Bosnian: return 0x1A;
-    case QLocale::Romanian: return 0x18;
-    case QLocale::Greek: return 0x08;
-    case QLocale::Russian: return 0x19;
-    default: return -1;
+    case QLocale::Bosnian:
+        return 0x1A;
+    case QLocale::Romanian:
+        return 0x18;
+    case QLocale::Greek:
+        return 0x08;
+    case QLocale::Russian:
+        return 0x19;
+    default:
+        return -1;
     }
 }
 
@@ -180,9 +207,22 @@ private:
 const std::array<TLocalizer::Language, TLocalizer::kLanguageCount> &TLocalizer::Languages()
 {
     static const std::array<Language, kLanguageCount> table = {{
-        {"deu", 0x07}, {"eng", 0x09}, {"fra", 0x0C}, {"ita", 0x10}, {"spa", 0x0A}, {"por", 0x16},
-        {"pol", 0x15}, {"ung", 0x0E}, {"cze", 0x05}, {"ned", 0x13}, {"fin", 0x0B}, {"cro", 0x1A},
-        {"ser", 0x1A}, {"rum", 0x18}, {"gre", 0x08}, {"rus", 0x19},
+        {"deu", 0x07},
+        {"eng", 0x09},
+        {"fra", 0x0C},
+        {"ita", 0x10},
+        {"spa", 0x0A},
+        {"por", 0x16},
+        {"pol", 0x15},
+        {"ung", 0x0E},
+        {"cze", 0x05},
+        {"ned", 0x13},
+        {"fin", 0x0B},
+        {"cro", 0x1A},
+        {"ser", 0x1A},
+        {"rum", 0x18},
+        {"gre", 0x08},
+        {"rus", 0x19},
     }};
     return table;
 }
@@ -240,7 +280,8 @@ QString TLocalizer::ResourcePath(int index)
 
 bool TLocalizer::IsLanguageAvailable(int index) const
 {
-    return index >= 0 && index < kLanguageCount && (m_available >> index & 1) && QFile::exists(ResourcePath(index));
+    return index >= 0 && index < kLanguageCount && (m_available >> index & 1) &&
+           QFile::exists(ResourcePath(index));
 }
 
 void TLocalizer::SetLanguage(int index)
@@ -253,8 +294,9 @@ void TLocalizer::SetLanguage(int index)
     QFile file(ResourcePath(index));
     ApplyLanguageFile(index, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     if (m_languageFile.ReadSections().isEmpty())
-        throw ELanguageError(TranslateIn(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"), QString())
-                             + QStringLiteral(": ") + QLatin1String(Languages()[index].code));
+        throw ELanguageError(
+            TranslateIn(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"), QString()) +
+            QStringLiteral(": ") + QLatin1String(Languages()[index].code));
 }
 
 void TLocalizer::ApplyLanguageFile(int index, const QByteArray &content)
@@ -276,8 +318,9 @@ void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
     if (index == kNeverChosen) {
         const int id = primaryLanguageId(userLocale.language());
         const auto &table = Languages();
-        const auto match = std::find_if(table.begin(), table.end(),
-                                        [id](const Language &language) { return language.primaryLanguageId == id; });
+        const auto match = std::find_if(table.begin(), table.end(), [id](const Language &language) {
+            return language.primaryLanguageId == id;
+        });
         if (match == table.end() || !IsLanguageAvailable(int(match - table.begin())))
             return;
         index = int(match - table.begin());
@@ -316,8 +359,8 @@ bool TLocalizer::CollectingMode() const
 {
     if (!m_collecting && QCoreApplication::instance()) {
         const QStringList arguments = QCoreApplication::arguments();
-        m_collecting = arguments.size() > 1
-                       && arguments[1].compare(QLatin1String("/RESWRITE"), Qt::CaseInsensitive) == 0;
+        m_collecting = arguments.size() > 1 &&
+                       arguments[1].compare(QLatin1String("/RESWRITE"), Qt::CaseInsensitive) == 0;
         if (*m_collecting)
             m_collectedTextsFile = CollectedTextsFile();
     }
@@ -367,12 +410,14 @@ void TLocalizer::RemoveLocalizable(TLocalizable *localizable)
 
 QString TLocalizer::Escape(QString text)
 {
-    return text.replace(QLatin1Char('\r'), QStringLiteral("#13#")).replace(QLatin1Char('\n'), QStringLiteral("#10#"));
+    return text.replace(QLatin1Char('\r'), QStringLiteral("#13#"))
+        .replace(QLatin1Char('\n'), QStringLiteral("#10#"));
 }
 
 QString TLocalizer::Unescape(QString text)
 {
-    return text.replace(QStringLiteral("#10#"), QStringLiteral("\n")).replace(QStringLiteral("#13#"), QStringLiteral("\r"));
+    return text.replace(QStringLiteral("#10#"), QStringLiteral("\n"))
+        .replace(QStringLiteral("#13#"), QStringLiteral("\r"));
 }
 
 void TLocalizer::installToolkitTexts()

@@ -3,14 +3,14 @@
 #include "localization/MemIni.h"
 #include "platform/Error.h"
 
-#include <QImage>
-#include <QList>
-#include <QLocale>
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <QImage>
+#include <QList>
+#include <QLocale>
+#include <QString>
 
 class QTranslator;
 
@@ -42,8 +42,7 @@ public:
 class TLocalizer
 {
 public:
-    struct Language
-    {
+    struct Language {
         const char *code;
         int primaryLanguageId;
     };

@@ -48,7 +48,8 @@ TMyMemIniFile::Section &TMyMemIniFile::findOrAdd(const QString &name)
     return m_sections.last();
 }
 
-QString TMyMemIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+QString TMyMemIniFile::ReadString(const QString &section, const QString &key,
+                                  const QString &defaultValue) const
 {
     const Section *found = find(section);
     if (!found)

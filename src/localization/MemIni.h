@@ -52,8 +52,7 @@ public:
     QStringList lines() const;
 
 private:
-    struct Section
-    {
+    struct Section {
         QString name;
         QStringList entries;         // the lines "key=value" as read
         QHash<QString, int> firstOf; // folded key -> index of its first entry

@@ -3,12 +3,12 @@
 #include "localization/Debug.h"
 #include "localization/FileInfo.h"
 
+#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <cstring>
 
 namespace {
 
@@ -62,7 +62,8 @@ void TZQRegIniFile::store(const QString &section, const QString &name, const QVa
                                  .arg(name, m_settings->fileName()));
 }
 
-QString TZQRegIniFile::ReadString(const QString &section, const QString &name, const QString &defaultValue) const
+QString TZQRegIniFile::ReadString(const QString &section, const QString &name,
+                                  const QString &defaultValue) const
 {
     const QVariant stored = value(section, name);
     return stored.isValid() ? stored.toString() : defaultValue;
@@ -113,7 +114,8 @@ QByteArray TZQRegIniFile::ReadBinary(const QString &section, const QString &name
     if (!stored.isValid())
         return {};
     if (stored.typeId() != QMetaType::QByteArray)
-        throw ERegistryError(QStringLiteral("Die Einstellung \"%1\" hat nicht den Typ Binärdaten.").arg(name));
+        throw ERegistryError(
+            QStringLiteral("Die Einstellung \"%1\" hat nicht den Typ Binärdaten.").arg(name));
     return stored.toByteArray();
 }
 
@@ -140,9 +142,9 @@ void TZQRegIniFile::DeleteValue(const QString &section, const QString &name)
 
 TZQRegIniFile &Settings()
 {
-    static TZQRegIniFile settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                  + QLatin1Char('/') + kOrganisation + QLatin1Char('/') + kProgram
-                                  + QStringLiteral(".ini"));
+    static TZQRegIniFile settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                  QLatin1Char('/') + kOrganisation + QLatin1Char('/') + kProgram +
+                                  QStringLiteral(".ini"));
     return settings;
 }
 
@@ -216,8 +218,8 @@ TWindowPlacement RestoreWindowPlacement(const QString &section, const TWindowPla
     int top = settings.ReadInteger(section, QStringLiteral("Top"), current.bounds.top());
     const int width = std::min(settings.ReadInteger(section, QStringLiteral("Width"), current.bounds.width()),
                                screen.width());
-    const int height = std::min(settings.ReadInteger(section, QStringLiteral("Height"), current.bounds.height()),
-                                screen.height());
+    const int height = std::min(
+        settings.ReadInteger(section, QStringLiteral("Height"), current.bounds.height()), screen.height());
     if (left + width >= screen.width())
         left = screen.width() - width;
     if (top + height >= screen.height())

@@ -2,12 +2,12 @@
 
 #include "platform/Error.h"
 
+#include <memory>
 #include <QByteArray>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVariant>
-#include <memory>
 
 class QSettings;
 
@@ -82,8 +82,7 @@ void RegisterProgram();
 
 // The placement of a window as it is stored in a settings section. State: 0 normal,
 // 1 minimised, 2 maximised.
-struct TWindowPlacement
-{
+struct TWindowPlacement {
     int state = 0;
     QRect bounds;
 };

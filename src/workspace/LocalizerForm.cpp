@@ -1,5 +1,6 @@
 #include "workspace/LocalizerForm.h"
 
+#include <functional>
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -8,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWidget>
-#include <functional>
 
 namespace {
 
@@ -54,8 +54,8 @@ private:
     {
         auto *widget = qobject_cast<QWidget *>(m_object);
         const bool window = widget && widget->isWindow();
-        const bool captioned = qobject_cast<QAbstractButton *>(m_object) || qobject_cast<QLabel *>(m_object)
-                               || qobject_cast<QAction *>(m_object);
+        const bool captioned = qobject_cast<QAbstractButton *>(m_object) ||
+                               qobject_cast<QLabel *>(m_object) || qobject_cast<QAction *>(m_object);
         if (m_property == QLatin1String("Caption")) {
             if (window)
                 m_qtProperty = "windowTitle";
@@ -144,7 +144,8 @@ void translateComponent(QObject *component, const QString &section, const TMyMem
     if (!lines.property().isEmpty()) {
         const QString prefix = name + QLatin1Char('.') + lines.property();
         for (int n = 0; language.HasKey(section, prefix + QString::number(n)); ++n)
-            lines.write(n, TLocalizer::Unescape(language.ReadString(section, prefix + QString::number(n), QString())));
+            lines.write(n, TLocalizer::Unescape(
+                               language.ReadString(section, prefix + QString::number(n), QString())));
     }
     for (const char *property : kTextProperties) {
         const QString key = name + QLatin1Char('.') + QLatin1String(property);
@@ -160,7 +161,8 @@ void collectComponent(QObject *component, const QString &section)
     const ComponentLines lines(component);
     const QStringList content = lines.read();
     for (int n = 0; n < content.size(); ++n)
-        Localizer().Collect(section, name + QLatin1Char('.') + lines.property() + QString::number(n), content[n]);
+        Localizer().Collect(section, name + QLatin1Char('.') + lines.property() + QString::number(n),
+                            content[n]);
     QList<QByteArray> collected;
     for (const char *property : kTextProperties) {
         const ComponentText text(component, QLatin1String(property));
@@ -242,7 +244,8 @@ void TranslateForm(QWidget *form)
         return;
     }
     const TMyMemIniFile &language = Localizer().LanguageFile();
-    forEachComponent(form, true, [&](QObject *component) { translateComponent(component, section, language); });
+    forEachComponent(form, true,
+                     [&](QObject *component) { translateComponent(component, section, language); });
     if (auto *localizerForm = dynamic_cast<TLocalizerForm *>(form))
         localizerForm->AfterTranslate();
 }

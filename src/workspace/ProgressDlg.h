@@ -3,8 +3,8 @@
 #include "localization/Infoausgabe.h"
 #include "workspace/LocalizerForm.h"
 
-#include <QDialog>
 #include <memory>
+#include <QDialog>
 
 class QLabel;
 class QMainWindow;

@@ -1,8 +1,9 @@
-#include "QtPrinters.h"
 #include "localization/Infoausgabe.h"
 
-#include <QStringList>
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
+#include <QStringList>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "localization/Localize.h"
-
 #include "QtPrinters.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,10 +41,12 @@ TEST_P(CarriedLanguage, IsUtf16LittleEndianWithCrlf)
     const QByteArray bytes = resourceBytes(GetParam());
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
     ASSERT_EQ(bytes.size() % 2, 0);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
-    EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n"))) << "a line ending without CR";
+    EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")))
+        << "a line ending without CR";
 }
 
 TEST_P(CarriedLanguage, HasEveryKeyOfGermanInTheSameSectionsAndKeepsTheFormats)
@@ -56,7 +57,8 @@ TEST_P(CarriedLanguage, HasEveryKeyOfGermanInTheSameSectionsAndKeepsTheFormats)
     EXPECT_EQ(language.ReadSections(), german.ReadSections());
     for (const QString &section : german.ReadSections()) {
         for (const QString &key : german.ReadSection(section)) {
-            ASSERT_TRUE(language.HasKey(section, key)) << "[" << section.toStdString() << "] " << key.toStdString();
+            ASSERT_TRUE(language.HasKey(section, key))
+                << "[" << section.toStdString() << "] " << key.toStdString();
             const QString translated = language.ReadString(section, key, QString());
             EXPECT_FALSE(translated.trimmed().isEmpty()) << key.toStdString();
             EXPECT_EQ(conversions(translated), conversions(german.ReadString(section, key, QString())))
@@ -74,9 +76,11 @@ TEST(LanguageFiles, GermanHoldsEveryTextTheLocalizerRegisters)
     const TMyMemIniFile &registered = localizer.RegisteredDefaults();
     for (const QString &section : registered.ReadSections()) {
         for (const QString &key : registered.ReadSection(section))
-            EXPECT_TRUE(german.HasKey(section, key)) << "[" << section.toStdString() << "] " << key.toStdString();
+            EXPECT_TRUE(german.HasKey(section, key))
+                << "[" << section.toStdString() << "] " << key.toStdString();
     }
-    for (const char *key : {"IDS_mbYes", "IDS_mbCancel", "IDS_mtWarning", "IDS_mtConfimation", "IDS_mbYesToAll"})
+    for (const char *key :
+         {"IDS_mbYes", "IDS_mbCancel", "IDS_mtWarning", "IDS_mtConfimation", "IDS_mbYesToAll"})
         EXPECT_TRUE(german.HasKey(QStringLiteral("Default"), QLatin1String(key))) << key;
 }
 

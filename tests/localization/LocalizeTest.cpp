@@ -1,13 +1,13 @@
 #include "localization/Localize.h"
 
-#include "QtPrinters.h"
 #include "localization/ZQRegistry.h"
+#include "QtPrinters.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,19 +27,24 @@ protected:
 TEST_F(LocalizerTest, MessagesFallBackToTheirRegisteredGermanText)
 {
     localizer.RegisterString(QStringLiteral("Drucke Seite %d von %d"));
-    localizer.RegisterDefault(QStringLiteral("TDruckDlg"), QStringLiteral("cZweiZeilen"), QStringLiteral("Erste\r\nZweite"));
+    localizer.RegisterDefault(QStringLiteral("TDruckDlg"), QStringLiteral("cZweiZeilen"),
+                              QStringLiteral("Erste\r\nZweite"));
 
-    EXPECT_EQ(localizer.Translate(QStringLiteral("Drucke Seite %d von %d")), QStringLiteral("Drucke Seite %d von %d"));
-    EXPECT_EQ(localizer.Translate(QStringLiteral("Nie registriert")), QStringLiteral("kein Defaultwert definiert"));
+    EXPECT_EQ(localizer.Translate(QStringLiteral("Drucke Seite %d von %d")),
+              QStringLiteral("Drucke Seite %d von %d"));
+    EXPECT_EQ(localizer.Translate(QStringLiteral("Nie registriert")),
+              QStringLiteral("kein Defaultwert definiert"));
     EXPECT_EQ(localizer.TranslateIn(QStringLiteral("TDruckDlg"), QStringLiteral("czweizeilen"), QString()),
               QStringLiteral("Erste\r\nZweite"));
-    EXPECT_EQ(localizer.RegisteredDefaults().ReadString(QStringLiteral("TDruckDlg"), QStringLiteral("cZweiZeilen"), QString()),
+    EXPECT_EQ(localizer.RegisteredDefaults().ReadString(QStringLiteral("TDruckDlg"),
+                                                        QStringLiteral("cZweiZeilen"), QString()),
               QStringLiteral("Erste#13##10#Zweite"));
 
     localizer.RegisterString(QStringLiteral("Only German"));
     localizer.SetLanguage(kEnglish);
     EXPECT_EQ(localizer.Translate(QStringLiteral("Only German")), QStringLiteral("Only German"));
-    EXPECT_EQ(localizer.Translate(QStringLiteral("Bild %d wird geladen")), QStringLiteral("Loading picture %d"));
+    EXPECT_EQ(localizer.Translate(QStringLiteral("Bild %d wird geladen")),
+              QStringLiteral("Loading picture %d"));
 }
 
 TEST_F(LocalizerTest, EscapesStandForLineBreaks)
@@ -51,8 +56,7 @@ TEST_F(LocalizerTest, EscapesStandForLineBreaks)
 
 TEST_F(LocalizerTest, SwitchesBetweenTheCarriedLanguages)
 {
-    struct Case
-    {
+    struct Case {
         int index;
         const char *january;
         const char *notSupported;
@@ -69,8 +73,9 @@ TEST_F(LocalizerTest, SwitchesBetweenTheCarriedLanguages)
         localizer.SetLanguage(c.index);
         EXPECT_EQ(localizer.LanguageIndex(), c.index);
         EXPECT_EQ(localizer.Translate(QStringLiteral("Januar")), QString::fromUtf8(c.january));
-        EXPECT_EQ(localizer.TranslateIn(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"), QString()),
-                  QString::fromUtf8(c.notSupported));
+        EXPECT_EQ(
+            localizer.TranslateIn(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"), QString()),
+            QString::fromUtf8(c.notSupported));
     }
 }
 
@@ -103,16 +108,19 @@ TEST_F(LocalizerTest, WithdrawingTheCurrentLanguageFallsBackToTheStartLanguage)
 
 TEST_F(LocalizerTest, StartsInTheStoredOrTheUsersLanguage)
 {
-    struct Case
-    {
+    struct Case {
         int stored; // -99: never chosen
         QLocale::Language locale;
         int expected; // -1: nothing loaded
     };
     const Case cases[] = {
-        {-99, QLocale::Polish, -1},  {-99, QLocale::Serbian, -1},  {-99, QLocale::French, kFrench},
-        {-99, QLocale::Portuguese, -1}, {kEnglish, QLocale::French, kEnglish},
-        {kPortuguese, QLocale::French, kGerman}, {42, QLocale::French, kGerman},
+        {-99, QLocale::Polish, -1},
+        {-99, QLocale::Serbian, -1},
+        {-99, QLocale::French, kFrench},
+        {-99, QLocale::Portuguese, -1},
+        {kEnglish, QLocale::French, kEnglish},
+        {kPortuguese, QLocale::French, kGerman},
+        {42, QLocale::French, kGerman},
     };
     for (const Case &c : cases) {
         TLocalizer fresh;
@@ -149,17 +157,22 @@ TEST_F(LocalizerTest, CollectingModeRefusesSwitchingAndWritesTheCollectedTexts)
         ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
         previous.write("[TMaster]\r\nMaster.Caption=alt\r\nKept.Caption=bleibt\r\n");
     }
-    localizer.Collect(QStringLiteral("TMaster"), QStringLiteral("Master.Caption"), QStringLiteral("Fotobuch"));
+    localizer.Collect(QStringLiteral("TMaster"), QStringLiteral("Master.Caption"),
+                      QStringLiteral("Fotobuch"));
     localizer.Collect(QStringLiteral("TMaster"), QStringLiteral("Memo.Lines0"), QStringLiteral("a\r\nb"));
     localizer.RegisterString(QStringLiteral("Größe"));
     localizer.WriteCollectedTexts(path);
 
     TMyMemIniFile written;
     written.LoadFromFile(path);
-    EXPECT_EQ(written.ReadString(QStringLiteral("TMaster"), QStringLiteral("Master.Caption"), QString()), QStringLiteral("Fotobuch"));
-    EXPECT_EQ(written.ReadString(QStringLiteral("TMaster"), QStringLiteral("Kept.Caption"), QString()), QStringLiteral("bleibt"));
-    EXPECT_EQ(written.ReadString(QStringLiteral("TMaster"), QStringLiteral("Memo.Lines0"), QString()), QStringLiteral("a#13##10#b"));
-    EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("Größe"), QString()), QStringLiteral("Größe"));
+    EXPECT_EQ(written.ReadString(QStringLiteral("TMaster"), QStringLiteral("Master.Caption"), QString()),
+              QStringLiteral("Fotobuch"));
+    EXPECT_EQ(written.ReadString(QStringLiteral("TMaster"), QStringLiteral("Kept.Caption"), QString()),
+              QStringLiteral("bleibt"));
+    EXPECT_EQ(written.ReadString(QStringLiteral("TMaster"), QStringLiteral("Memo.Lines0"), QString()),
+              QStringLiteral("a#13##10#b"));
+    EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("Größe"), QString()),
+              QStringLiteral("Größe"));
     EXPECT_EQ(written.ReadString(QStringLiteral("Localizer"), QStringLiteral("NoLanguageFile"), QString()),
               QStringLiteral("Die Sprache wird nicht unterstützt"));
 }
@@ -193,8 +206,7 @@ TEST_F(LocalizerTest, GlyphsFollowTheLanguage)
 // Forms retranslate themselves after every switch through this interface.
 TEST_F(LocalizerTest, ASwitchRetranslatesEveryRegisteredForm)
 {
-    struct Counter : TLocalizable
-    {
+    struct Counter : TLocalizable {
         void Retranslate() override { ++count; }
         int count = 0;
     } first, second;

@@ -2,10 +2,10 @@
 
 #include "QtPrinters.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(MemIni, ReadsEveryEncodingALanguageFileComesIn)
     const QByteArray encodings[] = {
         utf16(text, QStringConverter::Utf16LE),
         utf16(text, QStringConverter::Utf16BE),
-        QByteArray("[Default]\r\nStandarddrucker=Imprimante par d\xE9" "faut \x96 \x93\x80\x94\r\n"),
+        QByteArray("[Default]\r\nStandarddrucker=Imprimante par d\xE9"
+                   "faut \x96 \x93\x80\x94\r\n"),
     };
     for (const QByteArray &bytes : encodings) {
         TMyMemIniFile ini;
@@ -52,10 +53,13 @@ TEST(MemIni, ParsesSectionsKeysAndValuesAsWritten)
     EXPECT_EQ(ini.ReadString(QStringLiteral("tMASTER"), QStringLiteral("master.CAPTION"), QString()),
               QStringLiteral("Fotobuch"));
     EXPECT_EQ(ini.ReadString(master, QStringLiteral(" Spaced "), QString()), QStringLiteral(" kept as is "));
-    EXPECT_EQ(ini.ReadString(master, QStringLiteral("Spaced"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ini.ReadString(master, QStringLiteral("Spaced"), QStringLiteral("none")),
+              QStringLiteral("none"));
     EXPECT_EQ(ini.ReadString(master, QStringLiteral("a"), QString()), QStringLiteral("b=c"));
-    EXPECT_EQ(ini.ReadString(master, QStringLiteral("Later"), QString()), QStringLiteral("continues the first"));
-    EXPECT_EQ(ini.ReadString(QString(), QStringLiteral("before"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ini.ReadString(master, QStringLiteral("Later"), QString()),
+              QStringLiteral("continues the first"));
+    EXPECT_EQ(ini.ReadString(QString(), QStringLiteral("before"), QStringLiteral("none")),
+              QStringLiteral("none"));
     EXPECT_EQ(ini.ReadSection(master),
               QStringList({"Master.Caption", " Spaced ", "MASTER.caption", "a", "Later"}));
     EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("other")), QStringList({"x=1"}));
@@ -107,7 +111,8 @@ TEST(MemIni, SavesWindows1252WithCrlf)
     TMyMemIniFile ini;
     ini.WriteString(QStringLiteral("Default"), QStringLiteral("Größe"), QStringLiteral("€ 5"));
     ini.WriteString(QStringLiteral("Localizer"), QStringLiteral("a"), QString());
-    const QByteArray expected("[Default]\r\nGr\xF6\xDF" "e=\x80 5\r\n\r\n[Localizer]\r\na=\r\n\r\n");
+    const QByteArray expected("[Default]\r\nGr\xF6\xDF"
+                              "e=\x80 5\r\n\r\n[Localizer]\r\na=\r\n\r\n");
     EXPECT_EQ(ini.SaveToData(), expected);
 
     QTemporaryDir folder;

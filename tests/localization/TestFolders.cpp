@@ -5,8 +5,7 @@ namespace {
 
 // Every test of this program keeps its settings and data files in a temporary folder of its
 // own, set up before main() so that no test ever sees the user's real configuration.
-struct TemporaryUserFolders
-{
+struct TemporaryUserFolders {
     TemporaryUserFolders()
     {
         qputenv("XDG_CONFIG_HOME", QByteArray(folder.filePath(QStringLiteral("config")).toUtf8()));

@@ -1,15 +1,16 @@
-#include "QtPrinters.h"
-#include "localization/FileInfo.h"
 #include "localization/ZQRegistry.h"
-#include "platform/BuildVersion.h"
 
+#include "localization/FileInfo.h"
+#include "platform/BuildVersion.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,7 +31,8 @@ TEST(Settings, LivesInTheXdgConfigFolderOfTheTest)
 
 TEST(Settings, FloatsKeepADecimalCommaOnEveryLocale)
 {
-    for (const QLocale &locale : {QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    for (const QLocale &locale :
+         {QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(locale);
         Settings().WriteFloat(kSection, QStringLiteral("Shift"), -1.2);
         EXPECT_EQ(storedText(kSection + QStringLiteral("/Shift")), QStringLiteral("-1,2"));
@@ -41,15 +43,14 @@ TEST(Settings, FloatsKeepADecimalCommaOnEveryLocale)
 
 TEST(Settings, NumbersThatDoNotParseReadAsTheDefault)
 {
-    struct Case
-    {
+    struct Case {
         const char *text;
         bool integerParses;
         bool floatParses;
     };
     const Case cases[] = {
-        {"5", true, true},     {"-12", true, true},   {"2,5", false, true}, {"2.5", false, false},
-        {"abc", false, false}, {"5x", false, false},  {"", false, false},
+        {"5", true, true},     {"-12", true, true},  {"2,5", false, true}, {"2.5", false, false},
+        {"abc", false, false}, {"5x", false, false}, {"", false, false},
     };
     for (const Case &c : cases) {
         Settings().WriteString(kSection, QStringLiteral("Number"), QString::fromLatin1(c.text));
@@ -61,7 +62,8 @@ TEST(Settings, NumbersThatDoNotParseReadAsTheDefault)
     Settings().WriteInteger(kSection, QStringLiteral("Number"), 5);
     EXPECT_EQ(storedText(kSection + QStringLiteral("/Number")), QStringLiteral("5"));
     EXPECT_EQ(Settings().ReadInteger(kSection, QStringLiteral("Missing"), 3), 3);
-    EXPECT_EQ(Settings().ReadString(kSection, QStringLiteral("Missing"), QStringLiteral("xyxy")), QStringLiteral("xyxy"));
+    EXPECT_EQ(Settings().ReadString(kSection, QStringLiteral("Missing"), QStringLiteral("xyxy")),
+              QStringLiteral("xyxy"));
 }
 
 TEST(Settings, SubSectionsAndTheRootAreSeparate)
@@ -73,7 +75,8 @@ TEST(Settings, SubSectionsAndTheRootAreSeparate)
     EXPECT_DOUBLE_EQ(Settings().ReadFloat(QStringLiteral("Druckeinstellung\\Fotobuch\\Other"),
                                           QStringLiteral("RandlosverschiebungY"), -1.2),
                      -1.2);
-    EXPECT_EQ(Settings().ReadString(QString(), QStringLiteral("RandlosverschiebungY"), QString()), QStringLiteral("root"));
+    EXPECT_EQ(Settings().ReadString(QString(), QStringLiteral("RandlosverschiebungY"), QString()),
+              QStringLiteral("root"));
 }
 
 TEST(Settings, BinaryValuesRoundTripAndRefuseWhatDoesNotFit)
@@ -83,8 +86,9 @@ TEST(Settings, BinaryValuesRoundTripAndRefuseWhatDoesNotFit)
     EXPECT_EQ(Settings().GetDataSize(kSection, QStringLiteral("DeviceMode")), mode.size());
 
     QByteArray buffer(64, '\0');
-    EXPECT_EQ(Settings().ReadBinaryData(kSection, QStringLiteral("DeviceMode"), buffer.data(), int(buffer.size())),
-              mode.size());
+    EXPECT_EQ(
+        Settings().ReadBinaryData(kSection, QStringLiteral("DeviceMode"), buffer.data(), int(buffer.size())),
+        mode.size());
     EXPECT_EQ(buffer.left(mode.size()), mode);
 
     char small[4] = {1, 2, 3, 4};
@@ -92,7 +96,8 @@ TEST(Settings, BinaryValuesRoundTripAndRefuseWhatDoesNotFit)
     EXPECT_EQ(small[0], 1);
 
     Settings().WriteString(kSection, QStringLiteral("Drucker"), QStringLiteral("Epson"));
-    EXPECT_THROW(Settings().ReadBinaryData(kSection, QStringLiteral("Drucker"), buffer.data(), 64), ERegistryError);
+    EXPECT_THROW(Settings().ReadBinaryData(kSection, QStringLiteral("Drucker"), buffer.data(), 64),
+                 ERegistryError);
 
     EXPECT_EQ(Settings().GetDataSize(kSection, QStringLiteral("Nothing")), -1);
     EXPECT_EQ(Settings().ReadBinaryData(kSection, QStringLiteral("Nothing"), buffer.data(), 64), 0);
@@ -148,7 +153,10 @@ protected:
         QFile::remove(inProgramFolder());
         QFile::remove(DataFolder() + name);
     }
-    QString inProgramFolder() const { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+    QString inProgramFolder() const
+    {
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    }
     static void write(const QString &path, const QByteArray &content)
     {
         QFile file(path);
@@ -166,7 +174,8 @@ protected:
 
 TEST_F(DataFileMove, DataFolderIsPerUserAndEndsInASlash)
 {
-    EXPECT_EQ(DataFolder(), QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Brevoni/Brevoni DazivEvud/"));
+    EXPECT_EQ(DataFolder(), QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
+                                QStringLiteral("/Brevoni/Brevoni DazivEvud/"));
     EXPECT_TRUE(QDir(DataFolder()).exists());
 }
 
@@ -189,8 +198,7 @@ TEST_F(DataFileMove, WithCopiesInBothPlacesNothingMoves)
 
 TEST(WindowPlacement, RestoresOntoTheScreen)
 {
-    struct Case
-    {
+    struct Case {
         QRect stored;
         QRect restored;
     };
@@ -217,7 +225,8 @@ TEST(WindowPlacement, AMaximisedWindowKeepsTheBoundsOfItsDescription)
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("Maximised"), QStringLiteral("Width"), 0), 300);
 
     const TWindowPlacement designed{0, QRect(40, 30, 640, 480)};
-    const TWindowPlacement restored = RestoreWindowPlacement(QStringLiteral("Maximised"), designed, QSize(1024, 768));
+    const TWindowPlacement restored =
+        RestoreWindowPlacement(QStringLiteral("Maximised"), designed, QSize(1024, 768));
     EXPECT_EQ(restored.state, 2);
     EXPECT_EQ(restored.bounds, designed.bounds);
 }
@@ -225,7 +234,8 @@ TEST(WindowPlacement, AMaximisedWindowKeepsTheBoundsOfItsDescription)
 TEST(WindowPlacement, NothingStoredKeepsTheCurrentPlacement)
 {
     const TWindowPlacement current{0, QRect(40, 30, 640, 480)};
-    const TWindowPlacement restored = RestoreWindowPlacement(QStringLiteral("NeverSaved"), current, QSize(1024, 768));
+    const TWindowPlacement restored =
+        RestoreWindowPlacement(QStringLiteral("NeverSaved"), current, QSize(1024, 768));
     EXPECT_EQ(restored.state, 0);
     EXPECT_EQ(restored.bounds, current.bounds);
 }

@@ -1,5 +1,6 @@
 #include "workspace/LocalizerForm.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,7 +77,10 @@ protected:
     }
 
 private:
-    static void name(QObject *object, const char *objectName) { object->setObjectName(QLatin1String(objectName)); }
+    static void name(QObject *object, const char *objectName)
+    {
+        object->setObjectName(QLatin1String(objectName));
+    }
 };
 
 const QByteArray kEnglish = QStringLiteral("[TTestDlg]\r\n"

@@ -1,10 +1,10 @@
 #include "workspace/ProgressDlg.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <gtest/gtest.h>
 
 namespace {
 
