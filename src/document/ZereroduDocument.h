@@ -1,7 +1,9 @@
 #pragma once
 
 #include "calendar/KalenderBesondereTage.h"
+#include "render/ShadowBitmap.h"
 #include "render/VectorLib.h"
+#include "richtext/RTFDrawer.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <vector>
 
 class TCustomDataFile;
+class TDrawContext;
 class TKalenderData;
 class TTransformation;
 class TFBDocument;
@@ -73,6 +76,8 @@ public:
     virtual bool HasShadow() const { return false; }
     // (x, y) in element coordinates: relative to the centre, unrotated.
     virtual bool HitTest(float x, float y) const;
+    // Draws the element in page millimetres; with thumbnail, pictures draw from their thumbnails.
+    virtual void Draw(TDrawContext &, bool /*thumbnail*/) {}
 
     // The list of a page that holds elements of this class; none for the bare base class.
     virtual TFBElementList *ListOn(TFBPage &) const { return nullptr; }
@@ -117,6 +122,7 @@ public:
     void LoadForClipboard(TCustomDataFile &file, const QString &section) override;
     bool HasShadow() const override { return true; }
     TFBElementList *ListOn(TFBPage &page) const override;
+    void Draw(TDrawContext &ctx, bool thumbnail) override;
 
     bool CanZoomAndTrack() const { return m_canZoomAndTrack; }
     TFBPictureLink *Link() const { return m_link; }
@@ -222,12 +228,22 @@ public:
     // Set for a text just placed; the text panel gives it the default text attributes.
     bool IsNew = false;
 
+    void Draw(TDrawContext &ctx, bool thumbnail) override;
+    // Renders the soft shadow mask of the text (150 dpi); Draw does so whenever it is stale.
+    void RebuildShadow();
+    // The text laid out for drawing; it reads RTF() again whenever that changed.
+    TRTFDrawer &Drawer();
+    std::unique_ptr<TShadowBitmap> ShadowBitmap; // while the text has a shadow and was drawn
+
 private:
     void SaveText(TCustomDataFile &file, const QString &section) const;
     void LoadText(TCustomDataFile &file, const QString &section);
 
     QString m_rtf;
     bool m_hasShadow = false;
+    TRTFDrawer m_drawer;
+    uint8_t m_shadowHorzAlign = 0; // the alignment the shadow mask was made for
+    uint8_t m_shadowVertAlign = 0;
 };
 
 // A picture placed freely on a page; transparent pixels of the picture are not part of it.
@@ -245,6 +261,7 @@ public:
     bool HasShadow() const override { return true; }
     // Points over pixels with alpha of 128 or less miss.
     bool HitTest(float x, float y) const override;
+    void Draw(TDrawContext &ctx, bool thumbnail) override;
 
     int RefIndex() const { return m_refIndex; }
     void SetRefIndex(int refIndex);
@@ -268,6 +285,8 @@ public:
     void SaveForClipboard(TCustomDataFile &file, const QString &section) const override;
     void LoadForClipboard(TCustomDataFile &file, const QString &section) override;
     TFBElementList *ListOn(TFBPage &page) const override;
+    // Always upright: a calendar is not turned by Angle.
+    void Draw(TDrawContext &ctx, bool thumbnail) override;
 
     const std::unique_ptr<TKalenderData> KalenderData;
 };

@@ -1,0 +1,230 @@
+// How each kind of element draws itself through a draw context, in page millimetres.
+
+#include "document/ZereroduDocument.h"
+
+#include "calendar/Kalender.h"
+#include "pictures/BildManager.h"
+#include "render/BitmapDrawContext.h"
+#include "render/DocDrawer.h"
+#include "richtext/RTFParser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Text shadow masks are 150 dpi whatever the output; drawing scales them bilinearly.
+constexpr float kShadowMaskPixelsPerMm = 150 / 25.4f;
+// The mask reaches 1 mm beyond the text box on every side, room for the blur.
+constexpr float kShadowMaskMargin = 1;
+constexpr float kTextShadowOffset = 0.5f;
+constexpr float kPictureShadowOffset = 1.5f;
+constexpr float kPictureShadowFalloff = 1.5f;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+int RoundedPixels(float value)
+{
+    return int(std::nearbyint(value));
+}
+
+// A frame that fills its page exactly casts no shadow: there is nothing beside it to fall on.
+bool CoversWholePage(const TFBPictureElement &frame, const TFBDocument &document)
+{
+    return frame.CenterX == document.PageWidth / 2 && frame.CenterY == document.PageHeight / 2 &&
+           frame.Width == document.PageWidth && frame.Height == document.PageHeight;
+}
+
+// Which side of a frame's border stays open because the picture runs on across the spine.
+enum class OpenSide { None, Left, Right };
+
+OpenSide BorderOpenSide(const TFBPictureElement &frame)
+{
+    if (!frame.Link() || !frame.Page)
+        return OpenSide::None;
+    const float a = frame.Angle;
+    if (!((a < 45 && a > -45) || a > 315))
+        return OpenSide::None;
+    const TRectF box = frame.BoundingRect();
+    if (frame.Page->IsLeftPage())
+        return box.Right >= frame.Page->Document->PageWidth - 1 ? OpenSide::Right : OpenSide::None;
+    return box.Left <= 1 ? OpenSide::Left : OpenSide::None;
+}
+
+// The frame line, centred on the frame's edge, in the frame's own turned coordinates.
+void DrawBorder(const TFBPictureElement &frame, TDrawContext &ctx)
+{
+    if (frame.BorderWidth() <= 0)
+        return;
+    const float x = frame.Width / 2;
+    const float y = frame.Height / 2;
+    const TPointF topLeft{-x, -y}, topRight{x, -y}, bottomRight{x, y}, bottomLeft{-x, y};
+    TPointFArray corners;
+    const OpenSide open = BorderOpenSide(frame);
+    if (open == OpenSide::Right)
+        corners = {bottomRight, bottomLeft, topLeft, topRight};
+    else
+        corners = {topLeft, topRight, bottomRight, bottomLeft};
+
+    TSavedTransformation saved(ctx.Transformation());
+    ctx.Transformation().Translate(frame.CenterX, frame.CenterY);
+    ctx.Transformation().Rotate(frame.Angle);
+    ctx.SetPenWidth(frame.BorderWidth());
+    ctx.SetPenColor(frame.BorderColor());
+    ctx.Brush().Style = TBrushStyle::Clear;
+    ctx.BeginPath();
+    ctx.MoveTo(corners[0].X, corners[0].Y);
+    for (size_t i = 1; i < corners.size(); ++i)
+        ctx.LineTo(corners[i].X, corners[i].Y);
+    if (open == OpenSide::None)
+        ctx.CloseFigure();
+    ctx.EndPath();
+    ctx.StrokePath();
+    ctx.Brush().Style = TBrushStyle::Solid;
+    ctx.SetPenWidth(0);
+}
+
+// Pictures that may be transparent: they are laid on white, whatever colour the page has.
+bool MayBeTransparent(const QImage &image)
+{
+    return image.depth() == 32 && image.hasAlphaChannel();
+}
+
+} // namespace
+
+void TFBPictureElement::Draw(TDrawContext &ctx, bool thumbnail)
+{
+    if (!HasPicture())
+        return;
+    const TFBDocument *document = Document();
+    if (document && document->PicturesHaveShadows && !CoversWholePage(*this, *document)) {
+        // The shadow may not fall on the picture itself.
+        ctx.ClipRotatedRect(RGN_DIFF, CenterX, CenterY, Width, Height, Angle);
+        const TClipScope clip(ctx);
+        ctx.DrawShadowRect(CenterX + kPictureShadowOffset, CenterY + kPictureShadowOffset, Width, Height, Angle,
+                           kPictureShadowFalloff);
+    }
+    TBildmanager &pictures = TBildmanager::Instance();
+    const QImage image = thumbnail ? pictures.GetThumbnail(m_refIndex) : pictures.GetBitmap(m_refIndex);
+    if (!image.isNull()) {
+        if (MayBeTransparent(image)) {
+            ctx.Brush().Color = kWhite;
+            ctx.SetPenStyle(TPenStyle::Clear);
+            ctx.RotatedRectangle(CenterX, CenterY, Width, Height, Angle);
+            ctx.SetPenStyle(TPenStyle::Solid);
+        }
+        const TRect r = SourceRect(thumbnail);
+        ctx.DrawImage(image, CenterX, CenterY, Width, Height, Angle, r.Left, r.Top, r.Width(), r.Height());
+    }
+    DrawBorder(*this, ctx);
+}
+
+TRTFDrawer &TFBTextElement::Drawer()
+{
+    if (m_drawer.RTF() != m_rtf) {
+        try {
+            m_drawer.SetRTF(m_rtf);
+        } catch (const RTFParseException &) {
+            // A damaged text shows what could be read before the damage.
+            m_drawer.Measure(720);
+        }
+        ShadowDirty = true;
+    }
+    return m_drawer;
+}
+
+void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
+{
+    TRTFDrawer &drawer = Drawer();
+    TTransformation &t = ctx.Transformation();
+    TRect bounds;
+    {
+        TSavedTransformation saved(t);
+        t.Translate(CenterX, CenterY);
+        t.Rotate(Angle);
+        // The shadow reaches the mask's margin beyond the box.
+        const float x = Width / 2 + kShadowMaskMargin + kTextShadowOffset;
+        const float y = Height / 2 + kShadowMaskMargin + kTextShadowOffset;
+        bounds = t.TransformedBounds(-x, -y, x, y);
+    }
+    if (IntersectRect({bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1}, ctx.ClipRectangle())
+            .IsEmpty())
+        return;
+
+    if (!m_hasShadow) {
+        ShadowBitmap.reset();
+    } else {
+        if (!ShadowBitmap) {
+            ShadowBitmap = std::make_unique<TShadowBitmap>();
+            ShadowDirty = true;
+        }
+        if (Width != ShadowWidth || Height != ShadowHeight || HorzAlign != m_shadowHorzAlign ||
+            VertAlign != m_shadowVertAlign)
+            ShadowDirty = true;
+        if (ShadowDirty)
+            RebuildShadow();
+        TSavedTransformation saved(t);
+        t.Translate(CenterX + kTextShadowOffset, CenterY + kTextShadowOffset);
+        t.Rotate(Angle);
+        ctx.DrawImageAlpha(BitmapToBitmapData(*ShadowBitmap), -ShadowBitmapWidth / 2, -ShadowBitmapHeight / 2,
+                           ShadowBitmapWidth, ShadowBitmapHeight, 0, 0, ShadowBitmap->width(),
+                           ShadowBitmap->height());
+    }
+
+    ctx.Brush().Style = TBrushStyle::Clear;
+    {
+        TSavedTransformation saved(t);
+        t.Translate(CenterX, CenterY);
+        t.Rotate(Angle);
+        ctx.BeginPath();
+        ctx.Rectangle(-Width / 2, -Height / 2, Width / 2, Height / 2);
+        ctx.EndPath();
+        ctx.ClipToPath(RGN_AND);
+        const TClipScope clip(ctx);
+        drawer.Draw(ctx, 0, 0, Width, Height, HorzAlign, VertAlign);
+    }
+    ctx.Brush().Style = TBrushStyle::Solid;
+}
+
+void TFBTextElement::RebuildShadow()
+{
+    if (!ShadowBitmap)
+        return;
+    ShadowDirty = false;
+    ShadowWidth = Width;
+    ShadowHeight = Height;
+    m_shadowHorzAlign = HorzAlign;
+    m_shadowVertAlign = VertAlign;
+    ShadowBitmapWidth = Width + 2 * kShadowMaskMargin;
+    ShadowBitmapHeight = Height + 2 * kShadowMaskMargin;
+    ShadowBitmap->SetSize(std::max(10, RoundedPixels(ShadowBitmapWidth * kShadowMaskPixelsPerMm)),
+                          std::max(10, RoundedPixels(ShadowBitmapHeight * kShadowMaskPixelsPerMm)));
+    ShadowBitmap->SetDensity(50); // grey 128: the blurred shadow is at most half opaque
+    {
+        TBitmapDrawContext mask(*ShadowBitmap);
+        mask.Transformation().Scale(kShadowMaskPixelsPerMm);
+        mask.ClipRect(RGN_AND, kShadowMaskMargin, kShadowMaskMargin, kShadowMaskMargin + Width,
+                      kShadowMaskMargin + Height);
+        const TClipScope clip(mask);
+        Drawer().Draw(mask, ShadowBitmapWidth / 2, ShadowBitmapHeight / 2, Width, Height, HorzAlign, VertAlign);
+    }
+    ShadowBitmap->Blur(0, 1.5f);
+}
+
+void TFBClipartElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
+{
+    if (m_refIndex == -1)
+        return;
+    const QImage image = TBildmanager::Instance().GetBitmap(m_refIndex);
+    if (!image.isNull())
+        ctx.DrawImage(image, CenterX, CenterY, Width, Height, Angle, 0, 0, image.width(), image.height());
+}
+
+void TFBKalenderElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
+{
+    TFBDocument *document = Document();
+    TKalenderTageListe noDays;
+    const std::unique_ptr<TKalenderPainter> painter =
+        CreateKalenderPainter(*KalenderData, document ? document->Feiertage : noDays,
+                              document ? document->Geburtstage : noDays);
+    painter->Paint(ctx, CenterX - Width / 2, CenterY - Height / 2, Width, Height);
+}

@@ -1,0 +1,260 @@
+#include "render/DocDrawer.h"
+
+#include "document/ZereroduDocument.h"
+#include "localization/Localize.h"
+#include "render/DrawContext.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kEmptyFrameColor = 0xC0C0C0;
+constexpr uint32_t kPageOutlineColor = 0xD0D0D0;
+constexpr uint32_t kCoverColor = 0xF0F0F0;
+constexpr uint32_t kCoverShadowColor = 0xC0C0C0;
+constexpr uint32_t kCoverOutlineColor = 0x808080;
+constexpr uint32_t kCoverTextColor = 0xD0D0D0;
+// Ring binders punch three holes along the top edge of these pages.
+constexpr uint8_t kPrintSettingPunched = 4;
+
+// Which of a page's element lists a pass of the page view draws.
+enum class ElementKind { Pictures, Calendars, TextAndClipart };
+
+QString CoverText()
+{
+    static const bool registered = [] {
+        RegisterString(QStringLiteral("Cover"));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return Translate(QStringLiteral("Cover"));
+}
+
+// The page outline along the top edge, around a punch hole centred at x.
+void AddPunchHole(TDrawContext &ctx, float x)
+{
+    ctx.LineTo(x - 0.7f, 0);
+    ctx.LineTo(x - 0.7f, 4.25f);
+    ctx.LineTo(x - 3.1f, 4.55f);
+    ctx.BezierTo(x - 3.3f, 4.6f, x - 3.5f, 4.8f, x - 3.5f, 5.25f);
+    ctx.BezierTo(x - 3.5f, 5.8f, x - 1.8f, 7, x, 7);
+    ctx.BezierTo(x + 1.8f, 7, x + 3.5f, 5.8f, x + 3.5f, 5.25f);
+    ctx.BezierTo(x + 3.5f, 4.8f, x + 3.3f, 4.6f, x + 3.1f, 4.55f);
+    ctx.LineTo(x + 0.7f, 4.25f);
+    ctx.LineTo(x + 0.7f, 0);
+}
+
+} // namespace
+
+TClipScope::~TClipScope()
+{
+    m_ctx.RestoreClip();
+}
+
+TDocumentDrawer &DocumentDrawer()
+{
+    static TDocumentDrawer drawer;
+    return drawer;
+}
+
+void TDocumentDrawer::DrawSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail, int spread) const
+{
+    if (doc.ScreenMode == 1) {
+        const TPointF size = doc.SpreadSize();
+        ctx.SetPenStyle(TPenStyle::Clear);
+        ctx.Brush().Color = kCoverShadowColor;
+        ctx.Rectangle(3, 3, size.X + 3, size.Y + 3);
+        ctx.Brush().Color = kCoverColor;
+        ctx.Rectangle(0, 0, size.X, size.Y);
+        ctx.SetPenStyle(TPenStyle::Solid);
+    }
+    TFBPage *left = doc.LeftPage(spread);
+    TFBPage *right = doc.RightPage(spread);
+    for (TFBPage *page : {left, right == left ? nullptr : right}) {
+        if (!page)
+            continue;
+        TSavedTransformation saved(ctx.Transformation());
+        doc.PlacePageInSpread(ctx.Transformation(), page);
+        DrawPage(*page, ctx, false, thumbnail);
+    }
+}
+
+void TDocumentDrawer::DrawPage(TFBPage &page, TDrawContext &ctx, bool bare, bool thumbnail) const
+{
+    const float width = page.Document->PageWidth;
+    const float height = page.Document->PageHeight;
+    if (!bare) {
+        ctx.SetPenColor(kPageOutlineColor);
+        ctx.Brush().Color = page.Seitenfarbe;
+        ctx.Rectangle(0, 0, width, height);
+    }
+    ctx.ClipRect(RGN_COPY, 0, 0, width, height);
+    const TClipScope clip(ctx);
+    for (int i = 0; i < page.Piclist.count(); ++i)
+        DrawPictureElement(*page.Picture(i), ctx, bare, thumbnail);
+    for (TFBElement *element : page.Kalenderlist)
+        DrawCalendarElement(*element, ctx, thumbnail);
+    for (TFBElement *element : page.Elementlist)
+        DrawListElement(*element, ctx, thumbnail);
+}
+
+void TDocumentDrawer::DrawPictureElement(TFBPictureElement &element, TDrawContext &ctx, bool bare,
+                                         bool thumbnail) const
+{
+    if (element.HasPicture()) {
+        element.Draw(ctx, thumbnail);
+    } else if (!bare) {
+        ctx.SetPenColor(kEmptyFrameColor);
+        ctx.Brush().Style = TBrushStyle::Clear;
+        ctx.RotatedRectangle(element.CenterX, element.CenterY, element.Width, element.Height, element.Angle);
+        ctx.Brush().Style = TBrushStyle::Solid;
+    }
+}
+
+void TDocumentDrawer::DrawCalendarElement(TFBElement &element, TDrawContext &ctx, bool thumbnail) const
+{
+    element.Draw(ctx, thumbnail);
+}
+
+void TDocumentDrawer::DrawListElement(TFBElement &element, TDrawContext &ctx, bool thumbnail) const
+{
+    element.Draw(ctx, thumbnail);
+}
+
+void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail, int spread) const
+{
+    drawViewBackdrop(doc, ctx, spread);
+    TFBPage *left = doc.LeftPage(spread);
+    TFBPage *right = doc.RightPage(spread);
+    const std::initializer_list<TFBPage *> pages = {left, right == left ? nullptr : right};
+    for (TFBPage *page : pages) {
+        if (!page)
+            continue;
+        TSavedTransformation saved(ctx.Transformation());
+        doc.PlacePageInSpread(ctx.Transformation(), page);
+        drawViewPageBackground(*page, ctx);
+    }
+    // Kind by kind across both pages, as the view's paint steps go.
+    for (const ElementKind kind : {ElementKind::Pictures, ElementKind::Calendars, ElementKind::TextAndClipart}) {
+        for (TFBPage *page : pages) {
+            if (!page)
+                continue;
+            TSavedTransformation saved(ctx.Transformation());
+            doc.PlacePageInSpread(ctx.Transformation(), page);
+            ctx.ClipRect(RGN_COPY, 0, 0, doc.PageWidth, doc.PageHeight);
+            const TClipScope clip(ctx);
+            switch (kind) {
+            case ElementKind::Pictures:
+                for (int i = 0; i < page->Piclist.count(); ++i)
+                    DrawPictureElement(*page->Picture(i), ctx, false, thumbnail);
+                break;
+            case ElementKind::Calendars:
+                for (TFBElement *element : page->Kalenderlist)
+                    DrawCalendarElement(*element, ctx, thumbnail);
+                break;
+            case ElementKind::TextAndClipart:
+                for (TFBElement *element : page->Elementlist)
+                    DrawListElement(*element, ctx, thumbnail);
+                break;
+            }
+        }
+    }
+}
+
+void TDocumentDrawer::drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx, int spread) const
+{
+    const TPointF size = doc.SpreadSize();
+    const float w = size.X;
+    const float h = size.Y;
+    const float p = w >= 175 || h >= 175 ? 2 : 1;
+    {
+        // The shadow falls to the lower right on the screen, also when the spread is turned.
+        TSavedTransformation saved(ctx.Transformation());
+        float sw = w, sh = h;
+        if (doc.SpreadOrientation(spread) != 0) {
+            ctx.Transformation().Translate(w / 2, h / 2);
+            ctx.Transformation().Rotate(-doc.ScreenQuerformatWinkel);
+            ctx.Transformation().Translate(-h / 2, -w / 2);
+            std::swap(sw, sh);
+        }
+        ctx.ClipRect(RGN_DIFF, 0, 0, sw, sh);
+        const TClipScope clip(ctx);
+        ctx.DrawShadowRect(sw / 2 + p, sh / 2 + p, sw, sh, 0, p);
+    }
+    if (doc.ScreenMode != 1)
+        return;
+    ctx.SetPenColor(kCoverOutlineColor);
+    ctx.SetPenWidth(0);
+    ctx.Brush().Color = kCoverColor;
+    ctx.Rectangle(0, 0, w, h);
+    TFont font;
+    font.Bold = true;
+    font.Size = std::nearbyint(h / 5);
+    font.Color = kCoverTextColor;
+    ctx.SetFont(font);
+    const QString cover = CoverText();
+    ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, 0, 0, w / 2, h);
+    ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, w / 2, 0, w, h);
+}
+
+void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &ctx) const
+{
+    const TFBDocument &doc = *page.Document;
+    const float w = doc.PageWidth;
+    const float h = doc.PageHeight;
+    ctx.Brush().Color = page.Seitenfarbe;
+    if (doc.ScreenMode == 1) {
+        ctx.SetPenStyle(TPenStyle::Clear);
+        ctx.Rectangle(0, 0, w, h);
+        ctx.SetPenStyle(TPenStyle::Solid);
+        return;
+    }
+    ctx.SetPenColor(kPageOutlineColor);
+    if (doc.PrintSetting != kPrintSettingPunched) {
+        ctx.Rectangle(0, 0, w, h);
+        return;
+    }
+    ctx.BeginPath();
+    ctx.MoveTo(0, 0);
+    for (const float x : {13.0f, w / 2, w - 13})
+        AddPunchHole(ctx, x);
+    ctx.LineTo(w, 0);
+    ctx.LineTo(w, h);
+    ctx.LineTo(0, h);
+    ctx.CloseFigure();
+    ctx.EndPath();
+    ctx.StrokeAndFillPath();
+}
+
+void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t)
+{
+    const TPointF size = doc.SpreadSize();
+    const float w = size.X > 0 ? size.X : 1;
+    const float h = size.Y > 0 ? size.Y : 1;
+    const bool landscape = doc.SpreadOrientation(spread) != 0;
+    const float across = landscape ? h : w;
+    const float down = landscape ? w : h;
+    const float f =
+        std::min(std::max(0.1f, float(width - 60) / across), std::max(0.1f, float(height - 60) / down));
+    t.Reset();
+    // At zoom 1 the view's virtual area is one pixel smaller than its client area.
+    t.Translate(float(width - 1) / 2, float(height - 1) / 2);
+    if (landscape)
+        t.Rotate(doc.ScreenQuerformatWinkel);
+    t.Scale(f);
+    t.Translate(-w / 2, -h / 2);
+    t.Update();
+}
+
+void PaintViewBackground(QImage &bitmap)
+{
+    QPainter painter(&bitmap);
+    QLinearGradient gradient(0, 0, bitmap.width(), bitmap.height());
+    gradient.setColorAt(0, QColor(252, 252, 254));
+    gradient.setColorAt(1, QColor(244, 243, 238));
+    painter.fillRect(bitmap.rect(), gradient);
+}

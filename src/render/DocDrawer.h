@@ -1,0 +1,61 @@
+#pragma once
+
+class TDrawContext;
+class TFBDocument;
+class TFBElement;
+class TFBPage;
+class TFBPictureElement;
+class TTransformation;
+class QImage;
+
+// Undoes one clip of a draw context (ClipToPath, ClipRect or ClipRotatedRect) when the scope ends,
+// also when drawing throws. Make it right after the clip it undoes.
+class TClipScope
+{
+public:
+    explicit TClipScope(TDrawContext &ctx) : m_ctx(ctx) {}
+    ~TClipScope();
+    TClipScope(const TClipScope &) = delete;
+    TClipScope &operator=(const TClipScope &) = delete;
+
+private:
+    TDrawContext &m_ctx;
+};
+
+// Draws the spreads and pages of an album, and the elements on them, through a draw context in
+// document millimetres. The context's transformation maps the origin of the spread or page to the
+// device. One piece of code serves the page view (full pictures), the pages panel (thumbnail set:
+// the pictures' thumbnails) and printing (bare set: no page background, no outline of empty frames).
+// The drawer keeps no state; DocumentDrawer() is the one the program uses.
+class TDocumentDrawer
+{
+public:
+    // The spread as the pages panel shows it: in book mode the cover and its shadow behind the pages.
+    void DrawSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail, int spread) const;
+    // The page's background and outline (unless bare), then its elements clipped to the page.
+    void DrawPage(TFBPage &page, TDrawContext &ctx, bool bare, bool thumbnail) const;
+    // A frame with its picture, or the grey outline of an empty frame (nothing when bare).
+    void DrawPictureElement(TFBPictureElement &element, TDrawContext &ctx, bool bare, bool thumbnail) const;
+    void DrawCalendarElement(TFBElement &element, TDrawContext &ctx, bool thumbnail) const;
+    void DrawListElement(TFBElement &element, TDrawContext &ctx, bool thumbnail) const;
+
+    // The spread as the page view shows it, without its selection marks: the soft shadow behind
+    // the spread, in book mode the cover, the page backgrounds, then the picture frames, the
+    // calendars and the text and clip-art of both pages, each clipped to its page.
+    void DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail, int spread) const;
+
+private:
+    void drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx, int spread) const;
+    void drawViewPageBackground(const TFBPage &page, TDrawContext &ctx) const;
+};
+
+TDocumentDrawer &DocumentDrawer();
+
+// Sets t to the page view's mapping at zoom 1 for a device area of width × height pixels: the
+// spread fitted with a margin of 30 pixels on its limiting side and centred, a landscape spread
+// turned by the document's screen angle.
+void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t);
+
+// The page view's background behind the spread: a faint gradient from the top-left to the
+// bottom-right corner of the bitmap.
+void PaintViewBackground(QImage &bitmap);
