@@ -2,6 +2,7 @@
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "filters/PictureEdits.h"
+#include "PixelCount.h"
 #include "platform/Error.h"
 #include "tool/Commands.h"
 
@@ -24,15 +25,6 @@ QImage halfRedHalfBlue()
         for (int x = 0; x < 10; ++x)
             picture.setPixel(x, y, qRgb(255, 0, 0));
     return picture;
-}
-
-int pixelsOfColour(const QImage &picture, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += picture.pixel(x, y) == colour;
-    return count;
 }
 
 TBildmanager &pictures()

@@ -1,5 +1,6 @@
 #include "filters/PictureEdits.h"
 
+#include "PixelCount.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ QImage gradient()
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgba(4 * x, 255 - 4 * x, 60 * y, 255));
     return picture;
-}
-
-int pixelsOfColour(const QImage &picture, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += picture.pixel(x, y) == colour;
-    return count;
 }
 
 } // namespace
