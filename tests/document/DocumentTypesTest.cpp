@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "localization/Localize.h"
 
 namespace {
 
@@ -262,4 +263,19 @@ TEST(LayoutCatalogue, ListItemColoursFollowTheStyle)
     EXPECT_EQ(LayoutListItemColor(0), 0xFFFFFFu);
     EXPECT_EQ(LayoutListItemColor(6), 0xFFE0E0u);
     EXPECT_EQ(LayoutListItemColor(9), 0x80FF80u);
+}
+
+TEST(LayoutCatalogue, FrenchCaptionsSayPleinePage)
+{
+    TFBLayoutTypen booklet;
+    booklet.set(ltPhotoBooklet43);
+    TOwningList<TFBPageTemplate> list;
+    Localizer().SetLanguage(2);
+    BuildLayoutList(list, booklet, 0);
+    Localizer().SetLanguage(0);
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.at(0)->Caption, QStringLiteral("Pleine page Single"));
+    EXPECT_EQ(list.at(2)->Caption, QStringLiteral("Border Single"));
+    EXPECT_EQ(FindLayout(QStringLiteral("FullsizeBooklet1"))->Caption, QStringLiteral("Fullsize Single"))
+        << "the catalogue itself keeps its captions";
 }
