@@ -2,7 +2,8 @@
 
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
-#include "render/DrawContext.h"
+#include "platform/Error.h"
+#include "render/BitmapDrawContext.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -257,4 +258,31 @@ void PaintViewBackground(QImage &bitmap)
     gradient.setColorAt(0, QColor(252, 252, 254));
     gradient.setColorAt(1, QColor(244, 243, 238));
     painter.fillRect(bitmap.rect(), gradient);
+}
+
+QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width)
+{
+    constexpr int margins = 60;
+    constexpr int largestHeight = 16000;
+    const TPointF size = doc.SpreadSize();
+    const bool landscape = doc.SpreadOrientation(spread) != 0;
+    const float across = std::max(landscape ? size.Y : size.X, 1.0f);
+    const float down = std::max(landscape ? size.X : size.Y, 1.0f);
+    const float height = std::nearbyint(float(std::max(width - margins, 1)) * down / across) + margins;
+    return {width, int(std::min(height, float(largestHeight)))};
+}
+
+QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool thumbnail)
+{
+    QImage bitmap(size, QImage::Format_ARGB32);
+    if (bitmap.isNull())
+        throw EError(QStringLiteral("Kein Speicher für ein Bild von %1 × %2 Pixeln").arg(size.width()).arg(size.height()));
+    bitmap.fill(Qt::white);
+    PaintViewBackground(bitmap);
+    {
+        TBitmapDrawContext ctx(bitmap);
+        FitSpreadTransformation(doc, spread, size.width(), size.height(), ctx.Transformation());
+        DocumentDrawer().DrawViewSpread(doc, ctx, thumbnail, spread);
+    }
+    return bitmap;
 }

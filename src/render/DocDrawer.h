@@ -7,6 +7,7 @@ class TFBPage;
 class TFBPictureElement;
 class TTransformation;
 class QImage;
+class QSize;
 
 // Undoes one clip of a draw context (ClipToPath, ClipRect or ClipRotatedRect) when the scope ends,
 // also when drawing throws. Make it right after the clip it undoes.
@@ -59,3 +60,9 @@ void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int 
 // The page view's background behind the spread: a faint gradient from the top-left to the
 // bottom-right corner of the bitmap.
 void PaintViewBackground(QImage &bitmap);
+
+// The size of a picture width pixels wide that holds the spread as the page view fits it.
+QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width);
+// The spread as the page view shows it at zoom 1 in a window of that size, without selection
+// marks; with thumbnail the pictures' thumbnails stand in for the pictures.
+QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool thumbnail);

@@ -7,6 +7,7 @@ int runFillCommand(const QStringList &arguments);
 int runLayoutCommand(const QStringList &arguments);
 int runFilterCommand(const QStringList &arguments);
 int runRedeyeCommand(const QStringList &arguments);
+int runRenderCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -21,6 +22,8 @@ const QList<ToolCommand> &toolCommands()
          runFilterCommand},
         {"redeye", "ALBUM.pmp --page P --frame I --at X,Y[;X,Y...] [--brush 3|5|9] -o OUT.pmp   remove red eyes",
          runRedeyeCommand},
+        {"render", "ALBUM.pmp (--spread N -o OUT.png | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
+         runRenderCommand},
     };
     return commands;
 }
