@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QPainter>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 namespace {
 
 int roundToInt(double v)
@@ -209,6 +213,93 @@ std::vector<bool> rowsWithInk(const TBitmapData &data)
     return inked;
 }
 
+#ifdef __x86_64__
+// Per 32-bit lane ⌊(w·p0 + (256 − w)·p1) / 256⌋ for each channel, two channels per word.
+__attribute__((target("avx2"))) inline __m256i lerpLanes(__m256i p0, __m256i p1, __m256i w)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(256), w);
+    const __m256i rb = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p0, mask), w),
+                                        _mm256_mullo_epi32(_mm256_and_si256(p1, mask), rest));
+    const __m256i ag = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), mask), w),
+                                        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p1, 8), mask), rest));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rb, 8), mask),
+                           _mm256_and_si256(ag, _mm256_set1_epi32(int(0xFF00FF00))));
+}
+
+// BlendPixel in 32-bit lanes; alpha 0 leaves the destination as it is.
+__attribute__((target("avx2"))) inline __m256i blendLanes(__m256i src, __m256i dst)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i a = _mm256_srli_epi32(src, 25);
+    const __m256i twoA = _mm256_mullo_epi32(a, _mm256_set1_epi32(0x00020002));
+    const __m256i bias = _mm256_set1_epi32(0x01000100);
+    const __m256i lanes = _mm256_set1_epi32(0x01FF01FF);
+    const __m256i dRb = _mm256_and_si256(dst, mask);
+    const __m256i dAg = _mm256_and_si256(_mm256_srli_epi32(dst, 8), mask);
+    const __m256i rb = _mm256_and_si256(
+        _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(src, mask), bias), dRb), a), 7),
+        lanes);
+    const __m256i ag = _mm256_and_si256(
+        _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(
+                                                 _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(src, 8), mask), bias), dAg),
+                                             a),
+                          7),
+        lanes);
+    const __m256i outRb = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(dRb, rb), twoA), mask);
+    const __m256i outAg = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(dAg, ag), twoA), mask);
+    return _mm256_or_si256(outRb, _mm256_slli_epi32(outAg, 8));
+}
+
+// The bilinear mask drawer for eight device pixels at a time, for sources at least 2 × 2 pixels
+// with a stride of whole pixels. Returns how many of the count pixels it drew.
+__attribute__((target("avx2"))) int drawBilinearRunAvx2(const TBitmapData &data, uint32_t *row, int count,
+                                                        const TRowStepper &start, int32_t x0, int32_t x1,
+                                                        int32_t y0, int32_t y1)
+{
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du = _mm256_set1_epi32(int32_t(start.dx) * 8);
+    const __m256i dv = _mm256_set1_epi32(int32_t(start.dy) * 8);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(start.X()), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(start.Y()), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
+    const __m256i lowU = _mm256_set1_epi32(x0), highU = _mm256_set1_epi32(x1 - 1);
+    const __m256i lowV = _mm256_set1_epi32(y0), highV = _mm256_set1_epi32(y1 - 1);
+    const __m256i lastColumn = _mm256_set1_epi32(int(data.Width) - 1);
+    const __m256i lastRow = _mm256_set1_epi32(int(data.Height) - 1);
+    const __m256i stride = _mm256_set1_epi32(data.Stride / 4);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
+    const auto *pixels = reinterpret_cast<const int *>(data.Scan0);
+    int k = 0;
+    for (; k + 8 <= count; k += 8, u = _mm256_add_epi32(u, du), v = _mm256_add_epi32(v, dv)) {
+        const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, lowU), highU);
+        const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, lowV), highV);
+        __m256i x = _mm256_srai_epi32(cu, 16);
+        __m256i y = _mm256_srai_epi32(cv, 16);
+        x = _mm256_add_epi32(x, _mm256_cmpeq_epi32(x, lastColumn)); // the window moves inside
+        y = _mm256_add_epi32(y, _mm256_cmpeq_epi32(y, lastRow));
+        const __m256i upper = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
+        const __m256i lower = _mm256_add_epi32(upper, stride);
+        const __m256i p00 = _mm256_i32gather_epi32(pixels, upper, 4);
+        const __m256i p10 = _mm256_i32gather_epi32(pixels + 1, upper, 4);
+        const __m256i p01 = _mm256_i32gather_epi32(pixels, lower, 4);
+        const __m256i p11 = _mm256_i32gather_epi32(pixels + 1, lower, 4);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+        if (_mm256_testz_si256(any, opaque))
+            continue; // all eight windows are transparent
+        const __m256i wx = _mm256_sub_epi32(byteMask, _mm256_and_si256(_mm256_srli_epi32(cu, 8), byteMask));
+        const __m256i wy = _mm256_sub_epi32(byteMask, _mm256_and_si256(_mm256_srli_epi32(cv, 8), byteMask));
+        const __m256i sample = lerpLanes(lerpLanes(p00, p10, wx), lerpLanes(p01, p11, wx), wy);
+        auto *target = reinterpret_cast<__m256i *>(row + k);
+        const __m256i dst = _mm256_loadu_si256(target);
+        const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
+        _mm256_storeu_si256(target, _mm256_blendv_epi8(blendLanes(sample, dst), sample, isOpaque));
+    }
+    return k;
+}
+#endif
+
 } // namespace
 
 uint32_t BilinearSample(const TBitmapData &data, int32_t u, int32_t v)
@@ -362,7 +453,16 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
     forEachInsideRun(m_bitmap, rects, g, inside, [&](uint32_t *row, int first, int last, TRowStepper s) {
         if (g[3] == 0 && !windowHasInk(std::clamp(s.Y(), y0, y1 - 1)))
             return; // the device row samples only transparent source rows
-        for (int px = first; px <= last; ++px, s.next()) {
+        int px = first;
+#ifdef __x86_64__
+        static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+        if (hasAvx2 && data.Width > 1 && data.Height > 1 && data.Stride % 4 == 0) {
+            const int done = drawBilinearRunAvx2(data, row + first, last - first + 1, s, x0, x1, y0, y1);
+            px += done;
+            s = s.at(done);
+        }
+#endif
+        for (; px <= last; ++px, s.next()) {
             const int32_t u = std::clamp(s.X(), x0, x1 - 1);
             const int32_t v = std::clamp(s.Y(), y0, y1 - 1);
             writeByAlpha(bilinearSample<true>(data, u, v), row[px]);

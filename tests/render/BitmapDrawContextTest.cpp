@@ -1,9 +1,11 @@
+#include "render/Alphablend.h"
 #include "render/BitmapDrawContext.h"
 
 #include "ImageComparison.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -162,6 +164,70 @@ TEST_F(BitmapDrawContextTest, DrawImageAlphaLaysAMaskOver)
     EXPECT_EQ(at(bitmap, 10, 15), 0xFFFFFFFFu);
     EXPECT_EQ(at(bitmap, 12, 20), 0xFFFFFFFFu);
     EXPECT_EQ(at(bitmap, 20, 15), 0xFFFFFFFFu);
+}
+
+// The mask drawer written the plain way, pixel by pixel through the 16.16 inverse.
+QImage referenceDrawImageAlpha(QImage target, const TBitmapData &data, float scale, float angle, float x, float y,
+                               float w, float h)
+{
+    TTransformation device;
+    device.Scale(scale);
+    device.Rotate(angle);
+    const TRect bounds = IntersectRect(device.TransformedBounds(x, y, x + w, y + h),
+                                       {0, 0, target.width(), target.height()});
+    device.Translate(x, y);
+    device.Scale(w / data.Width, h / data.Height);
+    device.Update();
+    const int32_t x1 = int32_t(data.Width) << 16, y1 = int32_t(data.Height) << 16;
+    for (int py = bounds.Top; py < bounds.Bottom; ++py) {
+        for (int px = bounds.Left; px < bounds.Right; ++px) {
+            TPoint p = device.InverseTransformPoint16(px << 16, py << 16);
+            p.X = p.X == -1 ? 0 : (p.X == x1 ? x1 - 1 : p.X);
+            p.Y = p.Y == -1 ? 0 : (p.Y == y1 ? y1 - 1 : p.Y);
+            if (p.X < 0 || p.X >= x1 || p.Y < 0 || p.Y >= y1)
+                continue;
+            const uint32_t sample = BilinearSample(data, p.X, p.Y);
+            auto &pixel = reinterpret_cast<uint32_t *>(target.scanLine(py))[px];
+            if (sample >> 24 == 255)
+                pixel = sample;
+            else
+                BlendPixels(&sample, &pixel, 1);
+        }
+    }
+    return target;
+}
+
+TEST(DrawImageAlphaTest, MatchesThePlainAlgorithmUnderAnyTransformation)
+{
+    QImage mask(37, 23, QImage::Format_ARGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            const uint32_t alphas[] = {0, 0, 255, random.bounded(256u)};
+            mask.setPixel(x, y, alphas[random.bounded(4)] << 24 | (random.generate() & 0xFFFFFF));
+        }
+    const TBitmapData data = BitmapToBitmapData(mask);
+    for (const float angle : {0.0f, 17.0f, -90.0f, 200.0f}) {
+        QImage background(160, 120, QImage::Format_ARGB32);
+        for (int y = 0; y < background.height(); ++y)
+            for (int x = 0; x < background.width(); ++x)
+                background.setPixel(x, y, random.generate());
+        // The 30 × 20 mm destination centred on the bitmap whatever the angle.
+        TTransformation placement;
+        placement.Rotate(-angle);
+        const TPointF centre = placement.TransformPoint(80 / 2.5f, 60 / 2.5f);
+        const float x = centre.X - 15, y = centre.Y - 10;
+        QImage drawn = background.copy();
+        {
+            TBitmapDrawContext context(drawn);
+            context.Transformation().Scale(2.5f);
+            context.Transformation().Rotate(angle);
+            context.DrawImageAlpha(data, x, y, 30, 20, 0, 0, 37, 23);
+        }
+        const QImage expected = referenceDrawImageAlpha(background, data, 2.5f, angle, x, y, 30, 20);
+        EXPECT_NE(expected, background) << angle;
+        EXPECT_EQ(ImageComparison::CountDifferentPixels(drawn, expected, 0), 0) << angle;
+    }
 }
 
 TEST_F(BitmapDrawContextTest, DrawShadowRect)
