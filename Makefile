@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_COMMON = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: bootstrap build run test bench fuzz asan install clean
+.PHONY: bootstrap build run test bench sanitize-build fuzz asan install clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -31,20 +31,22 @@ bench: bootstrap
 	    echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; \
 	done
 
-asan: bootstrap
-	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDZ_CORE_ONLY=ON -DDZ_SANITIZE=ON
-	cmake --build build-asan -j$(JOBS)
-	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest --output-on-failure -j$(JOBS) --timeout 600
+# The sanitizer build serves both the core's tests and the fuzzers (clang, ASan, UBSan, coverage).
+SANITIZE_DIR = build-sanitize
+sanitize-build: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DDZ_CORE_ONLY=ON -DDZ_SANITIZE=ON -DDZ_FUZZ=ON -DDZ_WERROR=OFF
+	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 
-fuzz: bootstrap
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DDZ_CORE_ONLY=ON -DDZ_FUZZ=ON -DDZ_WERROR=OFF
-	cmake --build build-fuzz -j$(JOBS)
-	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+asan: sanitize-build
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS) --timeout 600
+
+fuzz: sanitize-build
+	scripts/run-fuzzers $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD_DIR)
 
 clean:
-	rm -rf build build-bench build-asan build-fuzz
+	rm -rf build build-bench build-sanitize
