@@ -339,8 +339,38 @@ public:
             takeAt(count() - 1);
     }
 
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    // Walking a list yields each item as a plain pointer that also reads like the owning
+    // pointer: for (TFBElement *element : list) and for (const auto &element : list) both work.
+    class Item
+    {
+    public:
+        explicit Item(T *item) : m_item(item) {}
+        operator T *() const { return m_item; }
+        T *get() const { return m_item; }
+        T *operator->() const { return m_item; }
+        T &operator*() const { return *m_item; }
+
+    private:
+        T *m_item;
+    };
+    class Iterator
+    {
+    public:
+        using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        explicit Iterator(Base base) : m_base(base) {}
+        Item operator*() const { return Item(m_base->get()); }
+        Iterator &operator++()
+        {
+            ++m_base;
+            return *this;
+        }
+        bool operator==(const Iterator &) const = default;
+
+    private:
+        Base m_base;
+    };
+    Iterator begin() const { return Iterator(m_items.begin()); }
+    Iterator end() const { return Iterator(m_items.end()); }
 
 private:
     std::vector<std::unique_ptr<T>> m_items;
