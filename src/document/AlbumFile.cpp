@@ -4,6 +4,7 @@
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -19,6 +20,16 @@ public:
         WriteFileHeader();
     }
 };
+
+bool StartsLikeAnAlbum(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the container reports why it cannot open the file
+    QByteArray magic(TCustomDataFile::Magic);
+    magic.resize(TCustomDataFile::MagicSize, '\0');
+    return file.read(TCustomDataFile::MagicSize) == magic;
+}
 
 } // namespace
 
@@ -53,6 +64,9 @@ void LoadAlbum(TFBDocument &document, const QString &path)
         throw EError(QStringLiteral("%1: Die Datei existiert nicht").arg(path));
     if (!info.isFile())
         throw EError(QStringLiteral("%1: Das ist keine Datei").arg(path));
+    // Any other file would open as an empty album, and saving that would overwrite the file.
+    if (!StartsLikeAnAlbum(path))
+        throw EError(QStringLiteral("%1: Das ist keine Albumdatei").arg(path));
     TDataFile file(path);
     document.LoadFromDataFile(file);
     document.FileName = path;

@@ -1,5 +1,6 @@
 #include "tool/Commands.h"
 
+int runInfoCommand(const QStringList &arguments);
 int runTypesCommand(const QStringList &arguments);
 int runLayoutsCommand(const QStringList &arguments);
 int runNewCommand(const QStringList &arguments);
@@ -12,6 +13,7 @@ int runRenderCommand(const QStringList &arguments);
 const QList<ToolCommand> &toolCommands()
 {
     static const QList<ToolCommand> commands = {
+        {"info", "ALBUM.pmp   print the whole album as JSON", runInfoCommand},
         {"types", "                  list the document types (code, pages, name)", runTypesCommand},
         {"layouts", "[--type CODE]   list the page layouts (of a document type)", runLayoutsCommand},
         {"new", "--type CODE|start [--pages N] [--year Y] -o ALBUM.pmp   make a new album", runNewCommand},

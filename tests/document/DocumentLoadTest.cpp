@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <functional>
 
@@ -324,10 +325,29 @@ TEST_F(DocumentTest, AlbumFilesCutOrCorruptedNeverLoadBeyondWhatTheyHold)
     }
 }
 
-TEST_F(DocumentTest, LoadingAMissingFileFailsWithoutCreatingIt)
+TEST_F(DocumentTest, OnlyAlbumFilesLoad)
 {
     TFBDocument document;
     const QString missing = path(QStringLiteral("nowhere.pmp"));
     EXPECT_THROW(LoadAlbum(document, missing), EError);
     EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_THROW(LoadAlbum(document, QFileInfo(missing).path()), EError);
+
+    // A picture or a text file is no album, though a container would read it as an empty one.
+    const QString picture = pictureFile(QStringLiteral("photo.jpg"), 20, 10);
+    const QByteArray pictureBytes = [&] {
+        QFile file(picture);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    EXPECT_THROW(LoadAlbum(document, picture), EError);
+    QFile text(path(QStringLiteral("notes.pmp")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("garbage\n");
+    text.close();
+    EXPECT_THROW(LoadAlbum(document, text.fileName()), EError);
+    EXPECT_TRUE(document.FileName.isEmpty());
+    QFile after(picture);
+    after.open(QIODevice::ReadOnly);
+    EXPECT_EQ(after.readAll(), pictureBytes);
 }

@@ -1,0 +1,19 @@
+#include "document/AlbumJson.h"
+#include "document/ZereroduDocument.h"
+#include "pictures/BildManager.h"
+#include "tool/AlbumCommands.h"
+#include "tool/Commands.h"
+
+#include <QJsonDocument>
+
+// dazivevud-tool info ALBUM.pmp: the whole album as JSON on stdout.
+int runInfoCommand(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        throw UsageError{QStringLiteral("info takes one album file (info ALBUM.pmp)")};
+    TFBDocument document;
+    loadAlbumArgument(document, arguments.first());
+    toolOut() << QJsonDocument(AlbumToJson(document, TBildmanager::Instance())).toJson(QJsonDocument::Indented);
+    toolOut().flush();
+    return 0;
+}
