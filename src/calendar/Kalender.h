@@ -35,8 +35,9 @@ struct TPaddingData {
 // 0x00BBGGRR or KalenderNoColor; alignments are the DT_ flags of DrawTextInRect.
 //
 // The fields carry the names of their keys in the album file. VisitFields hands every stored key
-// to a visitor in the order of the file, which is how loading and saving walk the record; the
-// visitor offers Integer, Colour, Float, Bool, Byte, Font and Padding(key, field&).
+// to a visitor in the order of the key table, which is how loading and saving walk the record
+// (saving writes "Typ" ahead of the others); the visitor offers Integer, Colour, Float, Bool,
+// Byte, Font and Padding(key, field).
 class TKalenderData
 {
 public:
@@ -44,7 +45,7 @@ public:
     TKalenderData();
 
     // Back to the defaults, except the month, the year, the layout, the title's position and
-    // form and everything of the special-days strip.
+    // form, and whether the special-days strip shows with which size, font and alignment.
     void ResetDefaults();
 
     int Monat() const { return m_monat; }
