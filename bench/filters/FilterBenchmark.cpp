@@ -1,7 +1,8 @@
 // How the three picture filters compare with a plain pass that reads and writes every pixel of
 // the same 4-megapixel 32-bit picture once, measured in the same run. Prints the ratios and
 // whether the hue/saturation/lightness filter, which runs on all cores, gives exactly the
-// result of AdjustHSL applied pixel by pixel.
+// result of AdjustHSL applied pixel by pixel. On a busy machine, run it with
+// --benchmark_repetitions=5: the ratios then use the medians.
 
 #include "filters/HSLUtil.h"
 #include "filters/PictureFilter.h"
@@ -105,14 +106,16 @@ BENCHMARK(Tone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlackWhiteTint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(HueSaturationLightness)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the wall-clock time of each benchmark for the ratios.
+// Keeps the wall-clock time of each benchmark for the ratios; with repetitions, the median.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> milliseconds;

@@ -1,6 +1,8 @@
 #include "filters/HSLUtil.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 // The vector helpers below never leave this file and are inlined, so the note that their
 // calling convention depends on AVX does not concern us.
@@ -41,10 +43,10 @@ double turnedBy(double hue, long double third)
 
 [[gnu::always_inline]] inline Doubles turnedBy(Doubles hue, long double third)
 {
-    Doubles turned;
-    for (int lane = 0; lane < kLanes; ++lane)
-        turned[lane] = double(hue[lane] + third);
-    return turned;
+    // Lane by lane into separate doubles: storing four lanes and loading them back as one vector
+    // would stall the processor.
+    return Doubles{turnedBy(hue[0], third), turnedBy(hue[1], third), turnedBy(hue[2], third),
+                   turnedBy(hue[3], third)};
 }
 
 // Rounds to nearest with halves to even (the default rounding mode) for magnitudes below 2^51:
@@ -144,6 +146,12 @@ template <typename D>
           clampToUnit(lightness + double(lightnessShift)), red, green, blue);
 }
 
+// The channel in the low byte of each lane as the single precision fraction AdjustHSL uses.
+[[gnu::always_inline]] inline Doubles fraction(Ints channel)
+{
+    return __builtin_convertvector(__builtin_convertvector(channel & 0xFF, Floats) / 255.0f, Doubles);
+}
+
 uint8_t toByte(double value)
 {
     return static_cast<uint8_t>(value);
@@ -211,8 +219,14 @@ uint32_t AdjustColorHSL(uint32_t color, float hueShift, float saturationShift, f
     return RGBColor(red, green, blue);
 }
 
-// Cloned for processors with AVX2, where four lanes of doubles are one register.
-__attribute__((target_clones("avx2", "default"))) void
+// Four pixels at a time are read and written as four little-endian 32-bit words.
+static_assert(std::endian::native == std::endian::little);
+
+// On x86 cloned for processors with AVX2, where four lanes of doubles are one register.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void
 AdjustHSLPixels(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
 {
     int first = 0;
@@ -220,25 +234,14 @@ AdjustHSLPixels(uint8_t *pixels, int count, float hueShift, float saturationShif
     if (std::abs(hueShift) <= 1) {
         for (; first + kLanes <= count; first += kLanes) {
             uint8_t *pixel = pixels + 4 * first;
-            Floats r, g, b;
-            for (int lane = 0; lane < kLanes; ++lane) {
-                b[lane] = pixel[4 * lane];
-                g[lane] = pixel[4 * lane + 1];
-                r[lane] = pixel[4 * lane + 2];
-            }
+            Ints packed; // blue, green, red, alpha from the lowest byte up
+            std::memcpy(&packed, pixel, sizeof packed);
             Doubles red, green, blue;
-            shiftedHSL(__builtin_convertvector(r / 255.0f, Doubles),
-                       __builtin_convertvector(g / 255.0f, Doubles),
-                       __builtin_convertvector(b / 255.0f, Doubles), hueShift, saturationShift,
-                       lightnessShift, red, green, blue);
-            const Ints redBytes = __builtin_convertvector(red, Ints);
-            const Ints greenBytes = __builtin_convertvector(green, Ints);
-            const Ints blueBytes = __builtin_convertvector(blue, Ints);
-            for (int lane = 0; lane < kLanes; ++lane) {
-                pixel[4 * lane] = uint8_t(blueBytes[lane]);
-                pixel[4 * lane + 1] = uint8_t(greenBytes[lane]);
-                pixel[4 * lane + 2] = uint8_t(redBytes[lane]);
-            }
+            shiftedHSL(fraction(packed >> 16), fraction(packed >> 8), fraction(packed), hueShift,
+                       saturationShift, lightnessShift, red, green, blue);
+            packed = (packed & int(0xFF000000)) | __builtin_convertvector(red, Ints) << 16 |
+                     __builtin_convertvector(green, Ints) << 8 | __builtin_convertvector(blue, Ints);
+            std::memcpy(pixel, &packed, sizeof packed);
         }
     }
     for (uint8_t *pixel = pixels + 4 * first; first < count; ++first, pixel += 4)

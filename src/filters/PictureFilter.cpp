@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <QtConcurrent/QtConcurrentMap>
@@ -72,12 +73,22 @@ void eachRowOnAllCores(const TPixelData &data, const TFilterProgressEvent &progr
     }
 }
 
-// A row function calling work(red, green, blue) with the colour bytes of each pixel in the row.
+// A pixel as a little-endian 32-bit word: blue in the lowest byte, then green, red and alpha.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint32_t kAlphaBits = 0xFF000000;
+
+uint32_t packed(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+// A row function replacing each pixel's word by work(word).
 template <typename PixelWork> auto eachPixelOf(int width, const PixelWork &work)
 {
-    return [width, &work](uint8_t *pixel) {
-        for (int x = 0; x < width; ++x, pixel += 4)
-            work(pixel[2], pixel[1], pixel[0]);
+    return [width, &work](uint8_t *row) {
+        auto *pixel = reinterpret_cast<uint32_t *>(row);
+        for (int x = 0; x < width; ++x)
+            pixel[x] = work(pixel[x]);
     };
 }
 
@@ -137,10 +148,15 @@ void FilterHKIG(const TPixelData &data, float brightness, float contrast, float 
     checkRange(intensity, -1, 1, "prozIntensitaet außerhalb von -1..1");
     checkRange(gamma, 0.0001f, 100, "gamma außerhalb von 0,0001..100");
     const ByteTable table = toneTable(brightness, contrast, intensity, gamma);
-    const auto tone = [&table](uint8_t &red, uint8_t &green, uint8_t &blue) {
-        red = table[red];
-        green = table[green];
-        blue = table[blue];
+    std::array<uint32_t, 256> blues, greens, reds; // the table moved to each channel's byte
+    for (int i = 0; i < 256; ++i) {
+        blues[i] = packed(0, 0, table[i]);
+        greens[i] = packed(0, table[i], 0);
+        reds[i] = packed(table[i], 0, 0);
+    }
+    const auto tone = [&](uint32_t pixel) {
+        return (pixel & kAlphaBits) | reds[pixel >> 16 & 0xFF] | greens[pixel >> 8 & 0xFF] |
+               blues[pixel & 0xFF];
     };
     eachRow(data, progress, eachPixelOf(data.Width, tone));
 }
@@ -174,18 +190,14 @@ void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation,
                  const TFilterProgressEvent &progress)
 {
     checkFormat(data);
-    ByteTable reds, greens, blues;
+    std::array<uint32_t, 256> tinted; // the colour of each grey level
     for (int grey = 0; grey < 256; ++grey) {
-        const uint32_t tinted = HSLToRGB(tintHue, tintSaturation, grey / 255.0);
-        reds[grey] = RedOf(tinted);
-        greens[grey] = GreenOf(tinted);
-        blues[grey] = BlueOf(tinted);
+        const uint32_t colour = HSLToRGB(tintHue, tintSaturation, grey / 255.0);
+        tinted[grey] = packed(RedOf(colour), GreenOf(colour), BlueOf(colour));
     }
-    const auto tint = [&](uint8_t &red, uint8_t &green, uint8_t &blue) {
-        const int grey = (blue + green + red) / 3;
-        blue = blues[grey];
-        green = greens[grey];
-        red = reds[grey];
+    const auto tint = [&tinted](uint32_t pixel) {
+        const uint32_t grey = ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+        return (pixel & kAlphaBits) | tinted[grey];
     };
     eachRow(data, progress, eachPixelOf(data.Width, tint));
 }
