@@ -221,8 +221,9 @@ __attribute__((target("avx2"))) inline __m256i lerpLanes(__m256i p0, __m256i p1,
     const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(256), w);
     const __m256i rb = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p0, mask), w),
                                         _mm256_mullo_epi32(_mm256_and_si256(p1, mask), rest));
-    const __m256i ag = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), mask), w),
-                                        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p1, 8), mask), rest));
+    const __m256i ag =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), mask), w),
+                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p1, 8), mask), rest));
     return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rb, 8), mask),
                            _mm256_and_si256(ag, _mm256_set1_epi32(int(0xFF00FF00))));
 }
@@ -239,13 +240,16 @@ __attribute__((target("avx2"))) inline __m256i blendLanes(__m256i src, __m256i d
     const __m256i dAg = _mm256_and_si256(_mm256_srli_epi32(dst, 8), mask);
     const __m256i rb = _mm256_and_si256(
         _mm256_srli_epi32(
-            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(src, mask), bias), dRb), a), 7),
+            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(src, mask), bias), dRb), a),
+            7),
         lanes);
     const __m256i ag = _mm256_and_si256(
-        _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(
-                                                 _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(src, 8), mask), bias), dAg),
-                                             a),
-                          7),
+        _mm256_srli_epi32(
+            _mm256_mullo_epi32(
+                _mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(src, 8), mask), bias),
+                                 dAg),
+                a),
+            7),
         lanes);
     const __m256i outRb = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(dRb, rb), twoA), mask);
     const __m256i outAg = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(dAg, ag), twoA), mask);
@@ -261,8 +265,10 @@ __attribute__((target("avx2"))) int drawBilinearRunAvx2(const TBitmapData &data,
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i du = _mm256_set1_epi32(int32_t(start.dx) * 8);
     const __m256i dv = _mm256_set1_epi32(int32_t(start.dy) * 8);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(start.X()), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(start.Y()), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(start.X()),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(start.Y()),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
     const __m256i lowU = _mm256_set1_epi32(x0), highU = _mm256_set1_epi32(x1 - 1);
     const __m256i lowV = _mm256_set1_epi32(y0), highV = _mm256_set1_epi32(y1 - 1);
     const __m256i lastColumn = _mm256_set1_epi32(int(data.Width) - 1);
@@ -522,11 +528,8 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
         return s.X() >> 12 >= -1 && s.X() >> 12 <= w && s.Y() >> 12 >= -1 && s.Y() >> 12 <= h;
     };
     // Where neither coordinate is in the fall-off the shade is the full one.
-    const bool hasInterior = w >= 2 * b && h >= 2 * b;
-    const auto inInterior = [&](const TRowStepper &s) {
-        return hasInterior && uint32_t((s.X() >> 12) - b) <= uint32_t(w - 2 * b) &&
-               uint32_t((s.Y() >> 12) - b) <= uint32_t(h - 2 * b);
-    };
+    // Columns (rows) outside the left and right (top and bottom) fall-off.
+    const auto inMiddle = [b](int k, int size) { return k >= b && k <= size - b; };
     const auto shadeAt = [&](const TRowStepper &s) {
         const size_t square = size_t(dxSquares[(s.X() >> 12) + 1]) + dySquares[(s.Y() >> 12) + 1];
         return square < shadeOfSquare.size() ? shadeOfSquare[square] : 0;
@@ -537,11 +540,14 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
             const uint32_t shade = shadeAt(s);
             int end = px + 1;
             TRowStepper next = s.at(1);
-            if (inInterior(s)) {
-                const int64_t more =
-                    std::min({stepsWithin(s.X(), s.dx, int64_t(b) << 12, (int64_t(w - b + 1) << 12) - 1),
-                              stepsWithin(s.Y(), s.dy, int64_t(b) << 12, (int64_t(h - b + 1) << 12) - 1),
-                              int64_t(last - px)});
+            const int i = s.X() >> 12, j = s.Y() >> 12;
+            if (inMiddle(i, w)) {
+                // Away from the left and right fall-off the shade depends on the shadow row alone.
+                const bool middleRow = inMiddle(j, h);
+                const int64_t rowLow = middleRow ? b : j, rowHigh = middleRow ? h - b : j;
+                const int64_t more = std::min(
+                    {stepsWithin(s.X(), s.dx, int64_t(b) * 4096, int64_t(w - b + 1) * 4096 - 1),
+                     stepsWithin(s.Y(), s.dy, rowLow * 4096, (rowHigh + 1) * 4096 - 1), int64_t(last - px)});
                 end += int(more);
                 next = s.at(int(more) + 1);
             } else {

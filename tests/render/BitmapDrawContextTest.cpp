@@ -1,7 +1,7 @@
-#include "render/Alphablend.h"
 #include "render/BitmapDrawContext.h"
 
 #include "ImageComparison.h"
+#include "render/Alphablend.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -167,14 +167,14 @@ TEST_F(BitmapDrawContextTest, DrawImageAlphaLaysAMaskOver)
 }
 
 // The mask drawer written the plain way, pixel by pixel through the 16.16 inverse.
-QImage referenceDrawImageAlpha(QImage target, const TBitmapData &data, float scale, float angle, float x, float y,
-                               float w, float h)
+QImage referenceDrawImageAlpha(QImage target, const TBitmapData &data, float scale, float angle, float x,
+                               float y, float w, float h)
 {
     TTransformation device;
     device.Scale(scale);
     device.Rotate(angle);
-    const TRect bounds = IntersectRect(device.TransformedBounds(x, y, x + w, y + h),
-                                       {0, 0, target.width(), target.height()});
+    const TRect bounds =
+        IntersectRect(device.TransformedBounds(x, y, x + w, y + h), {0, 0, target.width(), target.height()});
     device.Translate(x, y);
     device.Scale(w / data.Width, h / data.Height);
     device.Update();
@@ -227,6 +227,63 @@ TEST(DrawImageAlphaTest, MatchesThePlainAlgorithmUnderAnyTransformation)
         const QImage expected = referenceDrawImageAlpha(background, data, 2.5f, angle, x, y, 30, 20);
         EXPECT_NE(expected, background) << angle;
         EXPECT_EQ(ImageComparison::CountDifferentPixels(drawn, expected, 0), 0) << angle;
+    }
+}
+
+// The soft shadow written the plain way, pixel by pixel.
+QImage referenceShadow(QImage target, float scale, float cx, float cy, float wDest, float hDest, float angle,
+                       float blur)
+{
+    TTransformation device;
+    device.Scale(scale);
+    const int w = std::lround(scale * wDest), h = std::lround(scale * hDest);
+    const int b = std::max(1, int(std::lround(scale * blur)));
+    device.RotateAt(cx, cy, angle);
+    TRect bounds = device.TransformedBounds(cx - wDest / 2, cy - hDest / 2, cx + wDest / 2, cy + hDest / 2);
+    bounds = IntersectRect({bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1},
+                           {0, 0, target.width(), target.height()});
+    device.Translate(cx - wDest / 2, cy - hDest / 2);
+    device.Scale(wDest / w, hDest / h);
+    device.Update();
+    const auto &f = device.InverseFixed12();
+    const auto falloff = [b](int k, int size) { return k < b ? b - k : (k > size - b ? k + b - size : 0); };
+    for (int py = bounds.Top; py < bounds.Bottom; ++py) {
+        for (int px = bounds.Left; px < bounds.Right; ++px) {
+            int i = (px * f[0] + py * f[1] + f[2]) >> 12, j = (px * f[3] + py * f[4] + f[5]) >> 12;
+            i = i == -1 ? 0 : (i == w ? w - 1 : i);
+            j = j == -1 ? 0 : (j == h ? h - 1 : j);
+            if (i < 0 || i >= w || j < 0 || j >= h)
+                continue;
+            const int dx = falloff(i, w), dy = falloff(j, h);
+            const double d = dx && dy ? std::sqrt(double(dx * dx + dy * dy)) : dx + dy;
+            const int m = std::clamp(int(std::nearbyint(d / b * 192)), 0, 192);
+            if (m == 192)
+                continue;
+            const uint32_t shade = uint32_t(192 - m) << 24 | 0x606060;
+            BlendPixels(&shade, &reinterpret_cast<uint32_t *>(target.scanLine(py))[px], 1);
+        }
+    }
+    return target;
+}
+
+TEST(DrawShadowRectTest, MatchesThePlainAlgorithmUnderAnyTransformation)
+{
+    struct Case {
+        float angle, w, h, blur;
+    };
+    const Case cases[] = {{0, 40, 30, 3}, {12, 40, 30, 3}, {-35, 50, 16, 5}, {90, 30, 30, 0}, {180, 6, 4, 4}};
+    for (const Case &c : cases) {
+        QImage background(200, 160, QImage::Format_ARGB32);
+        background.fill(0xFFE0F0FF);
+        QImage drawn = background.copy();
+        {
+            TBitmapDrawContext context(drawn);
+            context.Transformation().Scale(2);
+            context.DrawShadowRect(50, 40, c.w, c.h, c.angle, c.blur);
+        }
+        const QImage expected = referenceShadow(background, 2, 50, 40, c.w, c.h, c.angle, c.blur);
+        EXPECT_NE(expected, background) << c.angle;
+        EXPECT_EQ(ImageComparison::CountDifferentPixels(drawn, expected, 0), 0) << c.angle;
     }
 }
 
