@@ -49,7 +49,8 @@ TZoomedView ZoomAbout(QPoint pointInVisibleArea, QPoint scroll, QSize visibleAre
                       QSize picture);
 
 // The bounding box of the brush outline (an ellipse) for the mouse at the view point: over the
-// square of picture pixels a stroke there would cover, one pixel wider and higher.
+// square of picture pixels a stroke there would cover, one pixel wider and higher. Its right and
+// bottom edges are x() + width() and y() + height(), as for an ellipse drawn into the box.
 QRect BrushOutline(QPoint viewPoint, float zoom, int brushSize);
 
 } // namespace RedEye
