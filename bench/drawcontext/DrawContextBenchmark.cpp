@@ -21,9 +21,10 @@ constexpr int kDestWidth = 1600;
 constexpr int kDestHeight = 1000;
 constexpr float kAngle = 7;
 
+// A decoded photo (opaque, 32 bits per pixel, as the picture manager hands them out).
 QImage picture()
 {
-    QImage image(3000, 2000, QImage::Format_ARGB32);
+    QImage image(3000, 2000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<uint32_t *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
