@@ -60,6 +60,19 @@ TEST_F(BitmapDrawContextTest, DrawImageTakesTheNearestSourcePixel)
     EXPECT_EQ(at(bitmap, 8, 13), 0xFFFFFFFFu);
 }
 
+TEST_F(BitmapDrawContextTest, OpaquePicturesAreCopied)
+{
+    const QImage picture = numberedPicture(4, 3).convertToFormat(QImage::Format_RGB32);
+    context.DrawImage(picture, 20, 15, 16, 12, 33, 0, 0, 4, 3);
+    QImage expected = blank.copy();
+    {
+        TBitmapDrawContext reference(expected);
+        reference.DrawImage(numberedPicture(4, 3), 20, 15, 16, 12, 33, 0, 0, 4, 3);
+    }
+    EXPECT_NE(bitmap, blank);
+    EXPECT_EQ(bitmap, expected);
+}
+
 TEST_F(BitmapDrawContextTest, DrawImageTurnsClockwise)
 {
     const QImage picture = numberedPicture(2, 2);
