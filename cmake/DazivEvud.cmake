@@ -63,11 +63,13 @@ function(dz_add_fuzzer name)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# Adds every subfolder of the current folder that has its own CMakeLists.txt.
+# Adds every subfolder of the current folder that has its own CMakeLists.txt, except those named.
 function(dz_add_subfolders)
+    cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
     file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
     foreach(child ${children})
-        if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+        get_filename_component(name ${child} NAME)
+        if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt AND NOT name IN_LIST ARG_EXCEPT)
             add_subdirectory(${child})
         endif()
     endforeach()
