@@ -49,6 +49,32 @@ void AddPunchHole(TDrawContext &ctx, float x)
     ctx.LineTo(x + 0.7f, 0);
 }
 
+// Fills an axis-parallel rectangle without outline. Where the transformation keeps it axis-parallel
+// the painter's rectangle fill does it, many times faster on 32-bit bitmaps than a polygon fill.
+void FillRectangle(TDrawContext &ctx, float left, float top, float right, float bottom, uint32_t colour)
+{
+    const TTransformation::TMatrix &m = ctx.Transformation().Matrix();
+    const bool upright = (IsNearZero(m[1]) && IsNearZero(m[3])) || (IsNearZero(m[0]) && IsNearZero(m[4]));
+    if (!upright) {
+        ctx.SetPenStyle(TPenStyle::Clear);
+        ctx.Brush().Color = colour;
+        ctx.Rectangle(left, top, right, bottom);
+        ctx.SetPenStyle(TPenStyle::Solid);
+        return;
+    }
+    const TRect r = ctx.Transformation().TransformedBounds(left, top, right, bottom);
+    ctx.Canvas().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()),
+                          QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+}
+
+// An outline in the pen's colour and width around the rectangle.
+void OutlineRectangle(TDrawContext &ctx, float left, float top, float right, float bottom)
+{
+    ctx.Brush().Style = TBrushStyle::Clear;
+    ctx.Rectangle(left, top, right, bottom);
+    ctx.Brush().Style = TBrushStyle::Solid;
+}
+
 } // namespace
 
 TClipScope::~TClipScope()
@@ -66,12 +92,8 @@ void TDocumentDrawer::DrawSpread(const TFBDocument &doc, TDrawContext &ctx, bool
 {
     if (doc.ScreenMode == 1) {
         const TPointF size = doc.SpreadSize();
-        ctx.SetPenStyle(TPenStyle::Clear);
-        ctx.Brush().Color = kCoverShadowColor;
-        ctx.Rectangle(3, 3, size.X + 3, size.Y + 3);
-        ctx.Brush().Color = kCoverColor;
-        ctx.Rectangle(0, 0, size.X, size.Y);
-        ctx.SetPenStyle(TPenStyle::Solid);
+        FillRectangle(ctx, 3, 3, size.X + 3, size.Y + 3, kCoverShadowColor);
+        FillRectangle(ctx, 0, 0, size.X, size.Y, kCoverColor);
     }
     TFBPage *left = doc.LeftPage(spread);
     TFBPage *right = doc.RightPage(spread);
@@ -89,9 +111,9 @@ void TDocumentDrawer::DrawPage(TFBPage &page, TDrawContext &ctx, bool bare, bool
     const float width = page.Document->PageWidth;
     const float height = page.Document->PageHeight;
     if (!bare) {
+        FillRectangle(ctx, 0, 0, width, height, page.Seitenfarbe);
         ctx.SetPenColor(kPageOutlineColor);
-        ctx.Brush().Color = page.Seitenfarbe;
-        ctx.Rectangle(0, 0, width, height);
+        OutlineRectangle(ctx, 0, 0, width, height);
     }
     ctx.ClipRect(RGN_COPY, 0, 0, width, height);
     const TClipScope clip(ctx);
@@ -188,10 +210,10 @@ void TDocumentDrawer::drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx
     }
     if (doc.ScreenMode != 1)
         return;
+    FillRectangle(ctx, 0, 0, w, h, kCoverColor);
     ctx.SetPenColor(kCoverOutlineColor);
     ctx.SetPenWidth(0);
-    ctx.Brush().Color = kCoverColor;
-    ctx.Rectangle(0, 0, w, h);
+    OutlineRectangle(ctx, 0, 0, w, h);
     TFont font;
     font.Bold = true;
     font.Size = std::nearbyint(h / 5);
@@ -207,18 +229,16 @@ void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &
     const TFBDocument &doc = *page.Document;
     const float w = doc.PageWidth;
     const float h = doc.PageHeight;
-    ctx.Brush().Color = page.Seitenfarbe;
-    if (doc.ScreenMode == 1) {
-        ctx.SetPenStyle(TPenStyle::Clear);
-        ctx.Rectangle(0, 0, w, h);
-        ctx.SetPenStyle(TPenStyle::Solid);
-        return;
-    }
-    ctx.SetPenColor(kPageOutlineColor);
     if (doc.PrintSetting != kPrintSettingPunched) {
-        ctx.Rectangle(0, 0, w, h);
+        FillRectangle(ctx, 0, 0, w, h, page.Seitenfarbe);
+        if (doc.ScreenMode != 1) {
+            ctx.SetPenColor(kPageOutlineColor);
+            OutlineRectangle(ctx, 0, 0, w, h);
+        }
         return;
     }
+    ctx.Brush().Color = page.Seitenfarbe;
+    ctx.SetPenColor(kPageOutlineColor);
     ctx.BeginPath();
     ctx.MoveTo(0, 0);
     for (const float x : {13.0f, w / 2, w - 13})
@@ -253,11 +273,17 @@ void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int 
 
 void PaintViewBackground(QImage &bitmap)
 {
-    QPainter painter(&bitmap);
-    QLinearGradient gradient(0, 0, bitmap.width(), bitmap.height());
-    gradient.setColorAt(0, QColor(252, 252, 254));
-    gradient.setColorAt(1, QColor(244, 243, 238));
-    painter.fillRect(bitmap.rect(), gradient);
+    // The view repaints the same gradient with every paint; it is drawn once per size and copied.
+    static QImage gradientOfSize;
+    if (gradientOfSize.size() != bitmap.size() || gradientOfSize.format() != bitmap.format()) {
+        gradientOfSize = QImage(bitmap.size(), bitmap.format());
+        QPainter painter(&gradientOfSize);
+        QLinearGradient gradient(0, 0, bitmap.width(), bitmap.height());
+        gradient.setColorAt(0, QColor(252, 252, 254));
+        gradient.setColorAt(1, QColor(244, 243, 238));
+        painter.fillRect(gradientOfSize.rect(), gradient);
+    }
+    std::copy_n(gradientOfSize.constBits(), gradientOfSize.sizeInBytes(), bitmap.bits());
 }
 
 QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width)
@@ -277,7 +303,6 @@ QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool 
     QImage bitmap(size, QImage::Format_ARGB32);
     if (bitmap.isNull())
         throw EError(QStringLiteral("Kein Speicher für ein Bild von %1 × %2 Pixeln").arg(size.width()).arg(size.height()));
-    bitmap.fill(Qt::white);
     PaintViewBackground(bitmap);
     {
         TBitmapDrawContext ctx(bitmap);

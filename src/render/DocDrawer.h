@@ -57,8 +57,8 @@ TDocumentDrawer &DocumentDrawer();
 // turned by the document's screen angle.
 void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t);
 
-// The page view's background behind the spread: a faint gradient from the top-left to the
-// bottom-right corner of the bitmap.
+// The page view's background behind the spread, over the whole bitmap: a faint gradient from the
+// top-left to the bottom-right corner. User-interface thread only (it keeps the last gradient).
 void PaintViewBackground(QImage &bitmap);
 
 // The size of a picture width pixels wide that holds the spread as the page view fits it.
