@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QMenu>
+#include <QScrollArea>
+
+class TFBDocument;
+class TFBPage;
+class TFBPictureElement;
+class TTransformation;
+
+// The pages panel: every spread of the album as a thumbnail cell in one horizontal strip, the
+// spread on show marked. A click or the arrow keys pick a spread; a pop-up menu inserts and
+// deletes spreads. Cells are painted one at a time through a reusable cell bitmap, and only the
+// cells in sight. Positions given to the hit-tests are strip pixels (mouse point plus scroll).
+class TSFormSeiten : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    enum TCellPart { CellArea, ThumbnailArea, LabelArea };
+
+    explicit TSFormSeiten(QWidget *parent = nullptr);
+
+    void SetDocument(TFBDocument *document);
+    void Rebuild();
+    void SetCurrentView(int index);
+    int CurrentView() const { return m_current; }
+    void EnsureVisible(int index);
+    // Repaints after changes made elsewhere.
+    void ElementChanged();
+    int CellWidth() const { return m_cellWidth; }
+    QRect CellRect(int index, TCellPart part) const;
+    QMenu &PopupMenu() { return m_popup; }
+
+    int LabelAt(int x, int y) const;
+    TFBPictureElement *FrameAt(int x, int y) const;
+    TFBPage *PageAt(int x, int y) const;
+    // The boundary between cells near x (0 before the first cell), or -3 for none.
+    int GapAt(int x) const;
+
+    void InsertSpread(bool after);
+    void DeleteSpread();
+
+    // Used by the strip widget.
+    void PaintStrip(QPainter &painter, const QRect &exposed);
+    void PressAt(const QPoint &stripPoint, Qt::MouseButton button, const QPoint &globalPoint);
+    void ReleaseAt(const QPoint &stripPoint);
+
+signals:
+    // The panel picked another spread.
+    void ViewChanged(int index);
+    void PageListChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void updateStripSize();
+    void thumbnailTransformation(int spread, const QRect &area, TTransformation &t) const;
+    void drawCell(int index);
+    void drawBookShading(QPainter &painter, int index);
+    void configurePopup();
+
+    TFBDocument *m_doc = nullptr;
+    QWidget *m_strip;
+    QImage m_cellBitmap;
+    int m_cellWidth = 250;
+    int m_current = -1;
+    int m_contextSpread = -1;
+    int m_pressSpread = -1;
+    int m_lastContentPage = -1;
+    QMenu m_popup;
+    QAction *m_insertBefore;
+    QAction *m_insertAfter;
+    QAction *m_delete;
+};

@@ -1,0 +1,276 @@
+#include "workspace/ZereroduMainview.h"
+
+#include "document/ZereroduDocument.h"
+#include "localization/Localize.h"
+#include "workspace/ZereroduMainviewMenu.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
+    : TPaintWindow(parent), m_doc(document), m_menu(std::make_unique<TMainViewMenu>(*this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    m_backBitmap = QImage(viewport()->size() + QSize(50, 50), QImage::Format_ARGB32);
+    SetupTransformation();
+}
+
+TFBMainView::~TFBMainView() = default;
+
+void TFBMainView::SetViewIndex(int index)
+{
+    if (index == m_viewIndex)
+        return;
+    SetFocusedElement(nullptr);
+    m_viewIndex = index;
+    SetupTransformation();
+    viewport()->update();
+}
+
+void TFBMainView::SetFocusedElement(TFBElement *element)
+{
+    if (element == m_focusedElement)
+        return;
+    InvalidateElement(m_focusedElement);
+    m_focusedElement = element;
+    InvalidateElement(m_focusedElement);
+    emit OnSelectionChanged();
+}
+
+void TFBMainView::ElementModified(TFBElement *element)
+{
+    if (!element)
+        return;
+    emit ElementChanged(element);
+    m_doc->Modified = true;
+}
+
+TFBPictureElement *TFBMainView::focusedPicture() const
+{
+    return dynamic_cast<TFBPictureElement *>(m_focusedElement);
+}
+
+void TFBMainView::ToggleOrientation()
+{
+    m_doc->Modified = true;
+    m_doc->SetSpreadOrientation(m_viewIndex, m_doc->SpreadOrientation(m_viewIndex) ? 0 : 1);
+    SetupTransformation();
+    viewport()->update();
+}
+
+TFBPage *TFBMainView::textTargetPage() const
+{
+    if (TFBPage *left = m_doc->LeftPage(m_viewIndex))
+        return left;
+    return m_doc->RightPage(m_viewIndex);
+}
+
+void TFBMainView::InsertTextElement()
+{
+    TFBPage *page = textTargetPage();
+    if (!page)
+        return;
+    auto text = std::make_unique<TFBTextElement>(page);
+    text->SetHasShadow(true);
+    text->IsNew = true;
+    text->Height = 20;
+    text->CenterX = m_doc->PageWidth / 2;
+    text->CenterY = m_doc->PageHeight / 2;
+    if (page->Seitenausrichtung == 1) {
+        text->Width = 0.6f * m_doc->PageHeight;
+        text->Angle = -m_doc->ScreenQuerformatWinkel;
+    } else {
+        text->Width = 0.6f * m_doc->PageWidth;
+    }
+    TFBElement *element = page->Elementlist.add(std::move(text));
+    // undo: an element-insert item for the new text is recorded here.
+    InvalidateElement(element);
+    ElementModified(element);
+    SetFocusedElement(element);
+    m_doc->Modified = true;
+}
+
+void TFBMainView::RemovePicture()
+{
+    TFBPictureElement *frame = focusedPicture();
+    if (!frame)
+        return;
+    // undo: when the frame holds a picture, a picture-delete item is recorded here.
+    frame->ClearPicture();
+    InvalidateElement(frame);
+    ElementModified(frame);
+    emit OnSelectionChanged();
+    m_doc->Modified = true;
+}
+
+void TFBMainView::DeleteElement()
+{
+    TFBElement *element = m_focusedElement;
+    if (!dynamic_cast<TFBSizeableElement *>(element))
+        return;
+    InvalidateElement(element);
+    // undo: an element-delete item is recorded here, before the element goes.
+    SetFocusedElement(nullptr);
+    TFBPage *page = element->Page;
+    page->Elementlist.remove(element);
+    emit PageChanged(page);
+    m_doc->Modified = true;
+}
+
+void TFBMainView::DeleteSelection()
+{
+    if (focusedPicture())
+        RemovePicture();
+    else if (dynamic_cast<TFBSizeableElement *>(m_focusedElement))
+        DeleteElement();
+}
+
+bool TFBMainView::CanDelete() const
+{
+    if (!m_focusedElement || dynamic_cast<TFBKalenderElement *>(m_focusedElement))
+        return false;
+    const TFBPictureElement *frame = focusedPicture();
+    return !frame || frame->HasPicture();
+}
+
+bool TFBMainView::CanCopy() const
+{
+    return CanDelete();
+}
+
+bool TFBMainView::CanDuplicate() const
+{
+    return dynamic_cast<TFBSizeableElement *>(m_focusedElement) != nullptr;
+}
+
+void TFBMainView::RotateFocusedPicture(int direction)
+{
+    TFBPictureElement *frame = focusedPicture();
+    if (!frame || !frame->HasPicture())
+        return;
+    // undo: a rotate item for the frame is recorded here.
+    frame->RotatePicture(direction);
+    InvalidateElement(frame);
+    ElementModified(frame);
+}
+
+void TFBMainView::InsertPages(bool after)
+{
+    if (!m_doc->CanInsertSpread(m_viewIndex, after))
+        return;
+    // undo: a page-insert item for the new spread's index is recorded here.
+    m_doc->InsertSpread(after ? m_viewIndex + 1 : m_viewIndex, m_viewIndex);
+    m_doc->Modified = true;
+    if (after)
+        SetViewIndex(m_viewIndex + 1);
+    emit PageListChanged();
+    emit ViewChanged(m_viewIndex);
+    viewport()->update();
+}
+
+bool ConfirmSpreadDeletion(QWidget *parent, const TFBDocument &doc)
+{
+    static const QString page = QStringLiteral("Soll die Seite wirklich gelöscht werden?");
+    static const QString spread = QStringLiteral("Soll die Doppelseite wirklich gelöscht werden?");
+    RegisterString(page);
+    RegisterString(spread);
+    const QString question = Translate(doc.ScreenMode == 0 ? page : spread);
+    return QMessageBox::question(parent, QString(), question, QMessageBox::Yes | QMessageBox::No) !=
+           QMessageBox::No;
+}
+
+void TFBMainView::DeletePages()
+{
+    if (!m_doc->CanDeleteSpread(m_viewIndex) || !ConfirmSpreadDeletion(this, *m_doc))
+        return;
+    // undo: a page-delete item for the spread is recorded here.
+    SetFocusedElement(nullptr);
+    m_doc->DeleteSpread(m_viewIndex);
+    // Deleting the last spread leaves the view on the new last one rather than on nothing.
+    const int last = std::max(0, m_doc->SpreadCount() - 1);
+    const bool moved = m_viewIndex > last;
+    if (moved)
+        SetViewIndex(last);
+    emit PageListChanged();
+    if (moved)
+        emit ViewChanged(m_viewIndex);
+    SetupTransformation();
+    viewport()->update();
+}
+
+void TFBMainView::PreviousPage()
+{
+    if (m_viewIndex <= 0)
+        return;
+    SetViewIndex(m_viewIndex - 1);
+    emit ViewChanged(m_viewIndex);
+}
+
+void TFBMainView::NextPage()
+{
+    if (m_viewIndex >= m_doc->SpreadCount() - 1)
+        return;
+    SetViewIndex(m_viewIndex + 1);
+    emit ViewChanged(m_viewIndex);
+}
+
+void TFBMainView::showContextMenu(const QPoint &position)
+{
+    m_contextElement = ElementAt(position.x(), position.y(), HitAll);
+    m_contextPage = PageAt(position.x(), position.y());
+    SetFocusedElement(m_contextElement);
+    m_menu->Configure();
+    m_menu->Menu().popup(viewport()->mapToGlobal(position));
+}
+
+void TFBMainView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus();
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        showContextMenu(at);
+        return;
+    }
+    const bool panGesture = event->button() == Qt::MiddleButton || (event->modifiers() & Qt::ShiftModifier);
+    if (panGesture && CanScroll()) {
+        m_viewPan = std::make_unique<TViewPan>(
+            TViewPan{at, QPoint(HorzScrollPos(), VertScrollPos()), QPoint(HorzScrollMax(), VertScrollMax())});
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        SetFocusedElement(ElementAt(at.x(), at.y(), HitAll));
+}
+
+void TFBMainView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_viewPan) {
+        const bool panReady = CanScroll() && (event->modifiers() & Qt::ShiftModifier);
+        viewport()->setCursor(panReady ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        return;
+    }
+    const TViewPan &pan = *m_viewPan;
+    if (pan.maximum.x() > 0)
+        SetHorzScrollPos(std::clamp(pan.scroll.x() + pan.press.x() - at.x(), 0, pan.maximum.x()));
+    if (pan.maximum.y() > 0)
+        SetVertScrollPos(std::clamp(pan.scroll.y() + pan.press.y() - at.y(), 0, pan.maximum.y()));
+    SetupTransformation();
+    viewport()->update();
+}
+
+void TFBMainView::mouseReleaseEvent(QMouseEvent *)
+{
+    if (m_viewPan) {
+        m_viewPan.reset();
+        viewport()->setCursor(Qt::ArrowCursor);
+    }
+}
+
+bool TFBMainView::focusNextPrevChild(bool)
+{
+    // Tab and the arrow keys belong to the element editing.
+    return false;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "render/Transformation.h"
+#include "workspace/PaintWindow.h"
+
+#include <QImage>
+#include <memory>
+
+class TFBDocument;
+class TFBElement;
+class TFBPage;
+class TFBPictureElement;
+class TMainViewMenu;
+struct TPointF;
+
+// The page of the spread under the point (dx, dy) in spread millimetres; none between the pages.
+TFBPage *SpreadPageAt(const TFBDocument &doc, int spread, TPointF d);
+// Asks the user whether the spread on show may be deleted (a page or a double page).
+bool ConfirmSpreadDeletion(QWidget *parent, const TFBDocument &doc);
+
+// The page view: shows one spread of the album at a zoom between 1 and 8, scrolls over it,
+// paints it with the page drawer into a back bitmap and hit-tests the mouse against pages and
+// elements. It edits the album through its commands (insert text, delete, page insertion and
+// deletion, orientation) and announces what changed through its signals; the main window passes
+// them on to the other views.
+class TFBMainView : public TPaintWindow
+{
+    Q_OBJECT
+
+public:
+    enum { HitPictures = 1, HitElements = 2, HitKalender = 4, HitAll = 7 };
+
+    TFBMainView(TFBDocument *document, QWidget *parent = nullptr);
+    ~TFBMainView() override;
+
+    TFBDocument *Document() const { return m_doc; }
+    int ViewIndex() const { return m_viewIndex; }
+    float ZoomFactor() const { return m_zoomFactor; }
+    TFBElement *FocusedElement() const { return m_focusedElement; }
+    TFBElement *ContextElement() const { return m_contextElement; }
+    TFBPage *ContextPage() const { return m_contextPage; }
+    const QImage &BackBitmap() const { return m_backBitmap; }
+    TMainViewMenu &ContextMenu() const { return *m_menu; }
+
+    void SetViewIndex(int index);
+    void SetZoom(float factor);
+    // Zooms so that the album point under the client point (x, y) stays there where it can.
+    void SetZoomAt(int x, int y, float factor);
+    void SetupTransformation();
+    // The view's mapping from spread millimetres to client pixels.
+    TTransformation &Transformation() { return m_transformation; }
+
+    void SetFocusedElement(TFBElement *element);
+    // The topmost element of the kinds (HitPictures | HitElements | HitKalender) at the client point.
+    TFBElement *ElementAt(int x, int y, int kinds);
+    TFBPage *PageAt(int x, int y);
+    void InvalidateElement(TFBElement *element);
+    void ElementModified(TFBElement *element);
+
+    void ToggleOrientation();
+    void InsertTextElement();
+    void RemovePicture();
+    void DeleteElement();
+    void DeleteSelection();
+    bool CanDelete() const;
+    bool CanCopy() const;
+    bool CanDuplicate() const;
+    void RotateFocusedPicture(int direction);
+    void InsertPages(bool after);
+    void DeletePages();
+    void PreviousPage();
+    void NextPage();
+
+signals:
+    void OnSelectionChanged();
+    void OnZoomChanged();
+    // The view shows another spread after a command of its own.
+    void ViewChanged(int index);
+    void PageListChanged();
+    void ElementChanged(TFBElement *element);
+    void PageChanged(TFBPage *page);
+    void SpreadChanged(int index);
+
+protected:
+    void PaintContents(QPainter &painter) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct TViewPan {
+        QPoint press;
+        QPoint scroll;
+        QPoint maximum;
+    };
+
+    void UpdateVirtualSize();
+    bool CanScroll() const;
+    void resizeBackBitmap();
+    void paintSpread(const QRect &area);
+    void paintMarks(class TDrawContext &ctx);
+    void paintFocusOutline(class TDrawContext &ctx, const TFBElement &element);
+    void paintTextOutlines(class TDrawContext &ctx, const TFBPage &page);
+    void paintCoverMarker(class TDrawContext &ctx);
+    QRect elementRect(TFBElement &element);
+    void showContextMenu(const QPoint &position);
+    TFBPictureElement *focusedPicture() const;
+    TFBPage *textTargetPage() const;
+
+    TFBDocument *m_doc;
+    QImage m_backBitmap;
+    TTransformation m_transformation;
+    int m_viewIndex = 0;
+    float m_zoomFactor = 1;
+    TFBElement *m_focusedElement = nullptr;
+    std::unique_ptr<TViewPan> m_viewPan;
+    std::unique_ptr<TMainViewMenu> m_menu;
+    TFBElement *m_contextElement = nullptr;
+    TFBPage *m_contextPage = nullptr;
+};

@@ -1,0 +1,163 @@
+#include "workspace/ZereroduMainviewMenu.h"
+
+#include "document/ZereroduDocument.h"
+#include "localization/Localize.h"
+#include "pictures/BildManager.h"
+#include "workspace/ZereroduMainview.h"
+
+#include <QColorDialog>
+
+namespace {
+
+const char *const kCaptions[TMainViewMenu::EntryCount] = {
+    "Bild nach links drehen",
+    "Bild nach rechts drehen",
+    "Helligkeit, Kontrast, Intensität, Gamma...",
+    "Farbton, Sättigung, Helligkeit...",
+    "Schwarz-Weiß, Kolorieren...",
+    "Rote Augen entfernen...",
+    "Farbe ändern",
+    "Ausrichtung wechseln",
+    "Seitenhintergrund...",
+    "Seitenhintergrund entfernen",
+    "Rahmen...",
+    "Seite davor einfuegen",
+    "Seite dahinter einfügen",
+    "Seite löschen",
+    "Vorherige Seite",
+    "Nächste Seite",
+    "Ausschneiden",
+    "Kopieren",
+    "Einfügen",
+    "Löschen",
+};
+
+// Entries after which the menu shows a separator.
+bool separatorAfter(int entry)
+{
+    using M = TMainViewMenu;
+    switch (entry) {
+    case M::RotateRight:
+    case M::RedEyeFilter:
+    case M::ChangeColor:
+    case M::ToggleOrientation:
+    case M::RemovePageBackground:
+    case M::PageFrame:
+    case M::InsertAfter:
+    case M::DeletePage:
+    case M::NextPage:
+    case M::Paste:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t toAlbumColor(const QColor &color)
+{
+    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+}
+
+} // namespace
+
+TMainViewMenu::TMainViewMenu(TFBMainView &view) : m_view(view)
+{
+    for (int entry = 0; entry < EntryCount; ++entry) {
+        RegisterString(QString::fromUtf8(kCaptions[entry]));
+        m_actions[entry] = m_menu.addAction(QString());
+        if (separatorAfter(entry))
+            m_menu.addSeparator();
+    }
+    translate();
+    connectEntries();
+}
+
+void TMainViewMenu::translate()
+{
+    for (int entry = 0; entry < EntryCount; ++entry)
+        m_actions[entry]->setText(Translate(QString::fromUtf8(kCaptions[entry])));
+}
+
+void TMainViewMenu::connectEntries()
+{
+    TFBMainView *view = &m_view;
+    QObject::connect(m_actions[RotateLeft], &QAction::triggered, view, [view] { view->RotateFocusedPicture(2); });
+    QObject::connect(m_actions[RotateRight], &QAction::triggered, view, [view] { view->RotateFocusedPicture(0); });
+    const std::pair<Entry, TPictureEdit> filters[] = {{ToneFilter, TPictureEdit::Tone},
+                                                      {HueFilter, TPictureEdit::HSL},
+                                                      {BlackWhiteFilter, TPictureEdit::BlackWhite},
+                                                      {RedEyeFilter, TPictureEdit::RedEye}};
+    for (const auto &[entry, kind] : filters) {
+        QObject::connect(m_actions[entry], &QAction::triggered, view, [view, kind] {
+            auto *frame = dynamic_cast<TFBPictureElement *>(view->FocusedElement());
+            // undo: a picture-filter item for the frame is recorded here and dropped on Cancel.
+            if (frame && frame->EditPicture(kind)) {
+                view->InvalidateElement(frame);
+                view->ElementModified(frame);
+            }
+        });
+    }
+    QObject::connect(m_actions[ChangeColor], &QAction::triggered, view, [this] { changeColor(); });
+    QObject::connect(m_actions[ToggleOrientation], &QAction::triggered, view, [view] {
+        view->ToggleOrientation();
+        emit view->SpreadChanged(view->ViewIndex());
+    });
+    QObject::connect(m_actions[InsertBefore], &QAction::triggered, view, [view] { view->InsertPages(false); });
+    QObject::connect(m_actions[InsertAfter], &QAction::triggered, view, [view] { view->InsertPages(true); });
+    QObject::connect(m_actions[DeletePage], &QAction::triggered, view, &TFBMainView::DeletePages);
+    QObject::connect(m_actions[PreviousPage], &QAction::triggered, view, &TFBMainView::PreviousPage);
+    QObject::connect(m_actions[NextPage], &QAction::triggered, view, &TFBMainView::NextPage);
+    QObject::connect(m_actions[Delete], &QAction::triggered, view, &TFBMainView::DeleteSelection);
+}
+
+void TMainViewMenu::changeColor()
+{
+    auto *frame = dynamic_cast<TFBPictureElement *>(m_view.FocusedElement());
+    if (!frame || !frame->HasPicture())
+        return;
+    const QImage picture = TBildmanager::Instance().GetBitmap(frame->RefIndex());
+    const QColor current = picture.isNull() ? QColor(Qt::white) : picture.pixelColor(0, 0);
+    const QColor chosen = QColorDialog::getColor(current, &m_view);
+    if (!chosen.isValid())
+        return;
+    // undo: a colour item for the frame is recorded here.
+    frame->SetSolidColor(toAlbumColor(chosen));
+    m_view.InvalidateElement(frame);
+    m_view.ElementModified(frame);
+}
+
+void TMainViewMenu::Configure()
+{
+    translate();
+    TFBElement *element = m_view.ContextElement();
+    const TFBDocument &doc = *m_view.Document();
+    const int index = m_view.ViewIndex();
+    auto *frame = dynamic_cast<TFBPictureElement *>(element);
+    for (int entry = RotateLeft; entry <= ChangeColor; ++entry) {
+        m_actions[entry]->setVisible(frame != nullptr);
+        m_actions[entry]->setEnabled(false);
+    }
+    if (frame && frame->HasPicture()) {
+        for (int entry = RotateLeft; entry <= RedEyeFilter; ++entry)
+            m_actions[entry]->setEnabled(frame->CanZoomAndTrack());
+        m_actions[ChangeColor]->setEnabled(!frame->CanZoomAndTrack());
+    }
+    for (const Entry entry : {ToggleOrientation, InsertBefore, InsertAfter, DeletePage, PreviousPage, NextPage})
+        m_actions[entry]->setVisible(element == nullptr);
+    for (const Entry entry : {Cut, Copy, Paste, Delete})
+        m_actions[entry]->setVisible(element != nullptr);
+    for (const Entry entry : {PageBackground, RemovePageBackground, PageFrame})
+        m_actions[entry]->setVisible(false);
+
+    m_actions[ToggleOrientation]->setEnabled(true);
+    m_actions[InsertBefore]->setEnabled(doc.CanInsertSpread(index, false));
+    m_actions[InsertAfter]->setEnabled(doc.CanInsertSpread(index, true));
+    m_actions[DeletePage]->setEnabled(doc.CanDeleteSpread(index));
+    m_actions[PreviousPage]->setEnabled(index > 0);
+    m_actions[NextPage]->setEnabled(index < doc.SpreadCount() - 1);
+    m_actions[Cut]->setEnabled(m_view.CanCopy());
+    m_actions[Copy]->setEnabled(m_view.CanCopy());
+    // Pasting waits for the clipboard formats of the album's elements.
+    m_actions[Paste]->setEnabled(false);
+    m_actions[Delete]->setEnabled(m_view.CanDelete());
+}

@@ -1,0 +1,162 @@
+// The page view's paint: the spread through the page drawer into the part of the back bitmap
+// being renewed, then the view's own marks (focus and text outlines, the marker of spread 0).
+
+#include "document/ZereroduDocument.h"
+#include "localization/Debug.h"
+#include "platform/Error.h"
+#include "render/BitmapDrawContext.h"
+#include "render/DocDrawer.h"
+#include "workspace/ZereroduMainview.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+constexpr uint32_t kFocusColor = 0xFF0000; // pure blue
+constexpr uint32_t kMarkColor = 0xD0D0D0;
+constexpr float kCornerMark = 2;
+
+struct TMarker {
+    int printSetting;
+    TRectF rect;
+};
+
+// Where the picture of the first page of these print settings shows through the cover.
+const TMarker kCoverMarkers[] = {
+    {1, {20.5f, 31, 60, 70.5f}},  {2, {48.5f, 70, 117, 134.5f}}, {5, {47, 70, 117, 125}},
+    {6, {47, 70, 117, 125}},      {12, {19, 45, 73, 107}},       {15, {49, 25, 117, 90}},
+};
+
+// The view's backdrop limited to the area: the gradient runs across the whole bitmap.
+void paintBackdrop(QImage &bitmap, const QRect &area)
+{
+    QPainter painter(&bitmap);
+    painter.setClipRect(area);
+    QLinearGradient gradient(0, 0, bitmap.width(), bitmap.height());
+    gradient.setColorAt(0, QColor(252, 252, 254));
+    gradient.setColorAt(1, QColor(244, 243, 238));
+    painter.fillRect(area, gradient);
+}
+
+// A frame in its own coordinates: centred on the origin, turned with the element.
+void enterElement(TDrawContext &ctx, const TFBDocument &doc, const TFBElement &element)
+{
+    doc.PlacePageInSpread(ctx.Transformation(), element.Page);
+    ctx.Transformation().Translate(element.CenterX, element.CenterY);
+    ctx.Transformation().Rotate(element.Angle);
+}
+
+} // namespace
+
+void TFBMainView::PaintContents(QPainter &painter)
+{
+    const QRect area = UpdateRect().intersected(viewport()->rect()).intersected(m_backBitmap.rect());
+    if (area.isEmpty())
+        return;
+    paintSpread(area);
+    painter.drawImage(area.topLeft(), m_backBitmap, area);
+}
+
+void TFBMainView::paintSpread(const QRect &area)
+{
+    paintBackdrop(m_backBitmap, area);
+    SetupTransformation();
+    // A window onto the area of the back bitmap: nothing outside it can be drawn.
+    const qsizetype stride = m_backBitmap.bytesPerLine();
+    QImage part(m_backBitmap.bits() + area.y() * stride + area.x() * 4, area.width(), area.height(), stride,
+                QImage::Format_ARGB32);
+    TBitmapDrawContext ctx(part);
+    TTransformation shift;
+    shift.Translate(-float(area.x()), -float(area.y()));
+    ctx.Transformation().Assign(m_transformation);
+    ctx.Transformation().MultiplyLeft(shift);
+    ctx.Transformation().Update();
+    try {
+        DocumentDrawer().DrawViewSpread(*m_doc, ctx, false, m_viewIndex);
+        paintMarks(ctx);
+    } catch (const EError &error) {
+        // What was drawn stays visible; the next paint tries again.
+        Debug().Log(error.what());
+    }
+}
+
+void TFBMainView::paintMarks(TDrawContext &ctx)
+{
+    if (m_focusedElement) {
+        if (auto *frame = dynamic_cast<TFBPictureElement *>(m_focusedElement); frame && frame->Link()) {
+            for (TFBPictureElement *member : frame->Link()->Elements)
+                paintFocusOutline(ctx, *member);
+        } else if (!dynamic_cast<TFBSizeableElement *>(m_focusedElement)) {
+            paintFocusOutline(ctx, *m_focusedElement);
+        }
+    }
+    TFBPage *left = m_doc->LeftPage(m_viewIndex);
+    TFBPage *right = m_doc->RightPage(m_viewIndex);
+    if (left)
+        paintTextOutlines(ctx, *left);
+    if (right && right != left)
+        paintTextOutlines(ctx, *right);
+    if (m_viewIndex == 0)
+        paintCoverMarker(ctx);
+}
+
+void TFBMainView::paintFocusOutline(TDrawContext &ctx, const TFBElement &element)
+{
+    TSavedTransformation saved(ctx.Transformation());
+    enterElement(ctx, *m_doc, element);
+    ctx.SetPenStyle(TPenStyle::Solid);
+    ctx.SetPenWidthPixels(2);
+    ctx.SetPenColor(kFocusColor);
+    ctx.Brush().Style = TBrushStyle::Clear;
+    ctx.CenteredRectangle(0, 0, element.Width, element.Height);
+    ctx.Brush().Style = TBrushStyle::Solid;
+    ctx.SetPenWidthPixels(1);
+}
+
+void TFBMainView::paintTextOutlines(TDrawContext &ctx, const TFBPage &page)
+{
+    ctx.SetPenColor(kMarkColor);
+    ctx.SetPenWidthPixels(1);
+    for (TFBElement *element : page.Elementlist) {
+        if (!dynamic_cast<TFBTextElement *>(element))
+            continue;
+        TSavedTransformation saved(ctx.Transformation());
+        enterElement(ctx, *m_doc, *element);
+        const float w = element->Width / 2;
+        const float h = element->Height / 2;
+        if (element == m_focusedElement) {
+            ctx.SetPenStyle(TPenStyle::Dot);
+            ctx.Brush().Style = TBrushStyle::Clear;
+            ctx.Rectangle(-w, -h, w, h);
+            ctx.Brush().Style = TBrushStyle::Solid;
+            ctx.SetPenStyle(TPenStyle::Solid);
+            continue;
+        }
+        for (const float sx : {-1.0f, 1.0f}) {
+            for (const float sy : {-1.0f, 1.0f}) {
+                ctx.DrawLine(sx * w, sy * h, sx * (w - kCornerMark), sy * h);
+                ctx.DrawLine(sx * w, sy * h, sx * w, sy * (h - kCornerMark));
+            }
+        }
+    }
+}
+
+void TFBMainView::paintCoverMarker(TDrawContext &ctx)
+{
+    if (m_doc->Pages.isEmpty())
+        return;
+    for (const TMarker &marker : kCoverMarkers) {
+        if (marker.printSetting != m_doc->PrintSetting)
+            continue;
+        TSavedTransformation saved(ctx.Transformation());
+        m_doc->PlacePageInSpread(ctx.Transformation(), m_doc->Pages.first());
+        ctx.SetPenStyle(TPenStyle::Solid);
+        ctx.SetPenWidthPixels(2);
+        ctx.SetPenColor(kMarkColor);
+        ctx.Brush().Style = TBrushStyle::Clear;
+        ctx.Rectangle(marker.rect);
+        ctx.Brush().Style = TBrushStyle::Solid;
+        ctx.SetPenWidthPixels(1);
+    }
+}
