@@ -5,19 +5,19 @@
 // - loading (document, picture list, decoding) against decoding the 100 JPEG payloads on all
 //   cores; with the peak resident memory of the load beside the size of the decoded pictures.
 
-#include "PhotoLikePictures.h"
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
+#include "PhotoLikePictures.h"
 #include "pictures/BildManager.h"
 
-#include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <malloc.h>
+#include <QFile>
+#include <QImage>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QTemporaryDir>
 #include <unistd.h>
 #include <vector>
 
@@ -52,7 +52,8 @@ struct Album {
         QList<quint32> seeds;
         for (int i = 0; i < PictureCount; ++i)
             seeds << quint32(i + 1);
-        jpegs = QtConcurrent::blockingMapped(seeds, [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
+        jpegs = QtConcurrent::blockingMapped(seeds,
+                                             [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
         TBildmanager &pictures = TBildmanager::Instance();
         pictures.Clear();
         document.PageWidth = 150;
@@ -66,7 +67,8 @@ struct Album {
             item->PicHeight = PictureSize.height();
             pictures.Items.push_back(std::move(item));
             TFBPage *page = document.Pages.add(std::make_unique<TFBPage>(&document));
-            auto *frame = static_cast<TFBPictureElement *>(page->Piclist.add(std::make_unique<TFBPictureElement>(page)));
+            auto *frame = static_cast<TFBPictureElement *>(
+                page->Piclist.add(std::make_unique<TFBPictureElement>(page)));
             frame->CenterX = 75;
             frame->CenterY = 50;
             frame->Width = 150;

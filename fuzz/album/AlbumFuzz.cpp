@@ -6,9 +6,9 @@
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
 
+#include <cstdint>
 #include <QBuffer>
 #include <QGuiApplication>
-#include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -15,10 +15,7 @@ namespace {
 class TDeviceDataFile : public TCustomDataFile
 {
 public:
-    explicit TDeviceDataFile(QIODevice &device) : TCustomDataFile(&device, false, true)
-    {
-        WriteFileHeader();
-    }
+    explicit TDeviceDataFile(QIODevice &device) : TCustomDataFile(&device, false, true) { WriteFileHeader(); }
 };
 
 bool StartsLikeAnAlbum(const QString &path)

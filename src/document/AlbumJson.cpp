@@ -5,9 +5,9 @@
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 
-#include <QJsonArray>
 #include <charconv>
 #include <cstdlib>
+#include <QJsonArray>
 
 namespace {
 
@@ -23,9 +23,9 @@ QJsonValue number(float value)
 
 QJsonObject fontObject(const TFontData &font)
 {
-    return {{QStringLiteral("name"), font.Name},         {QStringLiteral("size"), font.Size},
-            {QStringLiteral("style"), font.Style},       {QStringLiteral("colour"), font.Color},
-            {QStringLiteral("charset"), font.Charset},   {QStringLiteral("pitch"), font.Pitch}};
+    return {{QStringLiteral("name"), font.Name},       {QStringLiteral("size"), font.Size},
+            {QStringLiteral("style"), font.Style},     {QStringLiteral("colour"), font.Color},
+            {QStringLiteral("charset"), font.Charset}, {QStringLiteral("pitch"), font.Pitch}};
 }
 
 // Collects a calendar record through its field visitor.
@@ -151,8 +151,9 @@ QJsonArray daysArray(const TKalenderTageListe &days)
 {
     QJsonArray entries;
     for (int i = 0; i < days.Count(); ++i)
-        entries.append(QJsonObject{{QStringLiteral("Datum"), DayCountToDate(days.Item(i).Datum).toString(Qt::ISODate)},
-                                   {QStringLiteral("Text"), days.Item(i).Text}});
+        entries.append(
+            QJsonObject{{QStringLiteral("Datum"), DayCountToDate(days.Item(i).Datum).toString(Qt::ISODate)},
+                        {QStringLiteral("Text"), days.Item(i).Text}});
     return entries;
 }
 

@@ -8,10 +8,10 @@
 #include "platform/Error.h"
 #include "render/Transformation.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <QBuffer>
 
 namespace {
 
@@ -30,10 +30,9 @@ constexpr float kMinZoom = 1;
 constexpr float kMaxZoom = 4;
 
 const char *const kLayoutTypNames[kLayoutTypCount] = {
-    "ltPhotoBook86",        "ltPhotoBook85",     "ltPhotoBook46",     "ltPhotoBooklet43",
-    "ltSingles10x15",       "ltPhotoBook88",     "ltPhotoBook85Randlos", "ltDINA4",
-    "ltDINA4Randlos",       "ltSingles13x18",    "ltPhotoBookPro",    "ltPhotoBookProRandlos",
-    "ltPhotobook10x15A",    "ltPhotobook10x15B",
+    "ltPhotoBook86",  "ltPhotoBook85",         "ltPhotoBook46",     "ltPhotoBooklet43",  "ltSingles10x15",
+    "ltPhotoBook88",  "ltPhotoBook85Randlos",  "ltDINA4",           "ltDINA4Randlos",    "ltSingles13x18",
+    "ltPhotoBookPro", "ltPhotoBookProRandlos", "ltPhotobook10x15A", "ltPhotobook10x15B",
 };
 
 QString ItemSection(const QString &listSection, const char *fragment, int index)
@@ -75,9 +74,9 @@ TBildmanager &Pictures()
 QString Tr(const QString &text)
 {
     static const bool registered = [] {
-        for (const char *message : {"Dokument wird gespeichert", "Dokument wird geladen",
-                                    "Seitenlayout %d wird geladen", "Bilder werden gespeichert",
-                                    "Bilder werden geladen", "Seite", "ID_DINA4"})
+        for (const char *message :
+             {"Dokument wird gespeichert", "Dokument wird geladen", "Seitenlayout %d wird geladen",
+              "Bilder werden gespeichert", "Bilder werden geladen", "Seite", "ID_DINA4"})
             RegisterString(QString::fromUtf8(message));
         RegisterString(QStringLiteral("ID_Photopapier_glänzend"));
         return true;
@@ -161,9 +160,9 @@ TFBLayoutTypen LayoutTypenFromString(const QString &text)
 const QStringList &LayoutStilNames()
 {
     static const QStringList names = {
-        QStringLiteral("None"),        QStringLiteral("Tradition"),  QStringLiteral("Horizon"),
-        QStringLiteral("Verticon"),    QStringLiteral("Fullicon"),   QStringLiteral("Tradition R"),
-        QStringLiteral("Horizon R"),   QStringLiteral("Verticon R"), QStringLiteral("Spezial"),
+        QStringLiteral("None"),       QStringLiteral("Tradition"),  QStringLiteral("Horizon"),
+        QStringLiteral("Verticon"),   QStringLiteral("Fullicon"),   QStringLiteral("Tradition R"),
+        QStringLiteral("Horizon R"),  QStringLiteral("Verticon R"), QStringLiteral("Spezial"),
         QStringLiteral("TorvaExtra"),
     };
     return names;
@@ -194,7 +193,9 @@ const QStringList &PrintSettingNames()
 
 // --- TFBElement -------------------------------------------------------------------------------
 
-TFBElement::TFBElement(TFBPage *page) : Page(page) {}
+TFBElement::TFBElement(TFBPage *page) : Page(page)
+{
+}
 
 TFBElement::~TFBElement() = default;
 
@@ -237,7 +238,9 @@ void TFBElement::SaveForClipboard(TCustomDataFile &file, const QString &section)
     file.WriteString(section, kClassname, ClassName());
 }
 
-void TFBElement::LoadForClipboard(TCustomDataFile &, const QString &) {}
+void TFBElement::LoadForClipboard(TCustomDataFile &, const QString &)
+{
+}
 
 bool TFBElement::HitTest(float x, float y) const
 {
@@ -280,7 +283,9 @@ TPointF TFBElement::RotatedSize() const
 
 // --- TFBPictureElement ------------------------------------------------------------------------
 
-TFBPictureElement::TFBPictureElement(TFBPage *page) : TFBElement(page) {}
+TFBPictureElement::TFBPictureElement(TFBPage *page) : TFBElement(page)
+{
+}
 
 TFBPictureElement::~TFBPictureElement()
 {
@@ -597,7 +602,9 @@ void TFBSizeableElement::LoadForClipboard(TCustomDataFile &file, const QString &
 
 // --- TFBTextElement ---------------------------------------------------------------------------
 
-TFBTextElement::TFBTextElement(TFBPage *page) : TFBSizeableElement(page) {}
+TFBTextElement::TFBTextElement(TFBPage *page) : TFBSizeableElement(page)
+{
+}
 
 void TFBTextElement::SetRTF(const QString &rtf)
 {
@@ -653,7 +660,9 @@ void TFBTextElement::LoadForClipboard(TCustomDataFile &file, const QString &sect
 
 // --- TFBClipartElement ------------------------------------------------------------------------
 
-TFBClipartElement::TFBClipartElement(TFBPage *page) : TFBSizeableElement(page) {}
+TFBClipartElement::TFBClipartElement(TFBPage *page) : TFBSizeableElement(page)
+{
+}
 
 TFBClipartElement::~TFBClipartElement()
 {
@@ -694,14 +703,14 @@ bool TFBClipartElement::HitTest(float x, float y) const
     if (m_refIndex == -1)
         return true;
     const QImage bitmap = Pictures().GetBitmap(m_refIndex);
-    if (bitmap.isNull() || (bitmap.format() != QImage::Format_ARGB32 &&
-                            bitmap.format() != QImage::Format_ARGB32_Premultiplied))
+    if (bitmap.isNull() ||
+        (bitmap.format() != QImage::Format_ARGB32 && bitmap.format() != QImage::Format_ARGB32_Premultiplied))
         return true;
     // A point on the right or bottom edge samples the last column or row.
-    const int column = std::clamp(RoundToInt(float(bitmap.width()) * (x + Width / 2) / Width), 0,
-                                  bitmap.width() - 1);
-    const int row = std::clamp(RoundToInt(float(bitmap.height()) * (y + Height / 2) / Height), 0,
-                               bitmap.height() - 1);
+    const int column =
+        std::clamp(RoundToInt(float(bitmap.width()) * (x + Width / 2) / Width), 0, bitmap.width() - 1);
+    const int row =
+        std::clamp(RoundToInt(float(bitmap.height()) * (y + Height / 2) / Height), 0, bitmap.height() - 1);
     return qAlpha(bitmap.pixel(column, row)) > 128;
 }
 
@@ -790,7 +799,9 @@ std::unique_ptr<TFBElement> CreateElement(const QString &className, TFBPage *pag
 
 // --- TFBPage ----------------------------------------------------------------------------------
 
-TFBPage::TFBPage(TFBDocument *document) : Document(document) {}
+TFBPage::TFBPage(TFBDocument *document) : Document(document)
+{
+}
 
 TFBPictureElement *TFBPage::Picture(int index) const
 {
@@ -926,7 +937,9 @@ void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TI
 
 // --- TFBPictureLink ---------------------------------------------------------------------------
 
-TFBPictureLink::TFBPictureLink(TFBDocument *document) : Document(document) {}
+TFBPictureLink::TFBPictureLink(TFBDocument *document) : Document(document)
+{
+}
 
 TFBPictureLink::~TFBPictureLink()
 {

@@ -5,10 +5,10 @@
 #include "render/VectorLib.h"
 #include "richtext/RTFDrawer.h"
 
-#include <QList>
-#include <QString>
 #include <bitset>
 #include <memory>
+#include <QList>
+#include <QString>
 #include <vector>
 
 class TCustomDataFile;
@@ -296,8 +296,7 @@ public:
 std::unique_ptr<TFBElement> CreateElement(const QString &className, TFBPage *page);
 
 // A list that owns its items and frees what it deletes.
-template <class T>
-class TOwningList
+template <class T> class TOwningList
 {
 public:
     int count() const { return int(m_items.size()); }

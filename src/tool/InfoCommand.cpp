@@ -13,7 +13,8 @@ int runInfoCommand(const QStringList &arguments)
         throw UsageError{QStringLiteral("info takes one album file (info ALBUM.pmp)")};
     TFBDocument document;
     loadAlbumArgument(document, arguments.first());
-    toolOut() << QJsonDocument(AlbumToJson(document, TBildmanager::Instance())).toJson(QJsonDocument::Indented);
+    toolOut()
+        << QJsonDocument(AlbumToJson(document, TBildmanager::Instance())).toJson(QJsonDocument::Indented);
     toolOut().flush();
     return 0;
 }

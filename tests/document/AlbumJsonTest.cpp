@@ -1,6 +1,6 @@
-#include "DocumentFixture.h"
-
 #include "document/AlbumJson.h"
+
+#include "DocumentFixture.h"
 
 #include <QJsonArray>
 
@@ -22,12 +22,14 @@ TEST_F(DocumentTest, TheAlbumAsJsonShowsEveryStoredKey)
     load(document, album);
     const QJsonObject json = AlbumToJson(document, pictures());
 
-    EXPECT_EQ(keys(json), (QStringList{"BildManager", "Doc", "Feiertage", "Geburtstage", "Pages", "PictureLinks"}));
+    EXPECT_EQ(keys(json),
+              (QStringList{"BildManager", "Doc", "Feiertage", "Geburtstage", "Pages", "PictureLinks"}));
     const QJsonObject doc = json[QStringLiteral("Doc")].toObject();
     EXPECT_EQ(doc.size(), 21);
     EXPECT_EQ(doc[QStringLiteral("PrintPaperHeight")].toDouble(), 300.1); // the float as written
     EXPECT_EQ(doc[QStringLiteral("PrintPaperType")].toString(), QStringLiteral("Matt „Fine Art“ €"));
-    EXPECT_EQ(doc[QStringLiteral("Layouttypen")].toString(), QStringLiteral("[ltPhotoBook85,ltDINA4,ltPhotobook10x15B]"));
+    EXPECT_EQ(doc[QStringLiteral("Layouttypen")].toString(),
+              QStringLiteral("[ltPhotoBook85,ltDINA4,ltPhotobook10x15B]"));
     EXPECT_EQ(doc[QStringLiteral("ScreenMode")].toInt(), 1);
 
     const QJsonArray pages = json[QStringLiteral("Pages")].toArray();
@@ -35,8 +37,9 @@ TEST_F(DocumentTest, TheAlbumAsJsonShowsEveryStoredKey)
     const QJsonObject first = pages[0].toObject();
     EXPECT_EQ(first[QStringLiteral("Seitenfarbe")].toInt(), 0x123456);
     const QJsonObject frame = first[QStringLiteral("Piclist")][0].toObject();
-    EXPECT_EQ(keys(frame), (QStringList{"Angle", "BorderColor", "BorderWidth", "CanZoomAndTrack", "CenterX", "CenterY",
-                                        "Classname", "Height", "OffsetX", "OffsetY", "RefIndex", "Width", "Zoom"}));
+    EXPECT_EQ(keys(frame),
+              (QStringList{"Angle", "BorderColor", "BorderWidth", "CanZoomAndTrack", "CenterX", "CenterY",
+                           "Classname", "Height", "OffsetX", "OffsetY", "RefIndex", "Width", "Zoom"}));
     EXPECT_EQ(frame[QStringLiteral("Zoom")].toDouble(), 2.5);
     EXPECT_EQ(frame[QStringLiteral("CenterY")].toDouble(), 100.25);
 
@@ -51,10 +54,12 @@ TEST_F(DocumentTest, TheAlbumAsJsonShowsEveryStoredKey)
 
     const QJsonArray elements = pages[1].toObject()[QStringLiteral("Elementlist")].toArray();
     ASSERT_EQ(elements.size(), 2);
-    EXPECT_EQ(elements[0].toObject()[QStringLiteral("Classname")].toString(), QStringLiteral("TFBTextElement"));
+    EXPECT_EQ(elements[0].toObject()[QStringLiteral("Classname")].toString(),
+              QStringLiteral("TFBTextElement"));
     EXPECT_TRUE(elements[0].toObject()[QStringLiteral("RTF")].toString().contains(QStringLiteral("Grüße")));
     EXPECT_EQ(elements[0].toObject()[QStringLiteral("HorzAlign")].toInt(), 3);
-    EXPECT_EQ(elements[1].toObject()[QStringLiteral("Classname")].toString(), QStringLiteral("TFBClipartElement"));
+    EXPECT_EQ(elements[1].toObject()[QStringLiteral("Classname")].toString(),
+              QStringLiteral("TFBClipartElement"));
 
     const QJsonArray links = json[QStringLiteral("PictureLinks")].toArray();
     ASSERT_EQ(links.size(), 1);
@@ -80,5 +85,6 @@ TEST_F(DocumentTest, TheAlbumAsJsonShowsEveryStoredKey)
     ASSERT_EQ(holidays.size(), 2);
     EXPECT_EQ(holidays[0].toObject()[QStringLiteral("Datum")].toString(), QStringLiteral("2027-12-25"));
     EXPECT_EQ(holidays[0].toObject()[QStringLiteral("Text")].toString(), QStringLiteral("1. Weihnachtstag"));
-    EXPECT_EQ(json[QStringLiteral("Geburtstage")].toArray()[0][QStringLiteral("Text")].toString(), QStringLiteral("Änne"));
+    EXPECT_EQ(json[QStringLiteral("Geburtstage")].toArray()[0][QStringLiteral("Text")].toString(),
+              QStringLiteral("Änne"));
 }

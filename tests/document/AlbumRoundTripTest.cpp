@@ -65,20 +65,38 @@ TEST_F(DocumentTest, KeysAreWrittenInTheirFileOrder)
 
     const QString doc = QStringLiteral("Doc|");
     const QString p0 = QStringLiteral("Doc/Pages/Page0");
-    const QStringList geometry = {QStringLiteral("Classname"), QStringLiteral("CenterX"), QStringLiteral("CenterY"),
-                                  QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("Angle")};
+    const QStringList geometry = {QStringLiteral("Classname"), QStringLiteral("CenterX"),
+                                  QStringLiteral("CenterY"),   QStringLiteral("Width"),
+                                  QStringLiteral("Height"),    QStringLiteral("Angle")};
     QStringList expected;
-    for (const char *key : {"DocVersion", "PageWidth", "PageHeight", "Stegbreite", "Umschlagbreite",
-                            "PrintPaperName", "PrintPaperSize", "PrintPaperWidth", "PrintPaperHeight",
-                            "PrintPaperType", "Dokumentname", "PicturesHaveShadows", "PrintBorderless",
-                            "PictureShadowsAllowed", "ScreenMode", "DocType", "PrintSetting", "Layouttypen",
-                            "LayoutSubTyp", "LayoutStil", "ScreenQuerformatWinkel"})
+    for (const char *key : {"DocVersion",
+                            "PageWidth",
+                            "PageHeight",
+                            "Stegbreite",
+                            "Umschlagbreite",
+                            "PrintPaperName",
+                            "PrintPaperSize",
+                            "PrintPaperWidth",
+                            "PrintPaperHeight",
+                            "PrintPaperType",
+                            "Dokumentname",
+                            "PicturesHaveShadows",
+                            "PrintBorderless",
+                            "PictureShadowsAllowed",
+                            "ScreenMode",
+                            "DocType",
+                            "PrintSetting",
+                            "Layouttypen",
+                            "LayoutSubTyp",
+                            "LayoutStil",
+                            "ScreenQuerformatWinkel"})
         expected << doc + QLatin1String(key);
     expected << QStringLiteral("Doc/Pages|Anzahl") << p0 + QStringLiteral("|Seitenausrichtung")
              << p0 + QStringLiteral("|Seitenfarbe") << p0 + QStringLiteral("/Piclist|Anzahl");
     for (const QString &key : geometry)
         expected << p0 + QStringLiteral("/Piclist/Pic0|") + key;
-    for (const char *key : {"CanZoomAndTrack", "Zoom", "OffsetX", "OffsetY", "RefIndex", "BorderWidth", "BorderColor"})
+    for (const char *key :
+         {"CanZoomAndTrack", "Zoom", "OffsetX", "OffsetY", "RefIndex", "BorderWidth", "BorderColor"})
         expected << p0 + QStringLiteral("/Piclist/Pic0|") + QLatin1String(key);
     expected << p0 + QStringLiteral("/Kalenderlist|Anzahl") << p0 + QStringLiteral("/Elementlist|Anzahl");
     for (const QString &key : geometry)

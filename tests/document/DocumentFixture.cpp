@@ -5,8 +5,7 @@
 
 namespace {
 
-template <class T>
-const T &as(const TFBElement *element)
+template <class T> const T &as(const TFBElement *element)
 {
     const T *typed = dynamic_cast<const T *>(element);
     EXPECT_NE(typed, nullptr) << "not a " << typeid(T).name();
@@ -55,11 +54,20 @@ struct FieldTexts {
     void Integer(const char *key, int value) { add(key, QString::number(value)); }
     void Colour(const char *key, uint32_t value) { add(key, QString::number(value, 16)); }
     void Float(const char *key, float value) { add(key, QString::number(value)); }
-    void Bool(const char *key, bool value) { add(key, value ? QStringLiteral("true") : QStringLiteral("false")); }
+    void Bool(const char *key, bool value)
+    {
+        add(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     void Byte(const char *key, uint8_t value) { add(key, QString::number(value)); }
     void Font(const char *key, const TFontData &f)
     {
-        add(key, QStringLiteral("%1/%2/%3/%4/%5/%6").arg(f.Name).arg(f.Size).arg(f.Style).arg(f.Color).arg(f.Charset).arg(f.Pitch));
+        add(key, QStringLiteral("%1/%2/%3/%4/%5/%6")
+                     .arg(f.Name)
+                     .arg(f.Size)
+                     .arg(f.Style)
+                     .arg(f.Color)
+                     .arg(f.Charset)
+                     .arg(f.Pitch));
     }
     void Padding(const char *key, const TPaddingData &p)
     {
@@ -103,7 +111,8 @@ void expectSameElement(const TFBElement *e, const TFBElement *a)
     } else if (dynamic_cast<const TFBClipartElement *>(e)) {
         EXPECT_EQ(as<TFBClipartElement>(e).RefIndex(), as<TFBClipartElement>(a).RefIndex());
     } else if (dynamic_cast<const TFBKalenderElement *>(e)) {
-        EXPECT_EQ(texts(*as<TFBKalenderElement>(e).KalenderData), texts(*as<TFBKalenderElement>(a).KalenderData));
+        EXPECT_EQ(texts(*as<TFBKalenderElement>(e).KalenderData),
+                  texts(*as<TFBKalenderElement>(a).KalenderData));
     }
 }
 
@@ -264,7 +273,8 @@ void DocumentTest::fillRichAlbum(TFBDocument &doc)
     TFBPage &first = *doc.Pages.at(0);
     first.Seitenausrichtung = 1;
     first.Seitenfarbe = 0x123456;
-    auto *frame = static_cast<TFBPictureElement *>(first.Piclist.add(std::make_unique<TFBPictureElement>(&first)));
+    auto *frame =
+        static_cast<TFBPictureElement *>(first.Piclist.add(std::make_unique<TFBPictureElement>(&first)));
     frame->CenterX = 70.5f;
     frame->CenterY = 100.25f;
     frame->Width = 120;
@@ -276,7 +286,8 @@ void DocumentTest::fillRichAlbum(TFBDocument &doc)
     frame->SetOffsetY(0.75f);
     frame->SetBorderWidth(1.5f);
     frame->SetBorderColor(0xABCDEF);
-    auto *calendar = static_cast<TFBKalenderElement *>(first.Kalenderlist.add(std::make_unique<TFBKalenderElement>(&first)));
+    auto *calendar = static_cast<TFBKalenderElement *>(
+        first.Kalenderlist.add(std::make_unique<TFBKalenderElement>(&first)));
     calendar->CenterX = 74;
     calendar->CenterY = 180;
     calendar->Width = 130;
@@ -286,9 +297,12 @@ void DocumentTest::fillRichAlbum(TFBDocument &doc)
     // A panorama across the gutter of spread 1 (pages 1 and 2).
     TFBPage &left = *doc.Pages.at(1);
     TFBPage &right = *doc.Pages.at(2);
-    auto *leftFrame = static_cast<TFBPictureElement *>(left.Piclist.add(std::make_unique<TFBPictureElement>(&left)));
-    auto *rightFrame = static_cast<TFBPictureElement *>(right.Piclist.add(std::make_unique<TFBPictureElement>(&right)));
-    auto *emptyFrame = static_cast<TFBPictureElement *>(right.Piclist.add(std::make_unique<TFBPictureElement>(&right)));
+    auto *leftFrame =
+        static_cast<TFBPictureElement *>(left.Piclist.add(std::make_unique<TFBPictureElement>(&left)));
+    auto *rightFrame =
+        static_cast<TFBPictureElement *>(right.Piclist.add(std::make_unique<TFBPictureElement>(&right)));
+    auto *emptyFrame =
+        static_cast<TFBPictureElement *>(right.Piclist.add(std::make_unique<TFBPictureElement>(&right)));
     for (TFBPictureElement *f : {leftFrame, rightFrame, emptyFrame}) {
         f->CenterX = 100;
         f->CenterY = 60;
@@ -312,7 +326,8 @@ void DocumentTest::fillRichAlbum(TFBDocument &doc)
     text->SetHasShadow(true);
     text->HorzAlign = 3;
     text->VertAlign = 2;
-    auto *art = static_cast<TFBClipartElement *>(left.Elementlist.add(std::make_unique<TFBClipartElement>(&left)));
+    auto *art =
+        static_cast<TFBClipartElement *>(left.Elementlist.add(std::make_unique<TFBClipartElement>(&left)));
     art->CenterX = 30;
     art->CenterY = 30;
     art->SetClipartFile(clipart);

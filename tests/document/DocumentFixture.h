@@ -5,10 +5,10 @@
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 // Tests of the album document: a clean picture manager around each test and a folder for the
 // pictures and albums the test makes.

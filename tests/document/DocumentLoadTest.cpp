@@ -1,12 +1,11 @@
-#include "DocumentFixture.h"
-
 #include "document/AlbumFile.h"
+#include "DocumentFixture.h"
 #include "platform/Error.h"
 
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-#include <functional>
 
 namespace {
 
@@ -73,7 +72,7 @@ TEST_F(DocumentTest, OldVersionsDeriveThePrintSettingAndTheLayoutStyle)
         {1, "Photobook 8:5 - Tradition", "Tradition", 0, 0, 2, 1},
         {1, "Mein PocketBooklet", "", 9, 0, 1, 0},
         {1, "Q5 10x15", "", 9, 0, 3, 0},
-        {1, "photobook", "", 9, 0, 9, 0}, // the names are compared case-sensitively
+        {1, "photobook", "", 9, 0, 9, 0},               // the names are compared case-sensitively
         {2, "Photobook 8:5", "Verticon R", 6, 0, 6, 3}, // "Verticon" comes first in the table
         {2, "", "TorvaExtra", 0, 4, 0, 9},
         {2, "", "Unbekannt", 0, 4, 0, 4},
@@ -83,9 +82,11 @@ TEST_F(DocumentTest, OldVersionsDeriveThePrintSettingAndTheLayoutStyle)
         SCOPED_TRACE(c.name + std::string(" / ") + c.subTyp);
         HandMadeAlbum album;
         album.file().WriteInteger(QStringLiteral("Doc"), QStringLiteral("DocVersion"), c.version);
-        album.file().WriteString(QStringLiteral("Doc"), QStringLiteral("Dokumentname"), QString::fromUtf8(c.name));
+        album.file().WriteString(QStringLiteral("Doc"), QStringLiteral("Dokumentname"),
+                                 QString::fromUtf8(c.name));
         album.file().WriteInteger(QStringLiteral("Doc"), QStringLiteral("PrintSetting"), c.storedSetting);
-        album.file().WriteString(QStringLiteral("Doc"), QStringLiteral("LayoutSubTyp"), QString::fromUtf8(c.subTyp));
+        album.file().WriteString(QStringLiteral("Doc"), QStringLiteral("LayoutSubTyp"),
+                                 QString::fromUtf8(c.subTyp));
         album.file().WriteInteger(QStringLiteral("Doc"), QStringLiteral("LayoutStil"), c.storedStil);
         TFBDocument document;
         load(document, album.bytes());
@@ -119,11 +120,11 @@ TEST_F(DocumentTest, DamagedKeysLoadWithTheirDefaultsOrAreSkipped)
          }},
         {"zoom above 4 is clamped",
          [](HandMadeAlbum &a) {
-             a.pageWithFrame([](TCustomDataFile &f, const QString &s) { f.WriteFloat(s, QStringLiteral("Zoom"), 9); });
+             a.pageWithFrame(
+                 [](TCustomDataFile &f, const QString &s) { f.WriteFloat(s, QStringLiteral("Zoom"), 9); });
          },
          [&](const TFBDocument &d) { EXPECT_EQ(frameOf(d)->Zoom(), 4.0f); }},
-        {"missing frame keys take the defaults",
-         [](HandMadeAlbum &a) { a.pageWithFrame(); },
+        {"missing frame keys take the defaults", [](HandMadeAlbum &a) { a.pageWithFrame(); },
          [&](const TFBDocument &d) {
              const TFBPictureElement *frame = frameOf(d);
              EXPECT_EQ(frame->Width, 10.0f);
@@ -137,13 +138,13 @@ TEST_F(DocumentTest, DamagedKeysLoadWithTheirDefaultsOrAreSkipped)
              TCustomDataFile &f = a.file();
              f.WriteInteger(QStringLiteral("Doc/Pages"), QStringLiteral("Anzahl"), 1);
              f.WriteInteger(QStringLiteral("Doc/Pages/Page0/Elementlist"), QStringLiteral("Anzahl"), 4);
-             f.WriteString(QStringLiteral("Doc/Pages/Page0/Elementlist/Element0"), QStringLiteral("Classname"),
-                           QStringLiteral("TFBVideoElement"));
+             f.WriteString(QStringLiteral("Doc/Pages/Page0/Elementlist/Element0"),
+                           QStringLiteral("Classname"), QStringLiteral("TFBVideoElement"));
              f.WriteFloat(QStringLiteral("Doc/Pages/Page0/Elementlist/Element1"), QStringLiteral("Width"), 5);
-             f.WriteString(QStringLiteral("Doc/Pages/Page0/Elementlist/Element2"), QStringLiteral("Classname"),
-                           QStringLiteral("tfbtextelement"));
-             f.WriteString(QStringLiteral("Doc/Pages/Page0/Elementlist/Element3"), QStringLiteral("Classname"),
-                           QStringLiteral("TFBTextElement"));
+             f.WriteString(QStringLiteral("Doc/Pages/Page0/Elementlist/Element2"),
+                           QStringLiteral("Classname"), QStringLiteral("tfbtextelement"));
+             f.WriteString(QStringLiteral("Doc/Pages/Page0/Elementlist/Element3"),
+                           QStringLiteral("Classname"), QStringLiteral("TFBTextElement"));
          },
          [](const TFBDocument &d) {
              ASSERT_EQ(d.Pages.at(0)->Elementlist.count(), 1);
@@ -174,8 +175,10 @@ TEST_F(DocumentTest, DamagedKeysLoadWithTheirDefaultsOrAreSkipped)
              f.WriteInteger(list, QStringLiteral("Anzahl"), 5);
              const int members[][2] = {{0, 0}, {-1, 0}, {0, 1}, {1, 0}, {0, -1}};
              for (int j = 0; j < 5; ++j) {
-                 f.WriteInteger(list + QStringLiteral("/Pic%1").arg(j), QStringLiteral("PageIndex"), members[j][0]);
-                 f.WriteInteger(list + QStringLiteral("/Pic%1").arg(j), QStringLiteral("PicIndex"), members[j][1]);
+                 f.WriteInteger(list + QStringLiteral("/Pic%1").arg(j), QStringLiteral("PageIndex"),
+                                members[j][0]);
+                 f.WriteInteger(list + QStringLiteral("/Pic%1").arg(j), QStringLiteral("PicIndex"),
+                                members[j][1]);
              }
          },
          [&](const TFBDocument &d) {
@@ -208,16 +211,21 @@ TEST_F(DocumentTest, DamagedKeysLoadWithTheirDefaultsOrAreSkipped)
          },
          [](const TFBDocument &d) { EXPECT_EQ(d.Layouttypen, TFBLayoutTypen().set(ltPhotoBook46)); }},
         {"an empty layout type text keeps all types",
-         [](HandMadeAlbum &a) { a.file().WriteString(QStringLiteral("Doc"), QStringLiteral("Layouttypen"), QString()); },
+         [](HandMadeAlbum &a) {
+             a.file().WriteString(QStringLiteral("Doc"), QStringLiteral("Layouttypen"), QString());
+         },
          [](const TFBDocument &d) { EXPECT_EQ(d.Layouttypen.to_ulong(), 0x3FFFu); }},
         {"a picture payload that is no picture opens as an empty 0 x 0 picture",
          [](HandMadeAlbum &a) {
-             a.pageWithFrame([](TCustomDataFile &f, const QString &s) { f.WriteInteger(s, QStringLiteral("RefIndex"), 0); });
+             a.pageWithFrame([](TCustomDataFile &f, const QString &s) {
+                 f.WriteInteger(s, QStringLiteral("RefIndex"), 0);
+             });
              TCustomDataFile &f = a.file();
              f.WriteInteger(QStringLiteral("BildManager"), QStringLiteral("Anzahl"), 1);
              f.WriteInteger(QStringLiteral("BildManager/Bild0"), QStringLiteral("RefCount"), 1);
              f.WriteInteger(QStringLiteral("BildManager/Bild0"), QStringLiteral("RefIndex"), 0);
-             f.WriteBytes(QStringLiteral("BildManager/Bild0"), QStringLiteral("File"), QByteArray("no picture at all"));
+             f.WriteBytes(QStringLiteral("BildManager/Bild0"), QStringLiteral("File"),
+                          QByteArray("no picture at all"));
          },
          [&](const TFBDocument &d) {
              const TBildManagerListItem *entry = TBildmanager::Instance().Find(0);
@@ -240,7 +248,9 @@ TEST_F(DocumentTest, DamagedKeysLoadWithTheirDefaultsOrAreSkipped)
              EXPECT_LE(d.PictureLinks.count(), 5);
          }},
         {"negative counts load nothing",
-         [](HandMadeAlbum &a) { a.file().WriteInteger(QStringLiteral("Doc/Pages"), QStringLiteral("Anzahl"), -3); },
+         [](HandMadeAlbum &a) {
+             a.file().WriteInteger(QStringLiteral("Doc/Pages"), QStringLiteral("Anzahl"), -3);
+         },
          [](const TFBDocument &d) { EXPECT_EQ(d.Pages.count(), 0); }},
     };
     for (const Case &c : cases) {
@@ -263,7 +273,8 @@ TEST_F(DocumentTest, AlbumFilesCutOrCorruptedNeverLoadBeyondWhatTheyHold)
 
     // Record boundaries, found by walking the headers.
     std::vector<qsizetype> boundaries;
-    for (qsizetype pos = TCustomDataFile::FileHeaderSize; pos + TCustomDataFile::RecordHeaderSize <= album.size();) {
+    for (qsizetype pos = TCustomDataFile::FileHeaderSize;
+         pos + TCustomDataFile::RecordHeaderSize <= album.size();) {
         boundaries.push_back(pos);
         pos += TCustomDataFile::RecordHeaderSize + qFromLittleEndian<qint32>(album.constData() + pos + 164);
     }
@@ -279,7 +290,8 @@ TEST_F(DocumentTest, AlbumFilesCutOrCorruptedNeverLoadBeyondWhatTheyHold)
     };
     for (const qsizetype boundary : boundaries) {
         // At the boundary, inside the header and inside the payload.
-        for (const qsizetype cut : {boundary, boundary + 100, boundary + TCustomDataFile::RecordHeaderSize + 3}) {
+        for (const qsizetype cut :
+             {boundary, boundary + 100, boundary + TCustomDataFile::RecordHeaderSize + 3}) {
             if (cut >= album.size())
                 continue;
             SCOPED_TRACE(cut);

@@ -1,11 +1,9 @@
 #include "DocumentFixture.h"
-
 #include "platform/Error.h"
 
 namespace {
 
-template <class T>
-T *place(TFBElementList &list, TFBPage *page, float cx, float cy, float w, float h)
+template <class T> T *place(TFBElementList &list, TFBPage *page, float cx, float cy, float w, float h)
 {
     auto *element = static_cast<T *>(list.add(std::make_unique<T>(page)));
     element->CenterX = cx;
@@ -251,7 +249,8 @@ TEST_F(PictureFrameTest, ElementsMoveBetweenPagesIntoTheirOwnList)
     document.MoveElementToPage(text, page(2));
     document.MoveElementToPage(calendar, page(2));
     EXPECT_TRUE(document.Modified);
-    EXPECT_TRUE(page(0)->Piclist.isEmpty() && page(0)->Elementlist.isEmpty() && page(0)->Kalenderlist.isEmpty());
+    EXPECT_TRUE(page(0)->Piclist.isEmpty() && page(0)->Elementlist.isEmpty() &&
+                page(0)->Kalenderlist.isEmpty());
     EXPECT_EQ(page(2)->Picture(0), picture);
     EXPECT_EQ(picture->Page, page(2));
     EXPECT_EQ(picture->CenterX, 10.0f);

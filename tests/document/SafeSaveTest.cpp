@@ -1,13 +1,12 @@
-#include "DocumentFixture.h"
-
 #include "document/AlbumFile.h"
+#include "DocumentFixture.h"
 #include "platform/Error.h"
 
+#include <csignal>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ class InterruptingDevice : public QIODevice
 {
 public:
     enum Action { Kill, Fail };
-    InterruptingDevice(QIODevice &target, int at, Action action) : m_target(target), m_at(at), m_action(action)
+    InterruptingDevice(QIODevice &target, int at, Action action)
+        : m_target(target), m_at(at), m_action(action)
     {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
@@ -110,7 +110,8 @@ protected:
         fillRichAlbum(document);
         TFBPage &page = *document.Pages.at(2);
         for (int i = 0; i < 5; ++i) {
-            auto *frame = static_cast<TFBPictureElement *>(page.Piclist.add(std::make_unique<TFBPictureElement>(&page)));
+            auto *frame = static_cast<TFBPictureElement *>(
+                page.Piclist.add(std::make_unique<TFBPictureElement>(&page)));
             frame->SetPictureFile(noisyJpeg(QStringLiteral("noise%1.jpg").arg(i), 400, 300, quint32(i)));
         }
         QBuffer buffer;
@@ -123,7 +124,9 @@ protected:
     QStringList strayFiles() const
     {
         QStringList files = QDir(QFileInfo(album).path()).entryList(QDir::Files);
-        files.removeIf([](const QString &name) { return name == QLatin1String("album.pmp") || !name.contains(QLatin1String(".pmp")); });
+        files.removeIf([](const QString &name) {
+            return name == QLatin1String("album.pmp") || !name.contains(QLatin1String(".pmp"));
+        });
         return files;
     }
 

@@ -1,5 +1,4 @@
 #include "DocumentFixture.h"
-
 #include "render/Transformation.h"
 
 namespace {
@@ -42,7 +41,11 @@ TEST_F(DocumentTest, SpreadsPairPagesByScreenMode)
         {0, 1, 1, 0, 0, 0, true, true, "Seite 1", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("mode %1, %2 pages, spread %3").arg(c.mode).arg(c.pages).arg(c.spread).toStdString());
+        SCOPED_TRACE(QStringLiteral("mode %1, %2 pages, spread %3")
+                         .arg(c.mode)
+                         .arg(c.pages)
+                         .arg(c.spread)
+                         .toStdString());
         TFBDocument document;
         makePages(document, c.mode, c.pages);
         EXPECT_EQ(document.SpreadCount(), c.spreads);
@@ -70,8 +73,8 @@ TEST_F(DocumentTest, PagesArePlacedInTheirSpread)
     };
     // Pages of 100 x 150 mm, spine 2, cover margin 4.
     const Case cases[] = {
-        {0, 1, 0, 0, 100, 150},  {1, 0, 106, 4, 210, 158}, {1, 1, 4, 4, 210, 158},
-        {1, 2, 106, 4, 210, 158}, {2, 0, 0, 0, 200, 150},  {2, 1, 100, 0, 200, 150},
+        {0, 1, 0, 0, 100, 150},   {1, 0, 106, 4, 210, 158}, {1, 1, 4, 4, 210, 158},
+        {1, 2, 106, 4, 210, 158}, {2, 0, 0, 0, 200, 150},   {2, 1, 100, 0, 200, 150},
     };
     for (const Case &c : cases) {
         TFBDocument document;
@@ -96,7 +99,8 @@ TEST_F(DocumentTest, CalendarsAreNamedByMonthAndKeepTheirPages)
     makePages(document, 0, 14);
     document.PrintSetting = kPrintSettingKalenderA4;
     TFBPage &page = *document.Pages.at(0);
-    auto *calendar = static_cast<TFBKalenderElement *>(page.Kalenderlist.add(std::make_unique<TFBKalenderElement>(&page)));
+    auto *calendar =
+        static_cast<TFBKalenderElement *>(page.Kalenderlist.add(std::make_unique<TFBKalenderElement>(&page)));
     calendar->KalenderData->SetMonat(5);
     EXPECT_EQ(document.SpreadCaption(0), MonthName(5));
     EXPECT_EQ(document.SpreadCaption(1), MonthName(2));
@@ -122,14 +126,26 @@ TEST_F(DocumentTest, SpreadsAreDeletedInsertedAndMovedAsAWhole)
         {"book: delete spread 1", 1, 6, [](TFBDocument &d) { d.DeleteSpread(1); }, {0, 3, 4, 5}},
         {"paired: delete spread 1", 2, 6, [](TFBDocument &d) { d.DeleteSpread(1); }, {0, 1, 4, 5}},
         {"single: insert before 1", 0, 3, [](TFBDocument &d) { d.InsertSpread(1, 1); }, {0, -1, 1, 2}},
-        {"book: insert after 1", 1, 6, [](TFBDocument &d) { d.InsertSpread(2, 1); }, {0, 1, 2, -1, -1, 3, 4, 5}},
+        {"book: insert after 1",
+         1,
+         6,
+         [](TFBDocument &d) { d.InsertSpread(2, 1); },
+         {0, 1, 2, -1, -1, 3, 4, 5}},
         {"paired: insert before 0", 2, 4, [](TFBDocument &d) { d.InsertSpread(0, 0); }, {-1, -1, 0, 1, 2, 3}},
         {"single: move 0 to 2", 0, 4, [](TFBDocument &d) { d.MoveSpread(0, 2); }, {1, 2, 0, 3}},
         {"book: move 1 to 2", 1, 8, [](TFBDocument &d) { d.MoveSpread(1, 2); }, {0, 3, 4, 1, 2, 5, 6, 7}},
         {"book: move 3 to 1", 1, 8, [](TFBDocument &d) { d.MoveSpread(3, 1); }, {0, 5, 6, 1, 2, 3, 4, 7}},
         {"paired: move 0 to 1", 2, 6, [](TFBDocument &d) { d.MoveSpread(0, 1); }, {2, 3, 0, 1, 4, 5}},
-        {"book: the cover spread does not move", 1, 6, [](TFBDocument &d) { d.MoveSpread(0, 2); }, {0, 1, 2, 3, 4, 5}},
-        {"book: nothing moves before the cover", 1, 6, [](TFBDocument &d) { d.MoveSpread(1, 0); }, {0, 1, 2, 3, 4, 5}},
+        {"book: the cover spread does not move",
+         1,
+         6,
+         [](TFBDocument &d) { d.MoveSpread(0, 2); },
+         {0, 1, 2, 3, 4, 5}},
+        {"book: nothing moves before the cover",
+         1,
+         6,
+         [](TFBDocument &d) { d.MoveSpread(1, 0); },
+         {0, 1, 2, 3, 4, 5}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +179,8 @@ TEST_F(DocumentTest, InsertedPagesCopyTheLayoutOfTheirModel)
         frame->Height = 60;
         frame->Angle = 30;
     }
-    static_cast<TFBPictureElement *>(model.Piclist.at(0))->SetPictureFile(pictureFile(QStringLiteral("a.jpg"), 40, 30));
+    static_cast<TFBPictureElement *>(model.Piclist.at(0))
+        ->SetPictureFile(pictureFile(QStringLiteral("a.jpg"), 40, 30));
     static_cast<TFBPictureElement *>(model.Piclist.at(0))->SetZoom(3);
     TFBElement *calendar = model.Kalenderlist.add(std::make_unique<TFBKalenderElement>(&model));
     calendar->CenterX = 105;
