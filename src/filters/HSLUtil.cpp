@@ -222,8 +222,9 @@ uint32_t AdjustColorHSL(uint32_t color, float hueShift, float saturationShift, f
 // Four pixels at a time are read and written as four little-endian 32-bit words.
 static_assert(std::endian::native == std::endian::little);
 
-// On x86 cloned for processors with AVX2, where four lanes of doubles are one register.
-#if defined(__x86_64__)
+// On x86 cloned for processors with AVX2, where four lanes of doubles are one register. Clang
+// refuses clones that pass such vectors between functions, so its builds keep the plain version.
+#if defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void

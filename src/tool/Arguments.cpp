@@ -2,6 +2,8 @@
 
 #include "tool/Commands.h"
 
+#include <cmath>
+
 ToolArguments::ToolArguments(const QStringList &arguments, const QStringList &valueOptions, const QStringList &flags)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -60,7 +62,7 @@ QList<double> parseNumberList(const QString &text, int count, double minimum, do
     for (const QString &part : parts) {
         bool ok = false;
         const double number = part.trimmed().toDouble(&ok);
-        if (!ok || number < minimum || number > maximum)
+        if (!ok || !std::isfinite(number) || number < minimum || number > maximum)
             throw UsageError{QStringLiteral("%1: \"%2\" is not a number from %3 to %4")
                                  .arg(option, part)
                                  .arg(minimum)

@@ -183,6 +183,7 @@ TEST_F(FilterTool, BadArgumentsWriteNothing)
         frameArguments({"--tone", "0,0,0,0.05"}),          // gamma below 0.1
         frameArguments({"--tone", "0,101,0,1"}),           // contrast beyond 100
         frameArguments({"--hsl", "0,0"}),                  // one value short
+        frameArguments({"--hsl", "nan,0,0"}),              // not a number at all
         frameArguments({"--hsl", "0,0,0", "--bw", "0,0"}), // two filters
         frameArguments({}),                                // none
         QStringList{album, "--page", "0", "-o", output, "--bw", "0,0"},
