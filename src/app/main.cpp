@@ -1,6 +1,6 @@
-#include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
 #include "workspace/Mainform.h"
+#include "workspace/StartUp.h"
 
 #include <QApplication>
 
@@ -10,7 +10,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Brevoni DazivEvud"));
     RegisterProgram();
     TMaster window;
-    Localizer().SelectStartupLanguage();
-    window.show();
+    StartUp(window, QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -1,12 +1,321 @@
 #include "workspace/Mainform.h"
 
-TMaster::TMaster(QWidget *parent) : QMainWindow(parent), m_documentName(QStringLiteral("Unbenannt"))
+#include "document/ColorList.h"
+#include "document/DataFile.h"
+#include "document/ZereroduDocumentHelper.h"
+#include "localization/ZQRegistry.h"
+#include "workspace/ColorDialog.h"
+#include "workspace/DesktopIntegration.h"
+#include "workspace/GripSplitter.h"
+#include "workspace/MainActions.h"
+#include "workspace/Multicaster.h"
+#include "workspace/PageBar.h"
+#include "workspace/ProgressDlg.h"
+#include "workspace/Resources.h"
+#include "workspace/ToolArea.h"
+#include "workspace/ViewLinks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPlacementSection = QStringLiteral("Master");
+const QString kBaseDir = QStringLiteral("BaseDir");
+const QString kClipartBaseDir = QStringLiteral("ClipartBaseDir");
+const QString kMissingFolder = QStringLiteral("xyxy");
+constexpr uint16_t kOfferedLanguages = 1 << 0 | 1 << 1 | 1 << 2 | 1 << 3 | 1 << 4 | 1 << 9;
+constexpr int kToolAreaWidth = 280;
+constexpr int kBottomPanelHeight = 168;
+constexpr int kTitleBarHeight = 26;
+
+QString storedFolder(const QString &key)
 {
-    setMinimumSize(700, 500);
+    const QString folder = Settings().ReadString(QString(), key, kMissingFolder);
+    return folder == kMissingFolder ? QString() : folder;
+}
+
+QWidget *addPropertyTab(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    auto *page = new QWidget(tabs);
+    page->setObjectName(QLatin1String(name));
+    tabs->addTab(page, caption);
+    return page;
+}
+
+QFileDialog *albumDialog(QWidget *parent, const char *name, const QString &title, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("pmp"));
+    // Qt's own dialog, the same on every desktop and reachable for the window's tests.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+} // namespace
+
+TMaster::TMaster(QWidget *parent)
+    : QMainWindow(parent), TLocalizerForm(this), m_document(std::make_unique<TFBDocument>())
+{
+    setObjectName(QStringLiteral("Master"));
+    RegisterAlbumFileType();
+    InstallQtColorDialog();
+    createLayout();
+    restorePlacement();
+    SetupStartDocument(*m_document);
+    m_document->Dokumentname.clear();
     UpdateCaption();
+    subscribe();
+    createViews();
+    m_statusView = std::make_unique<TMainWindowStatusView>(this);
+    connectCommands();
+    spreadChange(nullptr, 0);
+    m_propertyTabs->setCurrentWidget(tsSeiten);
+    m_titleBar->clear();
+    UpdatePropertyTabs();
+    RefreshLayoutList();
+    CustomColorList().RefreshFromCustomColors(
+        Settings().ReadString(QStringLiteral("CustomColors"), QStringLiteral("Colors"), QString()));
+    Localizer().SetAvailableLanguages(kOfferedLanguages);
+    InitLocalizerForm();
+    Localizer().SelectStartupLanguage();
+}
+
+TMaster::~TMaster()
+{
+    Multicaster() = TMulticaster();
+    if (const QString folder = m_toolArea->pictureTree()->selectedFolder(); !folder.isEmpty())
+        Settings().WriteString(QString(), kBaseDir, folder);
+    if (const QString folder = m_toolArea->clipartTree()->selectedFolder(); !folder.isEmpty())
+        Settings().WriteString(QString(), kClipartBaseDir, folder);
+    savePlacement();
+    SaveCustomColorList();
+}
+
+void TMaster::createLayout()
+{
+    InitWorkspaceResources();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/dazivevud.png")));
+    resize(864, 686);
+    setMinimumSize(700, 500);
+    m_actions = new TMainActions(this);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleBar = new QLabel(central);
+    m_titleBar->setObjectName(QStringLiteral("panTitel"));
+    m_titleBar->setFixedHeight(kTitleBarHeight);
+    m_titleBar->setContentsMargins(8, 0, 8, 0);
+    m_titleBar->setAutoFillBackground(true);
+    m_titleBar->setStyleSheet(QStringLiteral("QLabel { font: bold 16px Arial; color: white; }"));
+    QPalette titlePalette = m_titleBar->palette();
+    titlePalette.setColor(QPalette::Window, palette().color(QPalette::Dark));
+    m_titleBar->setPalette(titlePalette);
+    layout->addWidget(m_titleBar);
+
+    m_mainSplitter = new TGripSplitter(Qt::Horizontal, central);
+    layout->addWidget(m_mainSplitter, 1);
+    m_toolArea = new TToolArea(m_mainSplitter);
+    m_pageSplitter = new TGripSplitter(Qt::Vertical, m_mainSplitter);
+    m_mainSplitter->setSizes({kToolAreaWidth, width() - kToolAreaWidth});
+    m_mainSplitter->setStretchFactor(1, 1);
+
+    m_pageArea = new QWidget(m_pageSplitter);
+    m_pageAreaLayout = new QVBoxLayout(m_pageArea);
+    m_pageAreaLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageAreaLayout->setSpacing(0);
+    m_pageBar = new TPageBar(m_pageArea);
+    m_pageAreaLayout->addWidget(m_pageBar);
+
+    m_propertyTabs = new QTabWidget(m_pageSplitter);
+    m_propertyTabs->setObjectName(QStringLiteral("pcEigenschaften"));
+    m_propertyTabs->setMinimumHeight(kBottomPanelHeight);
+    tsSeiten = addPropertyTab(m_propertyTabs, "tsSeiten", QStringLiteral("Seiten"));
+    tsText = addPropertyTab(m_propertyTabs, "tsText", QStringLiteral("Text"));
+    tsBild = addPropertyTab(m_propertyTabs, "tsBild", QStringLiteral("Bild"));
+    tsFarbflaeche = addPropertyTab(m_propertyTabs, "tsFarbflaeche", QStringLiteral("Farbfläche"));
+    tsKalender = addPropertyTab(m_propertyTabs, "tsKalender", QStringLiteral("Kalender"));
+    m_pageSplitter->setStretchFactor(0, 1);
+    m_pageSplitter->setSizes({1000, kBottomPanelHeight});
+    setCentralWidget(central);
+
+    OpenDialog = albumDialog(this, "OpenDialog", QStringLiteral("Datei öffnen"), QFileDialog::AcceptOpen);
+    SaveDialog = albumDialog(this, "SaveDialog", QStringLiteral("Album speichern"), QFileDialog::AcceptSave);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+}
+
+// The page view goes into m_pageAreaLayout below the page bar (stretch 1) and sets
+// m_pageViewWidget and m_pageView; the pages panel goes into the tab tsSeiten and sets
+// m_pagesPanel. Without them the commands that route to them do nothing.
+void TMaster::createViews()
+{
+    m_pageAreaLayout->addStretch(1);
+    m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
+    m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));
+}
+
+void TMaster::subscribe()
+{
+    TMulticaster &hub = Multicaster();
+    hub.OnViewChanged = [this](QObject *sender, int index) { spreadChange(sender, index); };
+    hub.OnElementChanged = [this](QObject *sender, TFBPage *, TFBElement *) {
+        if (m_pageView && sender != m_pageViewWidget)
+            m_pageView->RepaintView();
+        if (m_pagesPanel)
+            m_pagesPanel->RepaintPanel();
+    };
+    hub.OnPageListChanged = [this](QObject *) {
+        if (m_pagesPanel)
+            m_pagesPanel->Rebuild();
+    };
+}
+
+void TMaster::restorePlacement()
+{
+    const TWindowPlacement current{0, geometry()};
+    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+    const TWindowPlacement placement = RestoreWindowPlacement(kPlacementSection, current, screen);
+    setGeometry(placement.bounds);
+    if (placement.state == 2)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void TMaster::savePlacement()
+{
+    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    SaveWindowPlacement(TWindowPlacement{state, state == 0 ? geometry() : normalGeometry()}, kPlacementSection);
 }
 
 void TMaster::UpdateCaption()
 {
-    setWindowTitle(QStringLiteral("Brevoni DazivEvud - %1").arg(m_documentName));
+    const QString name = m_document->FileName.isEmpty() ? TranslateString(QStringLiteral("Unbenannt"))
+                                                        : QFileInfo(m_document->FileName).fileName();
+    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name);
+}
+
+void TMaster::UpdatePageLabel()
+{
+    m_pageBar->setSpreadCaption(m_document->SpreadCaption(m_viewIndex));
+}
+
+void TMaster::RefreshLayoutList()
+{
+    TOwningList<TFBPageTemplate> layouts;
+    BuildLayoutList(layouts, m_document->Layouttypen, m_document->LayoutStil);
+    m_toolArea->setLayouts(layouts);
+}
+
+void TMaster::UpdatePropertyTabs()
+{
+    TFBElement *element = m_pageView ? m_pageView->FocusedElement() : nullptr;
+    QWidget *chosen = tsSeiten;
+    if (auto *frame = dynamic_cast<TFBPictureElement *>(element))
+        chosen = frame->HasPicture() && !frame->CanZoomAndTrack() ? tsFarbflaeche : tsBild;
+    else if (dynamic_cast<TFBTextElement *>(element))
+        chosen = tsText;
+    else if (dynamic_cast<TFBKalenderElement *>(element))
+        chosen = tsKalender;
+    for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})
+        m_propertyTabs->setTabVisible(m_propertyTabs->indexOf(tab), tab == chosen);
+    m_propertyTabs->setCurrentWidget(chosen);
+    updateShadowButton();
+    updateEditActions();
+}
+
+void TMaster::updateShadowButton()
+{
+    m_actions->tbBilderschatten->setEnabled(m_document->PictureShadowsAllowed);
+    if (m_document->PictureShadowsAllowed)
+        m_actions->tbBilderschatten->setChecked(m_document->PicturesHaveShadows);
+}
+
+void TMaster::spreadChange(QObject *sender, int index)
+{
+    if (index < 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowStatus(TranslateString(QStringLiteral("Seite wird geladen")));
+    m_viewIndex = index;
+    if (m_pageView && sender != m_pageViewWidget) {
+        m_pageView->SetViewIndex(index);
+        m_pageView->RepaintView();
+    }
+    if (m_pagesPanel && sender != dynamic_cast<QObject *>(m_pagesPanel))
+        m_pagesPanel->SetCurrentView(index);
+    ShowStatus(QString());
+    QApplication::restoreOverrideCursor();
+    UpdatePageLabel();
+}
+
+void TMaster::StoreUIState(TCustomDataFile &file, const QString &section) const
+{
+    file.WriteInteger(section, QStringLiteral("ViewIndex"), m_viewIndex);
+    const TFBElement *element = m_pageView ? m_pageView->FocusedElement() : nullptr;
+    if (!element || !element->Page)
+        return;
+    const QString type = dynamic_cast<const TFBPictureElement *>(element)    ? QStringLiteral("Pic")
+                         : dynamic_cast<const TFBKalenderElement *>(element) ? QStringLiteral("Kalender")
+                                                                              : QStringLiteral("Sizeable");
+    file.WriteBool(section, QStringLiteral("HasFocusedElement"), true);
+    file.WriteString(section, QStringLiteral("Focustyp"), type);
+    file.WriteInteger(section, QStringLiteral("PageIndex"), element->Page->Index());
+    file.WriteInteger(section, QStringLiteral("ElementIndex"), element->IndexInPage());
+}
+
+void TMaster::RestoreUIState(TCustomDataFile &file, const QString &section)
+{
+    const int viewIndex = file.ReadInteger(section, QStringLiteral("ViewIndex"), -99);
+    if (viewIndex == -99)
+        return;
+    TFBElement *element = nullptr;
+    const int pageIndex = file.ReadInteger(section, QStringLiteral("PageIndex"), -1);
+    const int elementIndex = file.ReadInteger(section, QStringLiteral("ElementIndex"), -1);
+    if (file.ReadBool(section, QStringLiteral("HasFocusedElement"), false) && pageIndex >= 0 && elementIndex >= 0 &&
+        pageIndex < m_document->Pages.count()) {
+        TFBPage *page = m_document->Pages.at(pageIndex);
+        const QString type = file.ReadString(section, QStringLiteral("Focustyp"), QString());
+        const TFBElementList &list = type == QLatin1String("Pic")        ? page->Piclist
+                                     : type == QLatin1String("Kalender") ? page->Kalenderlist
+                                                                          : page->Elementlist;
+        if (elementIndex < list.count())
+            element = list.at(elementIndex);
+    }
+    spreadChange(nullptr, viewIndex);
+    if (m_pageView)
+        m_pageView->SetFocusedElement(element && m_document->SpreadOfPage(pageIndex) == viewIndex ? element : nullptr);
+}
+
+void TMaster::RegisterStrings()
+{
+    for (const char *text :
+         {"Unbenannt", "Das aktuelle Album ist noch nicht gespeichert.", "Soll es jetzt gespeichert werden?",
+          "Seite wird geladen", "Fertig", "Dateien", "Das Drucken ist in dieser Version noch nicht möglich."})
+        RegisterString(QString::fromUtf8(text));
+}
+
+void TMaster::AfterTranslate()
+{
+    m_toolArea->refillColors();
+    if (m_pagesPanel)
+        m_pagesPanel->RepaintPanel();
+    UpdatePageLabel();
+    UpdateCaption();
+    if (m_pageView)
+        m_pageView->RepaintView();
+    const QString filter = QStringLiteral("PMP-") + TranslateString(QStringLiteral("Dateien")) + QStringLiteral(" (*.pmp)");
+    OpenDialog->setNameFilter(filter);
+    SaveDialog->setNameFilter(filter);
+    for (QAction *action : m_actions->languageActions())
+        action->setChecked(action->data().toInt() == Localizer().LanguageIndex());
 }

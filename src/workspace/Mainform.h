@@ -1,18 +1,128 @@
 #pragma once
 
-#include <QMainWindow>
+#include "workspace/LocalizerForm.h"
 
-// The program's one main window. It owns the album being edited and hosts the views on it.
-class TMaster : public QMainWindow
+#include <memory>
+#include <QMainWindow>
+#include <QTimer>
+
+class QFileDialog;
+class QLabel;
+class QTabWidget;
+class QVBoxLayout;
+class TCustomDataFile;
+class TFBDocument;
+class TFBElement;
+class TGripSplitter;
+class TMainActions;
+class TMainWindowStatusView;
+class TPageBar;
+class TPageViewCommands;
+class TPagesPanelCommands;
+class TToolArea;
+
+// The program's one main window. It owns the album for the whole run ("New" and "Open" refill
+// the same document), hosts the views on it, carries the commands of the menus and the toolbar,
+// asks before unsaved work is lost and keeps the views in step through the multicaster.
+//
+// Its regions: the toolbar, the title bar with the album's name, the tool area at the left, the
+// page area (the page bar above the page view) and below it the property tabs, then the status bar.
+class TMaster : public QMainWindow, public TLocalizerForm
 {
     Q_OBJECT
 
 public:
     explicit TMaster(QWidget *parent = nullptr);
+    ~TMaster() override;
 
-    // Sets the title bar to the program name and the album's name.
+    TFBDocument &Document() const { return *m_document; }
+    int ViewIndex() const { return m_viewIndex; }
+
+    // Replaces the album by the one in the file; a load error reaches the caller.
+    void OpenAlbum(const QString &path);
     void UpdateCaption();
+    void UpdatePropertyTabs();
+    void UpdatePageLabel();
+    void RefreshLayoutList();
+    // The spread shown and the focused element, for undo.
+    void StoreUIState(TCustomDataFile &file, const QString &section) const;
+    void RestoreUIState(TCustomDataFile &file, const QString &section);
+
+    // The commands of the menus and the toolbar.
+    void NewAlbum();
+    void OpenAlbumCommand();
+    // False when nothing was saved (the user cancelled the save dialog).
+    bool SaveAlbum();
+    void SaveAlbumAs();
+    void PrintAlbum();
+    void PrinterSetup();
+    void Undo();
+    void CutCommand();
+    void CopyCommand();
+    void PasteCommand();
+    void DeleteCommand();
+    void OrientationCommand();
+    void InsertTextCommand();
+    void TogglePictureShadows();
+    void PageBack();
+    void PageForward();
+    void SetZoomPosition(int position);
+    void SelectLanguage(int language);
+    void ShowAbout();
+
+    TMainActions *Actions() const { return m_actions; }
+    TToolArea *ToolArea() const { return m_toolArea; }
+    TPageBar *PageBar() const { return m_pageBar; }
+    QTabWidget *PropertyTabs() const { return m_propertyTabs; }
+    QLabel *TitleBar() const { return m_titleBar; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void RegisterStrings() override;
+    void AfterTranslate() override;
 
 private:
-    QString m_documentName;
+    void createLayout();
+    void createViews();
+    void connectCommands();
+    void subscribe();
+    void restorePlacement();
+    void savePlacement();
+    // The unsaved-changes prompt; false when the command must stop.
+    bool confirmUnsavedChanges();
+    // The save dialog's path; empty when cancelled.
+    QString askSavePath();
+    void spreadChange(QObject *sender, int index);
+    void showNewDocument();
+    void updateEditActions();
+    void updateShadowButton();
+    bool editorFocused() const;
+    bool canUndo() const;
+    static bool isUserEvent(int type);
+    void showError(const QString &text);
+
+    std::unique_ptr<TFBDocument> m_document;
+    std::unique_ptr<TMainWindowStatusView> m_statusView;
+    TMainActions *m_actions;
+    QLabel *m_titleBar;
+    TGripSplitter *m_mainSplitter;
+    TToolArea *m_toolArea;
+    TGripSplitter *m_pageSplitter;
+    // The centre: the page bar above the page view.
+    QWidget *m_pageArea;
+    QVBoxLayout *m_pageAreaLayout;
+    TPageBar *m_pageBar;
+    QWidget *m_pageViewWidget = nullptr;
+    // The bottom: the pages panel and the property panels.
+    QTabWidget *m_propertyTabs;
+    QWidget *tsSeiten, *tsText, *tsBild, *tsFarbflaeche, *tsKalender;
+    QFileDialog *OpenDialog;
+    QFileDialog *SaveDialog;
+    // Filled in by createViews() once the page view and the pages panel exist.
+    TPageViewCommands *m_pageView = nullptr;
+    TPagesPanelCommands *m_pagesPanel = nullptr;
+    int m_viewIndex = 0;
+    // Runs once after the events of each user action, like an idle handler.
+    QTimer m_idle;
 };

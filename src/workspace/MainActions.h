@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+class QAction;
+class QActionGroup;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+
+// The menus and the toolbar of the main window: every entry as a named action, so the language
+// files translate them under the main window's section. The window connects the actions to its
+// commands; menu entries and toolbar buttons of one command are separate actions because their
+// captions differ ("&Neu" in the menu, "Neu" under the button).
+class TMainActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TMainActions(QMainWindow *window);
+
+    // The language entries in menu order, each with its language number as data.
+    QList<QAction *> languageActions() const;
+
+    QAction *mnuNeu, *mnuOeffnen, *mnuSpeichern, *mnuSpeichernUnter, *mnuDrucken, *mnuDruckereinrichtung,
+        *mnuBeenden;
+    QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
+    QAction *mnu800x600, *mnu1024x768;
+    QAction *mnuHandbuch, *mnuHaendler, *mnuUeber;
+    QAction *tbNeu, *tbOeffnen, *tbSpeichern, *tbDrucken, *tbRueckgaengig, *tbEntfernen, *tbAusrichtung, *tbText,
+        *tbBilderschatten, *tbSchliessen;
+    QMenu *mnuDatei, *mnuBearbeiten, *mnuSprache, *mnuFenstergroesse, *mnuHilfe;
+    QToolBar *ToolBar;
+
+private:
+    QAction *addMenuAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
+    QAction *addButton(const char *name, const QString &caption, const QString &themeIcon, int standardIcon);
+    QMenu *addMenu(const char *name, const QString &title);
+    void createFileMenu();
+    void createEditMenu();
+    void createLanguageMenu();
+    void createHelpMenus();
+    void createToolBar();
+
+    QMainWindow *m_window;
+    QActionGroup *m_languages;
+};

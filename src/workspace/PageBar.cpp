@@ -1,0 +1,84 @@
+#include "workspace/PageBar.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kBarHeight = 25;
+constexpr int kLabelWidth = 145;
+constexpr int kButtonSize = 23;
+constexpr int kTrackWidth = 100;
+
+// A small magnifier in the text colour of the palette.
+QPixmap zoomGlyph(const QPalette &palette)
+{
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 1.6));
+    painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+    painter.setPen(QPen(palette.color(QPalette::WindowText), 2.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(10, 10), QPointF(14, 14));
+    return glyph;
+}
+
+} // namespace
+
+TPageBar::TPageBar(QWidget *parent)
+    : QWidget(parent), btnSeiteZurueck(new QToolButton(this)), btnSeiteVor(new QToolButton(this)),
+      lblSeite(new QLabel(this)), imgZoom(new QLabel(this)), tbZoom(new QSlider(Qt::Horizontal, this))
+{
+    setFixedHeight(kBarHeight);
+    btnSeiteZurueck->setArrowType(Qt::LeftArrow);
+    btnSeiteZurueck->setAutoRaise(true);
+    btnSeiteZurueck->setObjectName(QStringLiteral("btnSeiteZurueck"));
+    btnSeiteVor->setArrowType(Qt::RightArrow);
+    btnSeiteVor->setAutoRaise(true);
+    btnSeiteVor->setObjectName(QStringLiteral("btnSeiteVor"));
+    lblSeite->setAlignment(Qt::AlignCenter);
+    imgZoom->setPixmap(zoomGlyph(palette()));
+    tbZoom->setRange(100, 800);
+    tbZoom->setValue(100);
+    connect(btnSeiteZurueck, &QToolButton::clicked, this, &TPageBar::pageBack);
+    connect(btnSeiteVor, &QToolButton::clicked, this, &TPageBar::pageForward);
+    connect(tbZoom, &QSlider::valueChanged, this, &TPageBar::zoomChanged);
+}
+
+void TPageBar::setSpreadCaption(const QString &caption)
+{
+    lblSeite->setText(caption);
+}
+
+QString TPageBar::spreadCaption() const
+{
+    return lblSeite->text();
+}
+
+void TPageBar::setZoomPosition(int position)
+{
+    const QSignalBlocker blocker(tbZoom);
+    tbZoom->setValue(position);
+}
+
+int TPageBar::zoomPosition() const
+{
+    return tbZoom->value();
+}
+
+void TPageBar::resizeEvent(QResizeEvent *)
+{
+    const int trackHeight = tbZoom->sizeHint().height();
+    const int trackLeft = width() - kTrackWidth - 5;
+    tbZoom->setGeometry(trackLeft, (height() - trackHeight) / 2, kTrackWidth, trackHeight);
+    imgZoom->setGeometry(trackLeft - 3 - 16, (height() - 16) / 2, 16, 16);
+
+    const int buttonTop = (height() - kButtonSize) / 2;
+    const int backLeft = width() / 2 - 97;
+    btnSeiteZurueck->setGeometry(backLeft, buttonTop, kButtonSize, kButtonSize);
+    lblSeite->setGeometry(backLeft + kButtonSize, 0, kLabelWidth, height());
+    btnSeiteVor->setGeometry(backLeft + kButtonSize + kLabelWidth, buttonTop, kButtonSize, kButtonSize);
+}

@@ -1,0 +1,14 @@
+#include "workspace/Resources.h"
+
+#include <QtGlobal>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(workspace);
+}
+
+void InitWorkspaceResources()
+{
+    static const bool initialised = (initResources(), true);
+    Q_UNUSED(initialised);
+}
