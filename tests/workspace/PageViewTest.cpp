@@ -1,0 +1,335 @@
+#include "PageViewFixture.h"
+
+#include "pictures/BildManager.h"
+#include "workspace/ZereroduMainview.h"
+#include "workspace/ZereroduMainviewMenu.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+using namespace PageViewFixture;
+
+namespace {
+
+// A page view of 800 × 600 on an album of the type.
+class PageViewTest : public ::testing::Test
+{
+protected:
+    void open(int type, int count)
+    {
+        MakeAlbum(doc, type, count);
+        view = std::make_unique<TFBMainView>(&doc);
+        view->resize(800, 600);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    void rightClick(QPoint at)
+    {
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+        view->ContextMenu().Menu().hide();
+    }
+    bool enabled(TMainViewMenu::Entry entry) { return view->ContextMenu().Action(entry)->isEnabled(); }
+    bool visible(TMainViewMenu::Entry entry) { return view->ContextMenu().Action(entry)->isVisible(); }
+    void wheel(QPoint at, int delta)
+    {
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    void shiftDrag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, from);
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, to);
+    }
+    static void answerYesToNextQuestion()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+    }
+
+    TFBDocument doc;
+    std::unique_ptr<TFBMainView> view;
+};
+
+TEST_F(PageViewTest, ZoomOneHasNoScrollBarsAndShiftDoesNotPan)
+{
+    open(kBookA5, 24);
+    EXPECT_EQ(view->HorzScrollMax(), 0);
+    EXPECT_EQ(view->VertScrollMax(), 0);
+    shiftDrag({400, 300}, {300, 200});
+    EXPECT_EQ(view->HorzScrollPos(), 0);
+    EXPECT_EQ(view->VertScrollPos(), 0);
+}
+
+TEST_F(PageViewTest, ZoomTwoStartsCentredAndShiftDragPans)
+{
+    open(kBookA5, 24);
+    view->SetZoom(2);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->HorzScrollMax(), 0);
+    ASSERT_GT(view->VertScrollMax(), 0);
+    // The spread's centre stays in the middle of the client area.
+    const TPointF size = doc.SpreadSize();
+    view->SetupTransformation();
+    const TPointF centre = view->Transformation().TransformPoint(size.X / 2, size.Y / 2);
+    EXPECT_NEAR(centre.X, view->viewport()->width() / 2.0, 2.5);
+    EXPECT_NEAR(centre.Y, view->viewport()->height() / 2.0, 2.5);
+    EXPECT_NEAR(view->HorzScrollPos(), view->HorzScrollMax() / 2, 3);
+
+    const QPoint start(view->HorzScrollPos(), view->VertScrollPos());
+    shiftDrag({400, 300}, {370, 280});
+    EXPECT_EQ(view->HorzScrollPos(), start.x() + 30);
+    EXPECT_EQ(view->VertScrollPos(), start.y() + 20);
+}
+
+TEST_F(PageViewTest, CtrlWheelZoomsInFivePercentStepsAboutTheMouseAndStops)
+{
+    open(kBookA5, 24);
+    QSignalSpy zoomed(view.get(), &TFBMainView::OnZoomChanged);
+    const QPoint mouse(250, 200);
+    wheel(mouse, -120);
+    EXPECT_FLOAT_EQ(view->ZoomFactor(), 1.05f);
+    // The scroll bars that appeared with the first step took their room from the client area.
+    QCoreApplication::processEvents();
+    view->SetupTransformation();
+    const TPointF under = view->Transformation().InverseTransformPoint(250, 200);
+    wheel(mouse, -120);
+    EXPECT_FLOAT_EQ(view->ZoomFactor(), 1.05f * 1.05f);
+    EXPECT_EQ(zoomed.count(), 2);
+    QCoreApplication::processEvents();
+    view->SetupTransformation();
+    const TPointF after = view->Transformation().TransformPoint(under.X, under.Y);
+    EXPECT_NEAR(after.X, mouse.x(), 1.5);
+    EXPECT_NEAR(after.Y, mouse.y(), 1.5);
+
+    for (int i = 0; i < 60; ++i)
+        wheel(mouse, -120);
+    EXPECT_FLOAT_EQ(view->ZoomFactor(), 8);
+    for (int i = 0; i < 60; ++i)
+        wheel(mouse, 120);
+    EXPECT_FLOAT_EQ(view->ZoomFactor(), 1);
+    const int changes = zoomed.count();
+    wheel(mouse, 120);
+    EXPECT_EQ(zoomed.count(), changes) << "no zoom change below 1";
+}
+
+TEST_F(PageViewTest, HitTestingOnBothPagesOfABookSpreadAndTheEmptyCoverHalf)
+{
+    open(kBookA5, 24);
+    const float w = doc.PageWidth;
+    const float h = doc.PageHeight;
+
+    const QPoint coverHalf = ClientPoint(*view, doc.Pages.first(), -w / 2, h / 2);
+    EXPECT_EQ(view->PageAt(coverHalf.x(), coverHalf.y()), nullptr);
+    EXPECT_EQ(view->ElementAt(coverHalf.x(), coverHalf.y(), TFBMainView::HitAll), nullptr);
+    const QPoint firstPage = ClientPoint(*view, doc.Pages.first(), w / 2, h / 2);
+    EXPECT_EQ(view->PageAt(firstPage.x(), firstPage.y()), doc.Pages.first());
+    EXPECT_EQ(view->PageAt(5, 5), nullptr);
+
+    view->SetViewIndex(3);
+    for (TFBPage *page : {doc.LeftPage(3), doc.RightPage(3)}) {
+        const QPoint centre = ClientPoint(*view, page, w / 2, h / 2);
+        EXPECT_EQ(view->PageAt(centre.x(), centre.y()), page);
+        ASSERT_FALSE(page->Piclist.isEmpty());
+        const TFBElement *frame = page->Piclist.first();
+        const QPoint onFrame = ElementCentre(*view, *frame);
+        EXPECT_EQ(view->ElementAt(onFrame.x(), onFrame.y(), TFBMainView::HitAll), frame);
+        EXPECT_EQ(view->ElementAt(onFrame.x(), onFrame.y(), TFBMainView::HitElements), nullptr);
+    }
+}
+
+TEST_F(PageViewTest, CoverIsWrittenOnTheEmptyLeftHalfOfSpreadZero)
+{
+    open(kBookA5, 24);
+    view->viewport()->repaint();
+    const QImage &bitmap = view->BackBitmap();
+    const QPoint from = ClientPoint(*view, doc.Pages.first(), -doc.PageWidth, 0);
+    const QPoint to = ClientPoint(*view, doc.Pages.first(), -doc.Stegbreite - 1, doc.PageHeight);
+    int coverBackground = 0;
+    int coverText = 0;
+    for (int y = from.y(); y < to.y(); ++y) {
+        for (int x = from.x(); x < to.x(); ++x) {
+            const QRgb pixel = bitmap.pixel(x, y);
+            coverBackground += pixel == qRgb(240, 240, 240);
+            coverText += pixel == qRgb(208, 208, 208);
+        }
+    }
+    EXPECT_GT(coverBackground, 1000);
+    EXPECT_GT(coverText, 200) << "the word Cover in light grey";
+}
+
+TEST_F(PageViewTest, RightClickOnEmptyCanvasShowsThePageCommands)
+{
+    open(kBookA5, 24);
+    rightClick({3, 3});
+    EXPECT_EQ(view->ContextElement(), nullptr);
+    EXPECT_EQ(view->ContextPage(), nullptr);
+    for (auto entry : {TMainViewMenu::ToggleOrientation, TMainViewMenu::InsertBefore, TMainViewMenu::DeletePage,
+                       TMainViewMenu::NextPage})
+        EXPECT_TRUE(visible(entry)) << entry;
+    for (auto entry : {TMainViewMenu::RotateLeft, TMainViewMenu::Cut, TMainViewMenu::Delete,
+                       TMainViewMenu::PageBackground, TMainViewMenu::PageFrame})
+        EXPECT_FALSE(visible(entry)) << entry;
+    EXPECT_FALSE(enabled(TMainViewMenu::PreviousPage));
+    EXPECT_TRUE(enabled(TMainViewMenu::NextPage));
+}
+
+struct TPageRuleCase {
+    int type;
+    int screenMode; // -1: as the type sets it
+    int spread;     // -1: the last one
+    bool canInsert;
+    bool canDelete;
+};
+
+class PageRulesTest : public PageViewTest, public ::testing::WithParamInterface<TPageRuleCase>
+{
+};
+
+TEST_P(PageRulesTest, InsertAndDeleteEntriesFollowTheRules)
+{
+    const TPageRuleCase c = GetParam();
+    open(c.type, c.type == kCalendarA4 ? 2027 : 8);
+    if (c.screenMode >= 0)
+        doc.ScreenMode = uint8_t(c.screenMode);
+    view->SetViewIndex(c.spread < 0 ? doc.SpreadCount() - 1 : c.spread);
+    rightClick({3, 3});
+    EXPECT_EQ(enabled(TMainViewMenu::InsertBefore), c.canInsert);
+    EXPECT_EQ(enabled(TMainViewMenu::InsertAfter), c.canInsert);
+    EXPECT_EQ(enabled(TMainViewMenu::DeletePage), c.canDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PageRulesTest,
+                         ::testing::Values(TPageRuleCase{kSinglePages, 0, 0, true, true},
+                                           TPageRuleCase{kSinglePages, 0, -1, true, true},
+                                           TPageRuleCase{kBookA5, 1, 0, false, false},
+                                           TPageRuleCase{kBookA5, 1, 2, true, true},
+                                           TPageRuleCase{kBookA5, 1, -1, false, false},
+                                           TPageRuleCase{kSinglePages, 2, 0, false, false},
+                                           TPageRuleCase{kSinglePages, 2, 1, true, true},
+                                           TPageRuleCase{kSinglePages, 2, -1, false, false},
+                                           TPageRuleCase{kCalendarA4, -1, 3, false, false}));
+
+TEST_F(PageViewTest, InsertingAfterShowsTheNewSpreadAndDeletingTheLastStaysOnAPage)
+{
+    open(kSinglePages, 3);
+    QSignalSpy shown(view.get(), &TFBMainView::ViewChanged);
+    view->SetViewIndex(2);
+    view->InsertPages(true);
+    EXPECT_EQ(doc.Pages.count(), 4);
+    EXPECT_EQ(view->ViewIndex(), 3);
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.takeFirst().at(0).toInt(), 3);
+
+    answerYesToNextQuestion();
+    view->DeletePages();
+    EXPECT_EQ(doc.Pages.count(), 3);
+    EXPECT_EQ(view->ViewIndex(), 2) << "the view stays on the new last spread";
+    EXPECT_NE(doc.LeftPage(view->ViewIndex()), nullptr);
+}
+
+TEST_F(PageViewTest, LeftClickSelectsAndTheSelectionCommandsFollowTheElementKind)
+{
+    open(kCalendarA4, 2027);
+    QSignalSpy selected(view.get(), &TFBMainView::OnSelectionChanged);
+    TFBPage *page = doc.Pages.at(1);
+    view->SetViewIndex(1);
+    const TFBElement *calendar = page->Kalenderlist.first();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ElementCentre(*view, *calendar));
+    EXPECT_EQ(view->FocusedElement(), calendar);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_FALSE(view->CanDelete());
+
+    view->InsertTextElement();
+    ASSERT_EQ(page->Elementlist.count(), 1);
+    TFBElement *text = page->Elementlist.first();
+    EXPECT_EQ(view->FocusedElement(), text);
+    EXPECT_TRUE(view->CanDelete());
+    EXPECT_TRUE(view->CanDuplicate());
+    EXPECT_TRUE(doc.Modified);
+    view->DeleteSelection();
+    EXPECT_TRUE(page->Elementlist.isEmpty());
+    EXPECT_EQ(view->FocusedElement(), nullptr);
+
+    const TFBElement *frame = page->Piclist.first();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ElementCentre(*view, *frame));
+    EXPECT_EQ(view->FocusedElement(), frame);
+    EXPECT_FALSE(view->CanDelete()) << "an empty frame";
+    EXPECT_FALSE(view->CanDuplicate());
+}
+
+// Pictures for the tests that paint them.
+class PageViewPhotoTest : public PageViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        open(kBookA5, 8);
+        FillAlbum(doc, MakePhotos(dir, 12, {600, 400}));
+        view->SetViewIndex(1);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PageViewPhotoTest, ContextMenuTurnsTheFramesPicture)
+{
+    auto *frame = static_cast<TFBPictureElement *>(doc.LeftPage(1)->Piclist.first());
+    ASSERT_TRUE(frame->HasPicture());
+    rightClick(ElementCentre(*view, *frame));
+    EXPECT_EQ(view->ContextElement(), frame);
+    EXPECT_TRUE(visible(TMainViewMenu::RotateLeft));
+    EXPECT_FALSE(visible(TMainViewMenu::InsertBefore));
+    EXPECT_EQ(enabled(TMainViewMenu::RotateLeft), frame->CanZoomAndTrack());
+    EXPECT_EQ(enabled(TMainViewMenu::ChangeColor), !frame->CanZoomAndTrack());
+    EXPECT_TRUE(enabled(TMainViewMenu::Delete));
+
+    const QSize before = TBildmanager::Instance().GetBitmap(frame->RefIndex()).size();
+    view->ContextMenu().Action(TMainViewMenu::RotateRight)->trigger();
+    const QSize after = TBildmanager::Instance().GetBitmap(frame->RefIndex()).size();
+    EXPECT_EQ(after, before.transposed());
+}
+
+TEST_F(PageViewPhotoTest, ScrollingAndZoomingDecodeNoPictureAgain)
+{
+    view->viewport()->repaint();
+    QList<qint64> decoded;
+    for (const auto &item : TBildmanager::Instance().Items) {
+        ASSERT_TRUE(item->Bitmap.has_value());
+        decoded << item->Bitmap->cacheKey();
+    }
+    view->SetZoom(3);
+    view->viewport()->repaint();
+    view->SetHorzScrollPos(view->HorzScrollPos() + 40);
+    view->viewport()->repaint();
+    view->SetZoomAt(100, 100, 1.5f);
+    view->viewport()->repaint();
+    QList<qint64> after;
+    for (const auto &item : TBildmanager::Instance().Items)
+        after << (item->Bitmap ? item->Bitmap->cacheKey() : 0);
+    EXPECT_EQ(after, decoded);
+}
+
+TEST_F(PageViewPhotoTest, RepaintRenewsOnlyTheUpdateRectangle)
+{
+    view->viewport()->repaint();
+    TFBPage *page = doc.LeftPage(1);
+    const QPoint inside = ClientPoint(*view, page, 3, doc.PageHeight - 3);
+    const QPoint outside = ClientPoint(*view, page, doc.PageWidth - 3, doc.PageHeight - 3);
+    ASSERT_EQ(view->BackBitmap().pixel(inside), qRgb(255, 255, 255));
+    page->Seitenfarbe = 0x0000FF; // red
+    view->viewport()->repaint(QRect(inside - QPoint(4, 4), QSize(9, 9)));
+    EXPECT_EQ(view->BackBitmap().pixel(inside), qRgb(255, 0, 0));
+    EXPECT_EQ(view->BackBitmap().pixel(outside), qRgb(255, 255, 255));
+}
+
+} // namespace
