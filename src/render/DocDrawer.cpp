@@ -49,13 +49,25 @@ void AddPunchHole(TDrawContext &ctx, float x)
     ctx.LineTo(x + 0.7f, 0);
 }
 
-// Fills an axis-parallel rectangle without outline. Where the transformation keeps it axis-parallel
-// the painter's rectangle fill does it, many times faster on 32-bit bitmaps than a polygon fill.
-void FillRectangle(TDrawContext &ctx, float left, float top, float right, float bottom, uint32_t colour)
+bool KeepsRectanglesUpright(TDrawContext &ctx)
 {
     const TTransformation::TMatrix &m = ctx.Transformation().Matrix();
-    const bool upright = (IsNearZero(m[1]) && IsNearZero(m[3])) || (IsNearZero(m[0]) && IsNearZero(m[4]));
-    if (!upright) {
+    return (IsNearZero(m[1]) && IsNearZero(m[3])) || (IsNearZero(m[0]) && IsNearZero(m[4]));
+}
+
+void FillDeviceRect(TDrawContext &ctx, const QRect &r, uint32_t colour)
+{
+    ctx.Canvas().fillRect(r, QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+}
+
+// Axis-parallel rectangles are filled and outlined by the painter's rectangle fill where the
+// transformation keeps them axis-parallel: on 32-bit bitmaps that is many times faster than
+// filling or stroking the same rectangle as a polygon.
+
+// Fills the rectangle without outline.
+void FillRectangle(TDrawContext &ctx, float left, float top, float right, float bottom, uint32_t colour)
+{
+    if (!KeepsRectanglesUpright(ctx)) {
         ctx.SetPenStyle(TPenStyle::Clear);
         ctx.Brush().Color = colour;
         ctx.Rectangle(left, top, right, bottom);
@@ -63,16 +75,25 @@ void FillRectangle(TDrawContext &ctx, float left, float top, float right, float 
         return;
     }
     const TRect r = ctx.Transformation().TransformedBounds(left, top, right, bottom);
-    ctx.Canvas().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()),
-                          QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+    FillDeviceRect(ctx, QRect(r.Left, r.Top, r.Width(), r.Height()), colour);
 }
 
-// An outline in the pen's colour and width around the rectangle.
-void OutlineRectangle(TDrawContext &ctx, float left, float top, float right, float bottom)
+// Outlines the rectangle with the thinnest pen in the colour.
+void OutlineRectangle(TDrawContext &ctx, float left, float top, float right, float bottom, uint32_t colour)
 {
-    ctx.Brush().Style = TBrushStyle::Clear;
-    ctx.Rectangle(left, top, right, bottom);
-    ctx.Brush().Style = TBrushStyle::Solid;
+    ctx.SetPenColor(colour);
+    ctx.SetPenWidth(0);
+    if (!KeepsRectanglesUpright(ctx) || ctx.DevicePenWidth() != 1) {
+        ctx.Brush().Style = TBrushStyle::Clear;
+        ctx.Rectangle(left, top, right, bottom);
+        ctx.Brush().Style = TBrushStyle::Solid;
+        return;
+    }
+    const TRect r = ctx.Transformation().TransformedBounds(left, top, right, bottom);
+    FillDeviceRect(ctx, QRect(r.Left, r.Top, r.Width() + 1, 1), colour);
+    FillDeviceRect(ctx, QRect(r.Left, r.Bottom, r.Width() + 1, 1), colour);
+    FillDeviceRect(ctx, QRect(r.Left, r.Top, 1, r.Height() + 1), colour);
+    FillDeviceRect(ctx, QRect(r.Right, r.Top, 1, r.Height() + 1), colour);
 }
 
 } // namespace
@@ -112,8 +133,7 @@ void TDocumentDrawer::DrawPage(TFBPage &page, TDrawContext &ctx, bool bare, bool
     const float height = page.Document->PageHeight;
     if (!bare) {
         FillRectangle(ctx, 0, 0, width, height, page.Seitenfarbe);
-        ctx.SetPenColor(kPageOutlineColor);
-        OutlineRectangle(ctx, 0, 0, width, height);
+        OutlineRectangle(ctx, 0, 0, width, height, kPageOutlineColor);
     }
     ctx.ClipRect(RGN_COPY, 0, 0, width, height);
     const TClipScope clip(ctx);
@@ -211,17 +231,19 @@ void TDocumentDrawer::drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx
     if (doc.ScreenMode != 1)
         return;
     FillRectangle(ctx, 0, 0, w, h, kCoverColor);
-    ctx.SetPenColor(kCoverOutlineColor);
-    ctx.SetPenWidth(0);
-    OutlineRectangle(ctx, 0, 0, w, h);
+    OutlineRectangle(ctx, 0, 0, w, h, kCoverOutlineColor);
     TFont font;
     font.Bold = true;
     font.Size = std::nearbyint(h / 5);
     font.Color = kCoverTextColor;
     ctx.SetFont(font);
+    // The word lies where the page of its half goes; it shows only on a half without a page, and
+    // large glyphs are costly enough to leave out where a page covers them anyway.
     const QString cover = CoverText();
-    ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, 0, 0, w / 2, h);
-    ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, w / 2, 0, w, h);
+    if (!doc.LeftPage(spread))
+        ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, 0, 0, w / 2, h);
+    if (!doc.RightPage(spread))
+        ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, w / 2, 0, w, h);
 }
 
 void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &ctx) const
@@ -231,10 +253,8 @@ void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &
     const float h = doc.PageHeight;
     if (doc.PrintSetting != kPrintSettingPunched) {
         FillRectangle(ctx, 0, 0, w, h, page.Seitenfarbe);
-        if (doc.ScreenMode != 1) {
-            ctx.SetPenColor(kPageOutlineColor);
-            OutlineRectangle(ctx, 0, 0, w, h);
-        }
+        if (doc.ScreenMode != 1)
+            OutlineRectangle(ctx, 0, 0, w, h, kPageOutlineColor);
         return;
     }
     ctx.Brush().Color = page.Seitenfarbe;
