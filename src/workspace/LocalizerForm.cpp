@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWidget>
@@ -57,12 +58,12 @@ private:
         const bool captioned = qobject_cast<QAbstractButton *>(m_object) ||
                                qobject_cast<QLabel *>(m_object) || qobject_cast<QAction *>(m_object);
         if (m_property == QLatin1String("Caption")) {
-            if (window)
-                m_qtProperty = "windowTitle";
-            else if (widget && (m_tabs = tabWidgetOf(widget)))
+            if (widget && (m_tabs = tabWidgetOf(widget)))
                 return true;
-            else if (has("title"))
+            if (has("title"))
                 m_qtProperty = "title";
+            else if (window)
+                m_qtProperty = "windowTitle";
             else if (captioned)
                 m_qtProperty = "text";
         } else if (m_property == QLatin1String("Hint")) {
@@ -155,6 +156,21 @@ void translateComponent(QObject *component, const QString &section, const TMyMem
     }
 }
 
+// The tool tip Qt makes up for an action without one: its text without "&" and "...".
+bool isDefaultToolTip(const QObject *component, const QString &toolTip)
+{
+    const auto *action = qobject_cast<const QAction *>(component);
+    if (!action)
+        return false;
+    QString stripped = action->text();
+    stripped.remove(QStringLiteral("...")).remove(QStringLiteral("…"));
+    for (qsizetype i = 0; i < stripped.size(); ++i) {
+        if (stripped[i] == QLatin1Char('&'))
+            stripped.remove(i, 1);
+    }
+    return toolTip == stripped.trimmed();
+}
+
 void collectComponent(QObject *component, const QString &section)
 {
     const QString name = component->objectName();
@@ -170,13 +186,16 @@ void collectComponent(QObject *component, const QString &section)
             continue;
         collected.append(text.target());
         const QString value = text.read();
-        if (value.trimmed().isEmpty())
+        if (value.trimmed().isEmpty() ||
+            (qstrcmp(property, "Hint") == 0 && isDefaultToolTip(component, value)))
             continue;
         Localizer().Collect(section, name + QLatin1Char('.') + QLatin1String(property), value);
     }
 }
 
-// The form and every named object below it, except those of nested forms and Qt's own parts.
+// The form and every named object below it, except nested forms (they have their own section)
+// and the insides of other windows the form owns, such as Qt's file dialogs: of those only the
+// window itself counts.
 void forEachComponent(QObject *object, bool isRoot, const std::function<void(QObject *)> &visit)
 {
     if (!isRoot && dynamic_cast<TLocalizerForm *>(object))
@@ -184,6 +203,9 @@ void forEachComponent(QObject *object, bool isRoot, const std::function<void(QOb
     const QString name = object->objectName();
     if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
         visit(object);
+    const auto *widget = qobject_cast<QWidget *>(object);
+    if (!isRoot && widget && widget->isWindow() && !qobject_cast<const QMenu *>(widget))
+        return;
     for (QObject *child : object->children())
         forEachComponent(child, false, visit);
 }

@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -46,6 +48,11 @@ public:
         name(tabs, "pcSeiten");
         name(page, "tsAllgemein");
         name(action, "actDrucken");
+        name(newAction, "actNeu");
+        name(fileMenu, "mnuDatei");
+        name(openDialog, "OpenDialog");
+        openDialog->setOption(QFileDialog::DontUseNativeDialog);
+        openDialog->setWindowTitle(QStringLiteral("Datei öffnen"));
         kind->addItems({QStringLiteral("Eins"), QStringLiteral("Zwei")});
         memo->setPlainText(QStringLiteral("a\nb\nc\nd"));
         tabs->addTab(page, QStringLiteral("Allgemein"));
@@ -66,6 +73,9 @@ public:
     QTabWidget *tabs = new QTabWidget(this);
     QWidget *page = new QWidget;
     QAction *action = new QAction(QStringLiteral("Drucken"), this);
+    QAction *newAction = new QAction(QStringLiteral("&Neu..."), this);
+    QMenu *fileMenu = new QMenu(QStringLiteral("&Datei"), this);
+    QFileDialog *openDialog = new QFileDialog(this);
     TTestPanel *panel = nullptr;
 
 protected:
@@ -91,6 +101,8 @@ const QByteArray kEnglish = QStringLiteral("[TTestDlg]\r\n"
                                            "edName.Text=Your name\r\n"
                                            "actDrucken.Hint=Prints the album\r\n"
                                            "tsAllgemein.Caption=General\r\n"
+                                           "mnuDatei.Caption=&File\r\n"
+                                           "OpenDialog.Caption=Open file\r\n"
                                            "cbArt.Items0=One\r\n"
                                            "cbArt.Items1=Two\r\n"
                                            "cbArt.Items2=Three\r\n"
@@ -128,6 +140,8 @@ TEST_F(LocalizerFormTest, AFormTranslatesItsNamedComponents)
     EXPECT_EQ(dialog.action->toolTip(), QStringLiteral("Prints the album"));
     EXPECT_EQ(dialog.action->text(), QStringLiteral("Drucken"));
     EXPECT_EQ(dialog.tabs->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(dialog.fileMenu->title(), QStringLiteral("&File"));
+    EXPECT_EQ(dialog.openDialog->windowTitle(), QStringLiteral("Open file"));
     EXPECT_EQ(dialog.panel->label->text(), QStringLiteral("Panel"));
     EXPECT_EQ(dialog.message, QStringLiteral("Printing page %d"));
     EXPECT_EQ(dialog.afterTranslateRuns, 2);
@@ -171,6 +185,12 @@ TEST_F(LocalizerFormTest, CollectingModeGathersTheGermanTexts)
     EXPECT_EQ(text("TTestDlg", "edName.Text"), QStringLiteral("Name"));
     EXPECT_EQ(text("TTestDlg", "actDrucken.Hint"), QStringLiteral("Druckt"));
     EXPECT_EQ(text("TTestDlg", "tsAllgemein.Caption"), QStringLiteral("Allgemein"));
+    EXPECT_EQ(text("TTestDlg", "mnuDatei.Caption"), QStringLiteral("&Datei"));
+    EXPECT_EQ(text("TTestDlg", "actNeu.Caption"), QStringLiteral("&Neu..."));
+    EXPECT_EQ(text("TTestDlg", "actNeu.Hint"), QStringLiteral("<none>")) << "Qt's made-up tool tip";
+    EXPECT_EQ(text("TTestDlg", "OpenDialog.Caption"), QStringLiteral("Datei öffnen"));
+    const QStringList keys = collected.ReadSection(QStringLiteral("TTestDlg"));
+    EXPECT_FALSE(keys.contains(QStringLiteral("lookInLabel.Caption"))) << "the insides of Qt's file dialog";
     EXPECT_EQ(text("TTestDlg", "cbArt.Items1"), QStringLiteral("Zwei"));
     EXPECT_EQ(text("TTestDlg", "Memo1.Lines3"), QStringLiteral("d"));
     EXPECT_EQ(text("TTestDlg", "lblPanel.Caption"), QStringLiteral("<none>"));
