@@ -1,7 +1,6 @@
 #include "render/DrawContext.h"
 
 #include "platform/Error.h"
-#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +74,8 @@ int measuringPixels(const TFont &font)
 int measuredWidth(const TFontInfo &info, int pixels, QStringView text)
 {
     int64_t design = 0;
-    for (QChar c : text)
-        design += info.AdvanceWidths()[Windows1252::fromUnicode(c)];
+    for (qsizetype i = 0; i < text.size(); ++i)
+        design += info.Advance(text, i);
     return roundToInt(static_cast<double>(design) * pixels / info.EmSize());
 }
 
@@ -521,8 +520,8 @@ void TDrawContext::DrawText(const QString &text, int align, float x, float y)
     std::vector<int> positions;
     positions.reserve(text.size());
     double acc = 0;
-    for (QChar c : text) {
-        acc += static_cast<double>(info.AdvanceWidths()[Windows1252::fromUnicode(c)]) / info.EmSize() * q;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        acc += static_cast<double>(info.Advance(text, i)) / info.EmSize() * q;
         positions.push_back(static_cast<int>(std::trunc(acc + 0.5)));
     }
     if (align == TEXT_ALIGN_RIGHT && !positions.empty()) {
@@ -572,15 +571,21 @@ void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std:
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(glyphPositions);
-    run.setUnderline(m_font.Underline);
-    run.setStrikeOut(m_font.StrikeOut);
 
     m_canvas->save();
     m_canvas->translate(origin.X, origin.Y);
     // The escapement turns counter-clockwise on the device, QPainter turns clockwise.
     m_canvas->rotate(-m_escapement / 10.0);
-    m_canvas->setPen(qtColor(DeviceColor(m_font.Color)));
+    const QColor colour = qtColor(DeviceColor(m_font.Color));
+    m_canvas->setPen(colour);
     m_canvas->drawGlyphRun(QPointF(0, 0), run);
+    // The lines span the advances of the characters, in the turned frame of the text.
+    const qreal thickness = std::max<qreal>(1, raw.lineThickness());
+    if (m_font.Underline)
+        m_canvas->fillRect(QRectF(0, ascent + raw.underlinePosition(), positions.back(), thickness), colour);
+    if (m_font.StrikeOut)
+        m_canvas->fillRect(QRectF(0, ascent - raw.xHeight() / 2 - thickness / 2, positions.back(), thickness),
+                           colour);
     m_canvas->restore();
 }
 

@@ -42,6 +42,27 @@ float TFontInfo::CharAdvance(uint8_t code, float height) const
     return static_cast<float>(m_advanceWidths[code]) / static_cast<float>(m_emSize) * height;
 }
 
+int TFontInfo::Advance(QStringView text, qsizetype i) const
+{
+    const QChar c = text[i];
+    const unsigned char code = Windows1252::fromUnicode(c);
+    if (code != '?' || c == u'?')
+        return m_advanceWidths[code];
+    if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+        return 0;
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    const char32_t character = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+    const auto known = m_glyphAdvances.constFind(character);
+    if (known != m_glyphAdvances.constEnd())
+        return *known;
+    // As in the table, a character the face has no glyph for takes the width of its default glyph.
+    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(text.mid(i, pair ? 2 : 1).toString());
+    const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    const int advance = advances.isEmpty() ? m_advanceWidths['?'] : roundToInt(advances.first().x());
+    m_glyphAdvances.insert(character, advance);
+    return advance;
+}
+
 // The face is resolved the way the system's font configuration resolves it (a face that is not
 // installed gets its metric-compatible substitute), then read at one em so that a pixel is a
 // design unit.
@@ -53,6 +74,7 @@ void TFontInfo::Measure()
     const int unitsPerEm = roundToInt(raw.unitsPerEm());
     m_emSize = unitsPerEm > 0 ? unitsPerEm : kDefaultEmSize;
     raw.setPixelSize(m_emSize);
+    m_rawFont = raw;
 
     QString codes(256, QChar(0));
     for (int code = 0; code < 256; ++code)

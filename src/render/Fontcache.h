@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <QHash>
+#include <QRawFont>
 #include <QString>
 
 // A logical font as the document and the rich text describe it: face name, size in points, style,
@@ -57,6 +59,10 @@ public:
 
     // The advance of one character code in whatever unit height is given.
     float CharAdvance(uint8_t code, float height) const;
+    // The advance in design units of the character at index i of the text: from the table where
+    // Windows-1252 holds the character, otherwise from the face's own glyph. A surrogate pair is
+    // one character; its second half takes no room.
+    int Advance(QStringView text, qsizetype i) const;
 
 private:
     void Measure();
@@ -65,6 +71,8 @@ private:
     int m_emSize = 2048;
     std::array<int, 256> m_advanceWidths{};
     TTextMetric m_textMetrics;
+    QRawFont m_rawFont; // at one em
+    mutable QHash<char32_t, int> m_glyphAdvances; // characters outside the table, once measured
 };
 
 // The program-wide cache of design metrics, one entry per face name (case-sensitive) and style.

@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
-#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -48,41 +47,12 @@ QString availableFaceOrArial(const QString &face)
     return face;
 }
 
-// The design advance of a character outside Windows-1252, read from the font's own glyph.
-float wideAdvance(const TFontInfo &info, QStringView character)
-{
-    static QHash<const TFontInfo *, QRawFont> rawFonts; // cache entries live as long as the program
-    auto raw = rawFonts.find(&info);
-    if (raw == rawFonts.end()) {
-        QFont font(info.Font().Name);
-        font.setPixelSize(info.EmSize());
-        font.setBold(info.Font().Bold);
-        font.setItalic(info.Font().Italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setKerning(false);
-        raw = rawFonts.insert(&info, QRawFont::fromFont(font));
-    }
-    const QList<quint32> glyphs = raw->glyphIndexesForString(character.toString());
-    if (glyphs.isEmpty())
-        return 0;
-    const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-    return advances.isEmpty() ? 0 : float(advances.first().x());
-}
-
-// Design advances of the characters of a text in millimetres, accumulated; a surrogate pair is
-// measured as one character whose second half takes no room.
+// Design advances of the characters of a text in millimetres, accumulated.
 void accumulateAdvances(const TFontInfo &info, const QString &text, float unitsToMm, float *positions)
 {
     float advance = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const unsigned char code = c.unicode() < 0x80 ? uchar(c.unicode()) : Windows1252::fromUnicode(c);
-        if (code != '?' || c == u'?')
-            advance += float(info.AdvanceWidths()[code]) * unitsToMm;
-        else if (c.isHighSurrogate() && i + 1 < text.size())
-            advance += wideAdvance(info, QStringView(text).sliced(i, 2)) * unitsToMm;
-        else if (!c.isLowSurrogate())
-            advance += wideAdvance(info, QStringView(text).sliced(i, 1)) * unitsToMm;
+        advance += float(info.Advance(text, i)) * unitsToMm;
         positions[i] = advance;
     }
 }

@@ -149,6 +149,130 @@ TEST_F(DrawContextTest, RightAlignedTextEndsAtX)
     EXPECT_EQ(context.Brush().Style, TBrushStyle::Solid);
 }
 
+// Pixels where two drawings of the same size differ, as coordinates along a turned text (along,
+// down) for a device font escapement in tenths of a degree counter-clockwise.
+std::vector<QPointF> differingPixels(const QImage &a, const QImage &b, int escapement)
+{
+    const double e = escapement / 10.0 * M_PI / 180;
+    std::vector<QPointF> pixels;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                pixels.push_back({x * std::cos(e) - y * std::sin(e), x * std::sin(e) + y * std::cos(e)});
+    return pixels;
+}
+
+struct TExtent {
+    double low = 1e9;
+    double high = -1e9;
+    double sum = 0;
+};
+
+// The extent of the pixels along the text or across it.
+TExtent extentOf(const std::vector<QPointF> &pixels, bool along)
+{
+    TExtent extent;
+    for (const QPointF &p : pixels) {
+        const double coordinate = along ? p.x() : p.y();
+        extent.low = std::min(extent.low, coordinate);
+        extent.high = std::max(extent.high, coordinate);
+        extent.sum += coordinate;
+    }
+    return extent;
+}
+
+// A word at 18 pt and 5 pixels per millimetre, turned by angle about its origin.
+QImage drawnWord(float angle, const TFont &font, int *escapement = nullptr)
+{
+    QImage image(400, 400, QImage::Format_ARGB32);
+    image.fill(0xFFFFFFFF);
+    TBitmapDrawContext context(image);
+    context.Transformation().Translate(200, 200);
+    context.Transformation().Scale(5);
+    context.Transformation().Rotate(angle);
+    context.SetFont(font);
+    context.DrawText(QStringLiteral("Wolke"), 0, 0, 0);
+    if (escapement)
+        *escapement = context.DeviceFontEscapement();
+    return image;
+}
+
+TEST(DrawTextDecorationTest, LinesLieUnderAndThroughTheTurnedWord)
+{
+    QImage white(400, 400, QImage::Format_ARGB32);
+    white.fill(0xFFFFFFFF);
+    for (const float angle : {0.0f, 30.0f, 90.0f, 200.0f}) {
+        for (const bool underline : {true, false}) {
+            SCOPED_TRACE(testing::Message() << angle << (underline ? "° underline" : "° strike-out"));
+            TFont font;
+            font.Size = 18;
+            int escapement = 0;
+            const QImage plain = drawnWord(angle, font, &escapement);
+            (underline ? font.Underline : font.StrikeOut) = true;
+            const std::vector<QPointF> word = differingPixels(plain, white, escapement);
+            const std::vector<QPointF> line = differingPixels(drawnWord(angle, font), plain, escapement);
+            ASSERT_GT(line.size(), 100u);
+            // The line runs from the start of the word to its end, not beyond.
+            const TExtent wordAlong = extentOf(word, true), lineAlong = extentOf(line, true);
+            EXPECT_NEAR(lineAlong.low, wordAlong.low, 6);
+            EXPECT_NEAR(lineAlong.high, wordAlong.high, 6);
+            // "Wolke" has no descenders: the underline lies at or below the bottom of the letters,
+            // the strike-out through their lower half.
+            const TExtent wordDown = extentOf(word, false), lineDown = extentOf(line, false);
+            const double lineMiddle = lineDown.sum / line.size();
+            const double wordHeight = wordDown.high - wordDown.low;
+            if (underline) {
+                EXPECT_GT(lineMiddle, wordDown.high - 1);
+                EXPECT_LT(lineMiddle, wordDown.high + 0.3 * wordHeight);
+            } else {
+                EXPECT_GT(lineMiddle, wordDown.low + 0.5 * wordHeight);
+                EXPECT_LT(lineMiddle, wordDown.high - 0.1 * wordHeight);
+            }
+        }
+    }
+}
+
+// Characters outside Windows-1252 advance by their own glyph, as Qt lays them out unhinted.
+TEST(DrawTextAdvanceTest, CharactersOutsideTheCodePageTakeTheirOwnWidth)
+{
+    constexpr int kPixelsPerEm = 60;
+    const auto inkWidth = [](const QImage &image) {
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) < 128)
+                    left = std::min(left, x), right = std::max(right, x);
+        return right - left;
+    };
+    for (const QString &text : {QStringLiteral("Wolke"), QStringLiteral("гггггггг"), QStringLiteral("ЖЖЖЖЖЖ"),
+                                QStringLiteral("ωωωωωωωω"), QStringLiteral("Zeit время")}) {
+        SCOPED_TRACE(text.toStdString());
+        QImage drawn(900, 120, QImage::Format_ARGB32);
+        drawn.fill(0xFFFFFFFF);
+        {
+            TBitmapDrawContext context(drawn);
+            TFont font;
+            font.Size = 10;
+            context.Transformation().Scale(kPixelsPerEm / (10 / 72.0f * 25.4f));
+            context.SetFont(font);
+            context.DrawText(text, 0, 10, 5);
+        }
+        QImage expected(900, 120, QImage::Format_ARGB32);
+        expected.fill(0xFFFFFFFF);
+        {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(kPixelsPerEm);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            font.setKerning(false);
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(50, 80), text);
+        }
+        EXPECT_NEAR(inkWidth(drawn), inkWidth(expected), 3);
+    }
+}
+
 TEST_F(DrawContextTest, DrawTextInRectMeasuresWithoutDrawing)
 {
     TFont font;
