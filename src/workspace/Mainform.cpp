@@ -12,8 +12,10 @@
 #include "workspace/PageBar.h"
 #include "workspace/ProgressDlg.h"
 #include "workspace/Resources.h"
+#include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
 #include "workspace/ViewLinks.h"
+#include "workspace/ZereroduMainview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,7 +162,18 @@ void TMaster::createLayout()
 // m_pagesPanel. Without them the commands that route to them do nothing.
 void TMaster::createViews()
 {
-    m_pageAreaLayout->addStretch(1);
+    auto *pageView = new TFBMainView(m_document.get(), m_pageArea);
+    m_pageAreaLayout->addWidget(pageView, 1);
+    m_pageViewWidget = pageView;
+    m_pageView = pageView;
+    auto *pagesPanel = new TSFormSeiten(tsSeiten);
+    (new QVBoxLayout(tsSeiten))->addWidget(pagesPanel);
+    pagesPanel->SetDocument(m_document.get());
+    m_pagesPanel = pagesPanel;
+    ConnectViewsToMulticaster(*pageView, *pagesPanel);
+    connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
+    connect(pageView, &TFBMainView::OnZoomChanged, this,
+            [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
     m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
     m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));
 }

@@ -98,9 +98,16 @@ void TSFormSeiten::SetCurrentView(int index)
     if (index == m_current)
         return;
     m_current = index;
-    emit ViewChanged(index);
     EnsureVisible(index);
     m_strip->update();
+}
+
+void TSFormSeiten::selectSpread(int index)
+{
+    const int before = m_current;
+    SetCurrentView(index);
+    if (m_current != before)
+        emit ViewChanged(m_current);
 }
 
 void TSFormSeiten::EnsureVisible(int index)
@@ -140,9 +147,9 @@ void TSFormSeiten::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Left && m_current >= 1)
-        SetCurrentView(m_current - 1);
+        selectSpread(m_current - 1);
     else if (event->key() == Qt::Key_Right && m_current < m_doc->SpreadCount() - 1)
-        SetCurrentView(m_current + 1);
+        selectSpread(m_current + 1);
     else if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) {
         QScrollArea::keyPressEvent(event);
         return;
@@ -338,7 +345,7 @@ void TSFormSeiten::ReleaseAt(const QPoint &stripPoint)
 {
     if (stripPoint.x() / m_cellWidth != m_pressSpread)
         return;
-    SetCurrentView(m_pressSpread);
+    selectSpread(m_pressSpread);
     EnsureVisible(m_current);
 }
 
@@ -365,11 +372,8 @@ void TSFormSeiten::InsertSpread(bool after)
     m_doc->Modified = true;
     Rebuild();
     emit PageListChanged();
-    const int target = after ? c + 1 : c;
-    if (target == m_current)
-        emit ViewChanged(m_current);
-    else
-        SetCurrentView(target);
+    SetCurrentView(after ? c + 1 : c);
+    emit ViewChanged(m_current);
 }
 
 void TSFormSeiten::DeleteSpread()
@@ -384,6 +388,5 @@ void TSFormSeiten::DeleteSpread()
     // The spread on show may be gone; the panel then marks the new last one.
     if (m_current < 0)
         SetCurrentView(m_doc->SpreadCount() - 1);
-    else
-        emit ViewChanged(m_current);
+    emit ViewChanged(m_current);
 }

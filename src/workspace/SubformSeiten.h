@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QScrollArea>
 
+#include "workspace/ViewLinks.h"
+
 class TFBDocument;
 class TFBPage;
 class TFBPictureElement;
@@ -13,7 +15,7 @@ class TTransformation;
 // spread on show marked. A click or the arrow keys pick a spread; a pop-up menu inserts and
 // deletes spreads. Cells are painted one at a time through a reusable cell bitmap, and only the
 // cells in sight. Positions given to the hit-tests are strip pixels (mouse point plus scroll).
-class TSFormSeiten : public QScrollArea
+class TSFormSeiten : public QScrollArea, public TPagesPanelCommands
 {
     Q_OBJECT
 
@@ -23,12 +25,14 @@ public:
     explicit TSFormSeiten(QWidget *parent = nullptr);
 
     void SetDocument(TFBDocument *document);
-    void Rebuild();
-    void SetCurrentView(int index);
+    void Rebuild() override;
+    // Marks the spread without announcing it: the views that show it already know.
+    void SetCurrentView(int index) override;
     int CurrentView() const { return m_current; }
     void EnsureVisible(int index);
     // Repaints after changes made elsewhere.
     void ElementChanged();
+    void RepaintPanel() override { ElementChanged(); }
     int CellWidth() const { return m_cellWidth; }
     QRect CellRect(int index, TCellPart part) const;
     QMenu &PopupMenu() { return m_popup; }
@@ -62,6 +66,8 @@ private:
     void drawCell(int index);
     void drawBookShading(QPainter &painter, int index);
     void configurePopup();
+    // A spread the user picked here: marked and announced.
+    void selectSpread(int index);
 
     TFBDocument *m_doc = nullptr;
     QWidget *m_strip;

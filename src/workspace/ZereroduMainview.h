@@ -2,6 +2,7 @@
 
 #include "render/Transformation.h"
 #include "workspace/PaintWindow.h"
+#include "workspace/ViewLinks.h"
 
 #include <QImage>
 #include <memory>
@@ -11,19 +12,23 @@ class TFBElement;
 class TFBPage;
 class TFBPictureElement;
 class TMainViewMenu;
+class TFBMainView;
+class TSFormSeiten;
 struct TPointF;
 
 // The page of the spread under the point (dx, dy) in spread millimetres; none between the pages.
 TFBPage *SpreadPageAt(const TFBDocument &doc, int spread, TPointF d);
 // Asks the user whether the spread on show may be deleted (a page or a double page).
 bool ConfirmSpreadDeletion(QWidget *parent, const TFBDocument &doc);
+// Passes the changes the page view and the pages panel make on to the multicaster.
+void ConnectViewsToMulticaster(TFBMainView &view, TSFormSeiten &panel);
 
 // The page view: shows one spread of the album at a zoom between 1 and 8, scrolls over it,
 // paints it with the page drawer into a back bitmap and hit-tests the mouse against pages and
 // elements. It edits the album through its commands (insert text, delete, page insertion and
 // deletion, orientation) and announces what changed through its signals; the main window passes
 // them on to the other views.
-class TFBMainView : public TPaintWindow
+class TFBMainView : public TPaintWindow, public TPageViewCommands
 {
     Q_OBJECT
 
@@ -36,35 +41,42 @@ public:
     TFBDocument *Document() const { return m_doc; }
     int ViewIndex() const { return m_viewIndex; }
     float ZoomFactor() const { return m_zoomFactor; }
-    TFBElement *FocusedElement() const { return m_focusedElement; }
+    TFBElement *FocusedElement() const override { return m_focusedElement; }
     TFBElement *ContextElement() const { return m_contextElement; }
     TFBPage *ContextPage() const { return m_contextPage; }
     const QImage &BackBitmap() const { return m_backBitmap; }
     TMainViewMenu &ContextMenu() const { return *m_menu; }
 
-    void SetViewIndex(int index);
-    void SetZoom(float factor);
+    void SetViewIndex(int index) override;
+    void SetZoom(double factor) override;
     // Zooms so that the album point under the client point (x, y) stays there where it can.
     void SetZoomAt(int x, int y, float factor);
     void SetupTransformation();
     // The view's mapping from spread millimetres to client pixels.
     TTransformation &Transformation() { return m_transformation; }
 
-    void SetFocusedElement(TFBElement *element);
+    void SetFocusedElement(TFBElement *element) override;
     // The topmost element of the kinds (HitPictures | HitElements | HitKalender) at the client point.
     TFBElement *ElementAt(int x, int y, int kinds);
     TFBPage *PageAt(int x, int y);
     void InvalidateElement(TFBElement *element);
     void ElementModified(TFBElement *element);
 
-    void ToggleOrientation();
-    void InsertTextElement();
+    void ToggleOrientation() override;
+    void InsertTextElement() override;
     void RemovePicture();
     void DeleteElement();
-    void DeleteSelection();
-    bool CanDelete() const;
-    bool CanCopy() const;
-    bool CanDuplicate() const;
+    void DeleteSelection() override;
+    bool CanDelete() const override;
+    bool CanCopy() const override;
+    bool CanDuplicate() const override;
+    // The clipboard formats of the album's elements are not there yet: nothing to cut, copy or
+    // paste through the clipboard.
+    void CutSelection() override {}
+    void CopySelection() override {}
+    void PasteClipboard() override {}
+    bool CanPaste() const override { return false; }
+    void RepaintView() override { viewport()->repaint(); }
     void RotateFocusedPicture(int direction);
     void InsertPages(bool after);
     void DeletePages();

@@ -126,9 +126,9 @@ void TFBMainView::resizeEvent(QResizeEvent *event)
     viewport()->update();
 }
 
-void TFBMainView::SetZoom(float factor)
+void TFBMainView::SetZoom(double factor)
 {
-    SetZoomAt(viewport()->width() / 2, viewport()->height() / 2, factor);
+    SetZoomAt(viewport()->width() / 2, viewport()->height() / 2, float(factor));
 }
 
 void TFBMainView::SetZoomAt(int x, int y, float factor)

@@ -157,7 +157,6 @@ void TMainViewMenu::Configure()
     m_actions[NextPage]->setEnabled(index < doc.SpreadCount() - 1);
     m_actions[Cut]->setEnabled(m_view.CanCopy());
     m_actions[Copy]->setEnabled(m_view.CanCopy());
-    // Pasting waits for the clipboard formats of the album's elements.
-    m_actions[Paste]->setEnabled(false);
+    m_actions[Paste]->setEnabled(m_view.CanPaste());
     m_actions[Delete]->setEnabled(m_view.CanDelete());
 }
