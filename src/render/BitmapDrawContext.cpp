@@ -527,7 +527,6 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
     const auto inside = [&](const TRowStepper &s) {
         return s.X() >> 12 >= -1 && s.X() >> 12 <= w && s.Y() >> 12 >= -1 && s.Y() >> 12 <= h;
     };
-    // Where neither coordinate is in the fall-off the shade is the full one.
     // Columns (rows) outside the left and right (top and bottom) fall-off.
     const auto inMiddle = [b](int k, int size) { return k >= b && k <= size - b; };
     const auto shadeAt = [&](const TRowStepper &s) {
@@ -535,29 +534,28 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
         return square < shadeOfSquare.size() ? shadeOfSquare[square] : 0;
     };
     forEachInsideRun(m_bitmap, rects, f, inside, [&](uint32_t *row, int first, int last, TRowStepper s) {
-        // Runs of one shade (above all the inside of the shadow) are blended at once.
         for (int px = first; px <= last;) {
             const uint32_t shade = shadeAt(s);
-            int end = px + 1;
-            TRowStepper next = s.at(1);
             const int i = s.X() >> 12, j = s.Y() >> 12;
-            if (inMiddle(i, w)) {
-                // Away from the left and right fall-off the shade depends on the shadow row alone.
-                const bool middleRow = inMiddle(j, h);
-                const int64_t rowLow = middleRow ? b : j, rowHigh = middleRow ? h - b : j;
-                const int64_t more = std::min(
-                    {stepsWithin(s.X(), s.dx, int64_t(b) * 4096, int64_t(w - b + 1) * 4096 - 1),
-                     stepsWithin(s.Y(), s.dy, rowLow * 4096, (rowHigh + 1) * 4096 - 1), int64_t(last - px)});
-                end += int(more);
-                next = s.at(int(more) + 1);
-            } else {
-                for (; end <= last && shadeAt(next) == shade; next.next())
-                    ++end;
+            if (!inMiddle(i, w)) {
+                // In the left and right fall-off the shade changes from pixel to pixel.
+                if (shade != 0)
+                    row[px] = BlendPixel(shade, row[px]);
+                ++px;
+                s.next();
+                continue;
             }
+            // Away from the left and right fall-off the shade depends on the shadow row alone, so
+            // runs of one shade (above all the inside of the shadow) are blended at once.
+            const bool middleRow = inMiddle(j, h);
+            const int64_t rowLow = middleRow ? b : j, rowHigh = middleRow ? h - b : j;
+            const int more = int(std::min(
+                {stepsWithin(s.X(), s.dx, int64_t(b) * 4096, int64_t(w - b + 1) * 4096 - 1),
+                 stepsWithin(s.Y(), s.dy, rowLow * 4096, (rowHigh + 1) * 4096 - 1), int64_t(last - px)}));
             if (shade != 0)
-                BlendConstant(shade, row + px, end - px);
-            px = end;
-            s = next;
+                BlendConstant(shade, row + px, more + 1);
+            px += more + 1;
+            s = s.at(more + 1);
         }
     });
 }
