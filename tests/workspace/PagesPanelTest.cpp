@@ -1,0 +1,159 @@
+#include "PageViewFixture.h"
+
+#include "pictures/BildManager.h"
+#include "workspace/SubformSeiten.h"
+#include "workspace/ZereroduMainview.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace PageViewFixture;
+
+namespace {
+
+// A pages panel whose client area is 600 wide and stripHeight high, on an album of the type.
+class PagesPanelTest : public ::testing::Test
+{
+protected:
+    void open(int type, int count, int stripHeight = 160)
+    {
+        MakeAlbum(doc, type, count);
+        panel.SetDocument(&doc);
+        panel.resize(600, stripHeight);
+        panel.show();
+        QCoreApplication::processEvents();
+        // The horizontal scroll bar takes its height from the strip.
+        panel.resize(600, stripHeight + panel.height() - panel.viewport()->height());
+        QCoreApplication::processEvents();
+    }
+    QWidget *strip() { return panel.widget(); }
+
+    TFBDocument doc;
+    TSFormSeiten panel;
+};
+
+TEST_F(PagesPanelTest, CellWidthFollowsTheStripHeight)
+{
+    for (const auto &[height, width] : {std::pair{300, 200}, std::pair{100, 100}, std::pair{150, 132}}) {
+        open(kBookA5, 24, height);
+        ASSERT_EQ(panel.viewport()->height(), height);
+        EXPECT_EQ(panel.CellWidth(), width) << height;
+        EXPECT_EQ(strip()->width(), doc.SpreadCount() * width);
+    }
+}
+
+TEST_F(PagesPanelTest, AClickOnAThumbnailSelectsItsSpreadInBothViews)
+{
+    open(kBookA5, 24);
+    TFBMainView view(&doc);
+    QObject::connect(&panel, &TSFormSeiten::ViewChanged, &view, &TFBMainView::SetViewIndex);
+    QObject::connect(&view, &TFBMainView::ViewChanged, &panel, &TSFormSeiten::SetCurrentView);
+
+    const QRect thumbnail = panel.CellRect(2, TSFormSeiten::ThumbnailArea);
+    QTest::mouseClick(strip(), Qt::LeftButton, {}, thumbnail.center());
+    EXPECT_EQ(panel.CurrentView(), 2);
+    EXPECT_EQ(view.ViewIndex(), 2);
+
+    view.NextPage();
+    EXPECT_EQ(panel.CurrentView(), 3);
+}
+
+TEST_F(PagesPanelTest, ArrowKeysStepThroughTheSpreadsAndStopAtTheEnds)
+{
+    open(kSinglePages, 3);
+    QSignalSpy picked(&panel, &TSFormSeiten::ViewChanged);
+    panel.SetCurrentView(0);
+    QTest::keyClick(&panel, Qt::Key_Left);
+    EXPECT_EQ(panel.CurrentView(), 0);
+    QTest::keyClick(&panel, Qt::Key_Right);
+    QTest::keyClick(&panel, Qt::Key_Right);
+    QTest::keyClick(&panel, Qt::Key_Right);
+    EXPECT_EQ(panel.CurrentView(), 2);
+    QTest::keyClick(&panel, Qt::Key_Left);
+    EXPECT_EQ(panel.CurrentView(), 1);
+    EXPECT_EQ(picked.count(), 3);
+}
+
+TEST_F(PagesPanelTest, EnsureVisibleScrollsTheCellIntoSight)
+{
+    open(kBookA5, 24);
+    panel.SetCurrentView(10);
+    const int scroll = panel.horizontalScrollBar()->value();
+    EXPECT_LE(scroll, 10 * panel.CellWidth());
+    EXPECT_GE(scroll + panel.viewport()->width(), 11 * panel.CellWidth());
+}
+
+TEST_F(PagesPanelTest, HitTestsFindFramesPagesLabelsAndGaps)
+{
+    open(kBookA5, 24);
+    const int cw = panel.CellWidth();
+    const QRect label = panel.CellRect(3, TSFormSeiten::LabelArea);
+    EXPECT_EQ(panel.LabelAt(label.center().x(), label.center().y()), 3);
+    EXPECT_EQ(panel.LabelAt(label.center().x(), 5), -1);
+
+    const QRect thumb = panel.CellRect(3, TSFormSeiten::ThumbnailArea);
+    EXPECT_EQ(panel.PageAt(thumb.center().x() - thumb.width() / 6, thumb.center().y()), doc.LeftPage(3));
+    EXPECT_EQ(panel.PageAt(thumb.center().x() + thumb.width() / 6, thumb.center().y()), doc.RightPage(3));
+    EXPECT_EQ(panel.FrameAt(thumb.center().x() + thumb.width() / 6, thumb.center().y()),
+              doc.RightPage(3)->Piclist.first());
+    EXPECT_EQ(panel.FrameAt(thumb.left() + 1, thumb.top() + 1), nullptr);
+
+    const int b = cw / 10 + 10;
+    for (const auto &[x, gap] : {std::pair{0, 0}, std::pair{b - 1, 0}, std::pair{cw, 1}, std::pair{3 * cw + b - 1, 3},
+                                 std::pair{cw / 2, -3}, std::pair{doc.SpreadCount() * cw - 1, doc.SpreadCount()}})
+        EXPECT_EQ(panel.GapAt(x), gap) << x;
+}
+
+TEST_F(PagesPanelTest, PopupMenuInsertsAfterAndFollowsTheRules)
+{
+    open(kBookA5, 8);
+    QSignalSpy picked(&panel, &TSFormSeiten::ViewChanged);
+    const int spreads = doc.SpreadCount();
+    const QRect first = panel.CellRect(0, TSFormSeiten::ThumbnailArea);
+    QTest::mouseClick(strip(), Qt::RightButton, {}, first.center());
+    panel.PopupMenu().hide();
+    for (QAction *action : panel.PopupMenu().actions())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+
+    const QRect second = panel.CellRect(1, TSFormSeiten::ThumbnailArea);
+    QTest::mouseClick(strip(), Qt::RightButton, {}, second.center());
+    panel.PopupMenu().hide();
+    ASSERT_TRUE(panel.PopupMenu().actions().at(1)->isEnabled());
+    EXPECT_EQ(panel.PopupMenu().actions().at(1)->text(), QStringLiteral("Doppelseite dahinter einfügen"));
+    panel.PopupMenu().actions().at(1)->trigger();
+    EXPECT_EQ(doc.SpreadCount(), spreads + 1);
+    EXPECT_EQ(panel.CurrentView(), 2);
+    ASSERT_FALSE(picked.isEmpty());
+    EXPECT_EQ(picked.last().at(0).toInt(), 2);
+}
+
+TEST(PagesPanelPhotoTest, PaintingTheThumbnailsDecodesNoFullPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFBDocument doc;
+    MakeAlbum(doc, kBookA5, 24);
+    FillAlbum(doc, MakePhotos(dir, 30, {1200, 800}));
+    for (const auto &item : TBildmanager::Instance().Items)
+        item->Bitmap.reset();
+
+    TSFormSeiten panel;
+    panel.SetDocument(&doc);
+    panel.resize(1600, 200);
+    const QImage shot = panel.grab().toImage();
+    for (const auto &item : TBildmanager::Instance().Items)
+        EXPECT_FALSE(item->Bitmap.has_value());
+    // The thumbnails are there: the frame of spread 1 shows a photo, not the white page.
+    const QRect thumb = panel.CellRect(1, TSFormSeiten::ThumbnailArea);
+    int coloured = 0;
+    for (int x = thumb.left(); x < thumb.right(); ++x) {
+        const QColor c = shot.pixelColor(x, thumb.center().y());
+        coloured += c.saturation() > 60;
+    }
+    EXPECT_GT(coloured, thumb.width() / 4);
+}
+
+} // namespace
