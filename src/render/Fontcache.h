@@ -71,7 +71,7 @@ private:
     int m_emSize = 2048;
     std::array<int, 256> m_advanceWidths{};
     TTextMetric m_textMetrics;
-    QRawFont m_rawFont; // at one em
+    QRawFont m_rawFont;                           // at one em
     mutable QHash<char32_t, int> m_glyphAdvances; // characters outside the table, once measured
 };
 
