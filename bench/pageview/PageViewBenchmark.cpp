@@ -1,0 +1,124 @@
+// A full repaint of the page view at 1600 × 1000 showing a book spread with four photos of about
+// 3.8 megapixels, a shadowed text and picture shadows, against a copy of the view's back bitmap.
+
+#include "document/ZereroduDocument.h"
+#include "document/ZereroduDocumentHelper.h"
+#include "workspace/ZereroduMainview.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <map>
+
+namespace {
+
+TFBMainView *g_view = nullptr;
+
+QString makePhoto(const QTemporaryDir &dir, int index)
+{
+    QImage photo(2400, 1600, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient sky(0, 0, 2400, 1600);
+    sky.setColorAt(0, QColor::fromHsv(index * 80, 140, 250));
+    sky.setColorAt(1, QColor::fromHsv(index * 80 + 30, 200, 90));
+    painter.fillRect(photo.rect(), sky);
+    painter.end();
+    const QString file = dir.filePath(QStringLiteral("photo%1.jpg").arg(index));
+    photo.save(file, "JPEG", 90);
+    return file;
+}
+
+// Two frames on each page of the spread, one above the other, and a text on the left page.
+void fillSpread(TFBDocument &doc, int spread, const QTemporaryDir &dir)
+{
+    int photo = 0;
+    for (TFBPage *page : {doc.LeftPage(spread), doc.RightPage(spread)}) {
+        page->Piclist.clear();
+        for (int row = 0; row < 2; ++row) {
+            auto frame = std::make_unique<TFBPictureElement>(page);
+            frame->Width = doc.PageWidth - 20;
+            frame->Height = doc.PageHeight / 2 - 20;
+            frame->CenterX = doc.PageWidth / 2;
+            frame->CenterY = doc.PageHeight / 4 + row * doc.PageHeight / 2;
+            frame->SetPictureFile(makePhoto(dir, photo++));
+            page->Piclist.add(std::move(frame));
+        }
+    }
+    auto text = std::make_unique<TFBTextElement>(doc.LeftPage(spread));
+    text->SetRTF(QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs56 Sommer am Meer\\par}"));
+    text->SetHasShadow(true);
+    text->Width = doc.PageWidth * 0.6f;
+    text->Height = 20;
+    text->CenterX = doc.PageWidth / 2;
+    text->CenterY = doc.PageHeight / 2;
+    doc.LeftPage(spread)->Elementlist.add(std::move(text));
+    doc.SetShadows(true);
+}
+
+void FullRepaint(benchmark::State &state)
+{
+    for (auto _ : state)
+        g_view->viewport()->repaint();
+}
+BENCHMARK(FullRepaint)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BackBitmapCopy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImage copy = g_view->BackBitmap().copy();
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+}
+BENCHMARK(BackBitmapCopy)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+class TimeCollector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration) {
+                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                wallTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+    }
+    std::map<std::string, double> times;
+    std::map<std::string, double> wallTimes;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    TFBDocument doc;
+    SetupDocument(doc, 31, 8);
+    fillSpread(doc, 1, dir);
+
+    TFBMainView view(&doc);
+    view.resize(1600, 1000);
+    view.show();
+    QCoreApplication::processEvents();
+    view.resize(view.size() + QSize(1600, 1000) - view.viewport()->size());
+    QCoreApplication::processEvents();
+    view.SetViewIndex(1);
+    view.viewport()->repaint(); // decodes the photos once
+    g_view = &view;
+
+    benchmark::Initialize(&argc, argv);
+    TimeCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    if (collector.times.count("FullRepaint") && collector.times.count("BackBitmapCopy"))
+        std::printf("\nFull repaint / copy of the back bitmap (%dx%d client): CPU %.2f, wall %.2f (at most 14)\n",
+                    view.viewport()->width(), view.viewport()->height(),
+                    collector.times["FullRepaint"] / collector.times["BackBitmapCopy"],
+                    collector.wallTimes["FullRepaint"] / collector.wallTimes["BackBitmapCopy"]);
+    benchmark::Shutdown();
+    return 0;
+}
