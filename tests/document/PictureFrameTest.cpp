@@ -322,3 +322,27 @@ TEST_F(PictureFrameTest, CopiedElementsCarryTheirPictureAlong)
     EXPECT_EQ(pasted->HorzAlign, 2);
     EXPECT_EQ(pasted->Width, 7.0f);
 }
+
+TEST_F(PictureFrameTest, AColourAreaIsAFrameWithAOneColourPicture)
+{
+    TFBPictureElement *left = frame(1, 150, 100, 100, 100);
+    TFBPictureElement *right = frame(2, 50, 100, 100, 100);
+    TFBPictureLink *link = document.AddPictureLink();
+    link->Add(left);
+    link->Add(right);
+    left->SetPictureFile(pictureFile(QStringLiteral("a.jpg"), 64, 48));
+
+    left->SetSolidColor(0x0000FF);                        // red, as 0x00BBGGRR
+    ASSERT_EQ(TBildmanager::Instance().Items.size(), 1u); // the photo is gone
+    EXPECT_EQ(TBildmanager::Instance().Items.front()->RefCount, 2);
+    EXPECT_FALSE(left->CanZoomAndTrack());
+    EXPECT_EQ(right->RefIndex(), left->RefIndex());
+    EXPECT_FALSE(right->CanZoomAndTrack());
+    const QImage colour = TBildmanager::Instance().GetBitmap(left->RefIndex());
+    EXPECT_EQ(colour.size(), QSize(48, 48));
+    // The store keeps it as a JPEG, which may move a channel by a step or two.
+    const QRgb pixel = colour.pixel(0, 0);
+    EXPECT_GE(qRed(pixel), 252);
+    EXPECT_LE(qGreen(pixel), 3);
+    EXPECT_LE(qBlue(pixel), 3);
+}
