@@ -25,7 +25,12 @@ void onFatalError(j_common_ptr info)
     std::longjmp(manager->jump, 1);
 }
 
-void onWarning(j_common_ptr, int) {}
+// The program's pictures are its own: a damaged one (libjpeg's warnings) is an error too.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        onFatalError(info);
+}
 
 // Runs a step of libjpeg; false when libjpeg gave up on the bytes. The step must hold no objects
 // with destructors: the jump out of libjpeg passes over them.
@@ -45,7 +50,7 @@ QImage DecodeJpeg(const QByteArray &bytes)
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onFatalError;
-    errors.base.emit_message = onWarning;
+    errors.base.emit_message = onMessage;
     jpeg_create_decompress(&info);
     QImage picture;
     bool ok = guarded(errors, [&] {

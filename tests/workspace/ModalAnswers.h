@@ -1,0 +1,51 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+// Answers the modal dialogs a command opens, in order: each answer acts on the next modal widget
+// that appears and records its class name. Dialogs nobody answers are rejected, so a test that
+// expects fewer dialogs than come fails instead of hanging.
+class ModalAnswers
+{
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    ModalAnswers()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+    void add(Answer answer) { m_answers.push_back(std::move(answer)); }
+    // The class names of the modal widgets seen, in order.
+    const QStringList &seen() const { return m_seen; }
+    bool allUsed() const { return m_answers.empty(); }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        m_last = modal;
+        m_seen.append(QString::fromLatin1(modal->metaObject()->className()));
+        if (m_answers.empty()) {
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+            return;
+        }
+        Answer answer = std::move(m_answers.front());
+        m_answers.pop_front();
+        answer(modal);
+    }
+
+    QTimer m_timer;
+    std::deque<Answer> m_answers;
+    QPointer<QWidget> m_last;
+    QStringList m_seen;
+};
