@@ -135,7 +135,7 @@ void TMainActions::createToolBar()
     tbOeffnen = addButton("tbOeffnen", QStringLiteral("Öffnen"), QStringLiteral("document-open"), QStyle::SP_DialogOpenButton);
     tbSpeichern = addButton("tbSpeichern", QStringLiteral("Speichern"), QStringLiteral("document-save"),
                             QStyle::SP_DialogSaveButton);
-    tbDrucken = addButton("tbDrucken", QStringLiteral("Drucken"), QStringLiteral("document-print"),
+    tbDrucken = addButton("tbDrucken", QStringLiteral("Drucken"), QStringLiteral("printer"),
                           QStyle::SP_ComputerIcon);
     ToolBar->addSeparator();
     tbRueckgaengig = addButton("tbRueckgaengig", QStringLiteral("Rückgängig"), QStringLiteral("edit-undo"),
@@ -144,7 +144,7 @@ void TMainActions::createToolBar()
     tbAusrichtung = addButton("tbAusrichtung", QStringLiteral("Ausrichtung"), QStringLiteral("object-rotate-right"),
                               QStyle::SP_BrowserReload);
     tbText = addButton("tbText", QStringLiteral("Text"), QStringLiteral("insert-text"), QStyle::SP_FileDialogContentsView);
-    tbBilderschatten = addButton("tbBilderschatten", QStringLiteral("Bilderschatten"), QStringLiteral("view-preview"),
+    tbBilderschatten = addButton("tbBilderschatten", QStringLiteral("Bilderschatten"), QStringLiteral("image-x-generic"),
                                  QStyle::SP_DesktopIcon);
     tbBilderschatten->setCheckable(true);
 
