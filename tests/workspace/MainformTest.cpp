@@ -400,3 +400,26 @@ TEST(ColorDialogTest, ConfirmedCustomColoursReachTheSettingsAndTheColourList)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FolderTreeTest, ReportsTheSelectedFolderOnceTheSelectionHasRested)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a")));
+    TFolderTree tree;
+    QStringList reported;
+    QObject::connect(&tree, &TFolderTree::folderSelected, [&reported](const QString &path) { reported.append(path); });
+    tree.setStartFolder(dir.path());
+    tree.setStartFolder(dir.filePath(QStringLiteral("a")));
+    QTest::qWait(250);
+    EXPECT_TRUE(reported.isEmpty());
+    QTest::qWait(600);
+    EXPECT_EQ(reported, QStringList{dir.filePath(QStringLiteral("a"))});
+    EXPECT_EQ(tree.selectedFolder(), dir.filePath(QStringLiteral("a")));
+
+    tree.setStartFolder(dir.filePath(QStringLiteral("missing")));
+    EXPECT_NE(tree.selectedFolder(), dir.filePath(QStringLiteral("missing")));
+}
+
+} // namespace
