@@ -16,7 +16,7 @@ struct Box {
     float left, top, width, height;
 };
 
-struct LayoutSpec {
+struct LayoutEntry {
     const char *name;
     const char *caption;
     float width, height;
@@ -29,7 +29,7 @@ struct LayoutSpec {
 const std::initializer_list<TFBLayoutTyp> kBook86And85 = {ltPhotoBook86, ltPhotoBook85};
 
 // Name, caption, page size the boxes were drawn for, families, style, panorama, boxes (left, top, width, height).
-const LayoutSpec kCatalogue[] = {
+const LayoutEntry kCatalogue[] = {
     {"FullsizeBooklet1", "Fullsize Single", 76.2f, 101.6f, {ltPhotoBooklet43}, 4, false, {{0, 0, 76.2f, 101.6f}}},
     {"FullsizeBooklet2", "Fullsize Panorama", 76.2f, 101.6f, {ltPhotoBooklet43}, 4, true, {{0, 0, 76.2f, 101.6f}}},
     {"BorderBooklet1", "Border Single", 76.2f, 101.6f, {ltPhotoBooklet43}, 1, false, {{5, 5, 66.2f, 91.6f}}},
@@ -133,16 +133,16 @@ TFBLayoutTypen layoutTypen(std::initializer_list<TFBLayoutTyp> types)
 TOwningList<TFBPageTemplate> buildCatalogue()
 {
     TOwningList<TFBPageTemplate> catalogue;
-    for (const LayoutSpec &spec : kCatalogue) {
+    for (const LayoutEntry &entry : kCatalogue) {
         auto layout = std::make_unique<TFBPageTemplate>();
-        layout->Name = QString::fromLatin1(spec.name);
-        layout->Caption = QString::fromLatin1(spec.caption);
-        layout->Width = spec.width;
-        layout->Height = spec.height;
-        layout->LayoutTypes = layoutTypen(spec.types);
-        layout->LayoutStil = spec.stil;
-        layout->IsSpread = spec.spread;
-        for (const Box &box : spec.frames)
+        layout->Name = QString::fromLatin1(entry.name);
+        layout->Caption = QString::fromLatin1(entry.caption);
+        layout->Width = entry.width;
+        layout->Height = entry.height;
+        layout->LayoutTypes = layoutTypen(entry.types);
+        layout->LayoutStil = entry.stil;
+        layout->IsSpread = entry.spread;
+        for (const Box &box : entry.frames)
             layout->AddFrame(box.left, box.top, box.width, box.height);
         catalogue.add(std::move(layout));
     }
@@ -298,7 +298,7 @@ struct CentredBox {
 
 enum class Shadows { Keep, Off, On };
 
-struct DocumentTypeSpec {
+struct DocumentType {
     int code;
     const char *name;
     bool translated;
@@ -334,7 +334,7 @@ const std::initializer_list<TFBLayoutTyp> kAllLayoutTypes = {
 // The Q5 sheets of four pictures share their frame centres.
 #define Q5_FOUR(w, h) {{55, 80, w, h}, {155, 80, w, h}, {55, 217, w, h}, {155, 217, w, h}}
 
-const DocumentTypeSpec kDocumentTypes[] = {
+const DocumentType kDocumentTypes[] = {
     {1, "PocketBooklet", true, 76.2f, 101.6f, "ID_10x15", -1, 101.6f, 152.4f, 1, {ltPhotoBooklet43}, 1, 1, true,
      Shadows::Off, 32, {kCoverPage}},
     {2, "PocketBooklet", true, 76.2f, 101.6f, "ID_10x15", -1, 101.6f, 152.4f, 1, {ltPhotoBooklet43}, 1, 1, true,
@@ -403,11 +403,11 @@ const DocumentTypeSpec kDocumentTypes[] = {
 };
 #undef Q5_FOUR
 
-const DocumentTypeSpec *findType(int code)
+const DocumentType *findType(int code)
 {
-    for (const DocumentTypeSpec &spec : kDocumentTypes) {
-        if (spec.code == code)
-            return &spec;
+    for (const DocumentType &type : kDocumentTypes) {
+        if (type.code == code)
+            return &type;
     }
     return nullptr;
 }
@@ -424,25 +424,25 @@ void addFrame(TFBPage &page, const CentredBox &box)
     page.Piclist.add(std::move(frame));
 }
 
-void applyDocumentFields(TFBDocument &document, const DocumentTypeSpec &spec)
+void applyDocumentFields(TFBDocument &document, const DocumentType &type)
 {
-    document.Dokumentname = spec.translated ? Tr(spec.name) : QString::fromUtf8(spec.name);
-    document.PageWidth = spec.pageWidth;
-    document.PageHeight = spec.pageHeight;
-    document.PrintPaperName = QString::fromUtf8(spec.paperName);
-    document.PrintPaperSize = spec.paperSize;
-    document.PrintPaperWidth = spec.paperWidth;
-    document.PrintPaperHeight = spec.paperHeight;
-    document.PrintSetting = spec.printSetting;
-    document.Layouttypen = layoutTypen(spec.layoutTypes);
-    document.DocType = spec.docType;
-    document.ScreenMode = spec.screenMode;
-    document.PrintBorderless = spec.borderless;
-    if (spec.shadows != Shadows::Keep)
-        document.SetShadows(spec.shadows == Shadows::On);
-    document.LayoutSubTyp = QString::fromLatin1(spec.subTyp);
-    document.LayoutStil = spec.layoutStil;
-    if (spec.code == 11)
+    document.Dokumentname = type.translated ? Tr(type.name) : QString::fromUtf8(type.name);
+    document.PageWidth = type.pageWidth;
+    document.PageHeight = type.pageHeight;
+    document.PrintPaperName = QString::fromUtf8(type.paperName);
+    document.PrintPaperSize = type.paperSize;
+    document.PrintPaperWidth = type.paperWidth;
+    document.PrintPaperHeight = type.paperHeight;
+    document.PrintSetting = type.printSetting;
+    document.Layouttypen = layoutTypen(type.layoutTypes);
+    document.DocType = type.docType;
+    document.ScreenMode = type.screenMode;
+    document.PrintBorderless = type.borderless;
+    if (type.shadows != Shadows::Keep)
+        document.SetShadows(type.shadows == Shadows::On);
+    document.LayoutSubTyp = QString::fromLatin1(type.subTyp);
+    document.LayoutStil = type.layoutStil;
+    if (type.code == 11)
         document.ScreenQuerformatWinkel = -90;
 }
 
@@ -452,39 +452,39 @@ void applyLayoutByName(const char *name, TFBPage &page)
         ApplyLayout(*layout, page);
 }
 
-void addCalendarPage(TFBDocument &document, const DocumentTypeSpec &spec, int month, int year)
+void addCalendarPage(TFBDocument &document, const DocumentType &type, int month, int year)
 {
     TFBPage *page = document.Pages.add(std::make_unique<TFBPage>(&document));
     auto calendar = std::make_unique<TFBKalenderElement>(page);
-    calendar->CenterX = spec.calendarBox.centerX;
-    calendar->CenterY = spec.calendarBox.centerY;
-    calendar->Width = spec.calendarBox.width;
-    calendar->Height = spec.calendarBox.height;
-    ApplyCalendarPreset(*calendar->KalenderData, spec.calendarPreset, spec.calendarTyp);
+    calendar->CenterX = type.calendarBox.centerX;
+    calendar->CenterY = type.calendarBox.centerY;
+    calendar->Width = type.calendarBox.width;
+    calendar->Height = type.calendarBox.height;
+    ApplyCalendarPreset(*calendar->KalenderData, type.calendarPreset, type.calendarTyp);
     calendar->KalenderData->SetMonat(month);
     calendar->KalenderData->SetJahr(year);
     page->Kalenderlist.add(std::move(calendar));
-    for (const CentredBox &box : spec.boxes)
+    for (const CentredBox &box : type.boxes)
         addFrame(*page, box);
 }
 
-void addPages(TFBDocument &document, const DocumentTypeSpec &spec, int count)
+void addPages(TFBDocument &document, const DocumentType &type, int count)
 {
-    if (spec.calendarTyp >= 0) {
+    if (type.calendarTyp >= 0) {
         for (int month = 1; month <= 12; ++month)
-            addCalendarPage(document, spec, month, count);
+            addCalendarPage(document, type, month, count);
         return;
     }
     for (int i = 0; i < count; ++i) {
         TFBPage *page = document.Pages.add(std::make_unique<TFBPage>(&document));
-        page->Seitenausrichtung = spec.orientation;
-        for (const CentredBox &box : spec.boxes)
+        page->Seitenausrichtung = type.orientation;
+        for (const CentredBox &box : type.boxes)
             addFrame(*page, box);
     }
-    if (!spec.firstLayout)
+    if (!type.firstLayout)
         return;
     for (int i = 0; i < count; ++i)
-        applyLayoutByName(i == 0 ? spec.firstLayout : spec.otherLayout, *document.Pages.at(i));
+        applyLayoutByName(i == 0 ? type.firstLayout : type.otherLayout, *document.Pages.at(i));
 }
 
 } // namespace
@@ -662,8 +662,8 @@ const QList<DocumentTypeInfo> &DocumentTypes()
 {
     static const QList<DocumentTypeInfo> types = [] {
         QList<DocumentTypeInfo> list;
-        for (const DocumentTypeSpec &spec : kDocumentTypes)
-            list.append({spec.code, QString::fromUtf8(spec.name), spec.defaultCount, spec.calendarTyp >= 0});
+        for (const DocumentType &type : kDocumentTypes)
+            list.append({type.code, QString::fromUtf8(type.name), type.defaultCount, type.calendarTyp >= 0});
         return list;
     }();
     return types;
@@ -676,13 +676,13 @@ bool IsDocumentType(int code)
 
 void SetupDocument(TFBDocument &document, int code, int count)
 {
-    const DocumentTypeSpec *spec = findType(code);
-    if (!spec)
+    const DocumentType *type = findType(code);
+    if (!type)
         throw EError(QStringLiteral("Unbekannter Dokumenttyp %1").arg(code));
     document.Clear();
-    applyDocumentFields(document, *spec);
+    applyDocumentFields(document, *type);
     if (count > 0)
-        addPages(document, *spec, count);
+        addPages(document, *type, count);
 }
 
 void SetupStartDocument(TFBDocument &document)
