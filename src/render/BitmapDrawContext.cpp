@@ -256,6 +256,42 @@ __attribute__((target("avx2"))) inline __m256i blendLanes(__m256i src, __m256i d
     return _mm256_or_si256(outRb, _mm256_slli_epi32(outAg, 8));
 }
 
+// The nearest-sample picture drawer for eight device pixels at a time; every position of the run
+// maps inside the source. Returns how many of the count pixels it drew.
+template <bool opaqueSource>
+__attribute__((target("avx2"))) int drawNearestRunAvx2(const TBitmapData &source, uint32_t *row, int count,
+                                                       const TRowStepper &start,
+                                                       const TTransformation::TFixedMatrix &f)
+{
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i dx = _mm256_set1_epi32(int32_t(start.dx) * 8);
+    const __m256i dy = _mm256_set1_epi32(int32_t(start.dy) * 8);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(start.X()),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
+    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(start.Y()),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
+    const __m256i stride = _mm256_set1_epi32(source.Stride / 4);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
+    const auto *pixels = reinterpret_cast<const int *>(source.Scan0);
+    TRowStepper ahead = start.rowsBelow(kPrefetchRows, f);
+    int k = 0;
+    for (; k + 8 <= count; k += 8, x = _mm256_add_epi32(x, dx), y = _mm256_add_epi32(y, dy)) {
+        prefetch(source, ahead.at(k));
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 12), stride), _mm256_srai_epi32(x, 12));
+        const __m256i sample = _mm256_i32gather_epi32(pixels, index, 4);
+        auto *target = reinterpret_cast<__m256i *>(row + k);
+        if (opaqueSource) {
+            _mm256_storeu_si256(target, _mm256_or_si256(sample, opaque));
+        } else {
+            const __m256i dst = _mm256_loadu_si256(target);
+            const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
+            _mm256_storeu_si256(target, _mm256_blendv_epi8(blendLanes(sample, dst), sample, isOpaque));
+        }
+    }
+    return k;
+}
+
 // The bilinear mask drawer for eight device pixels at a time, for sources at least 2 × 2 pixels
 // with a stride of whole pixels. Returns how many of the count pixels it drew.
 __attribute__((target("avx2"))) int drawBilinearRunAvx2(const TBitmapData &data, uint32_t *row, int count,
@@ -388,8 +424,20 @@ void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDe
     const bool opaque = pixels.format() == QImage::Format_RGB32;
     forEachInsideRun(m_bitmap, rects, f, insideSourceRectangle(xSrc, ySrc, w, h),
                      [&](uint32_t *row, int first, int last, TRowStepper s) {
+                         int px = first;
+#ifdef __x86_64__
+                         static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+                         if (hasAvx2) {
+                             const int count = last - first + 1;
+                             const int done =
+                                 opaque ? drawNearestRunAvx2<true>(source, row + first, count, s, f)
+                                        : drawNearestRunAvx2<false>(source, row + first, count, s, f);
+                             px += done;
+                             s = s.at(done);
+                         }
+#endif
                          TRowStepper ahead = s.rowsBelow(kPrefetchRows, f);
-                         for (int px = first; px <= last; ++px, s.next(), ahead.next()) {
+                         for (; px <= last; ++px, s.next(), ahead.next()) {
                              prefetch(source, ahead);
                              const uint32_t pixel = sourceRow(source, s.Y() >> 12)[s.X() >> 12];
                              if (opaque)

@@ -243,6 +243,71 @@ TEST(DrawImageAlphaTest, MatchesThePlainAlgorithmUnderAnyTransformation)
     }
 }
 
+// The picture drawer written the plain way, pixel by pixel through the 20.12 inverse.
+QImage referenceDrawImage(QImage target, const QImage &picture, float scale, float cx, float cy, float w,
+                          float h, float angle)
+{
+    TTransformation device;
+    device.Scale(scale);
+    device.RotateAt(cx, cy, angle);
+    device.Translate(cx - w / 2, cy - h / 2);
+    device.Scale(w / picture.width(), h / picture.height());
+    device.Update();
+    const TTransformation::TFixedMatrix &f = device.InverseFixed12();
+    for (int py = 0; py < target.height(); ++py) {
+        for (int px = 0; px < target.width(); ++px) {
+            const int u =
+                int32_t(uint32_t(px) * uint32_t(f[0]) + uint32_t(py) * uint32_t(f[1]) + uint32_t(f[2])) >> 12;
+            const int v =
+                int32_t(uint32_t(px) * uint32_t(f[3]) + uint32_t(py) * uint32_t(f[4]) + uint32_t(f[5])) >> 12;
+            if (u < 0 || u >= picture.width() || v < 0 || v >= picture.height())
+                continue;
+            uint32_t sample = at(picture, u, v);
+            if (picture.format() == QImage::Format_RGB32)
+                sample |= 0xFF000000;
+            auto &pixel = reinterpret_cast<uint32_t *>(target.scanLine(py))[px];
+            if (sample >> 24 == 255)
+                pixel = sample;
+            else if (sample >> 24 != 0)
+                BlendPixels(&sample, &pixel, 1);
+        }
+    }
+    return target;
+}
+
+TEST(DrawImageTest, MatchesThePlainAlgorithmUnderAnyTransformation)
+{
+    QRandomGenerator random(9);
+    QImage translucent(53, 31, QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x) {
+            const uint32_t alphas[] = {0, 255, 1, random.bounded(256u)};
+            translucent.setPixel(x, y, alphas[random.bounded(4)] << 24 | (random.generate() & 0xFFFFFF));
+        }
+    QImage opaque(53, 31, QImage::Format_RGB32);
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixel(x, y, random.generate() & 0xFFFFFF);
+    QImage background(160, 120, QImage::Format_ARGB32);
+    for (int y = 0; y < background.height(); ++y)
+        for (int x = 0; x < background.width(); ++x)
+            background.setPixel(x, y, random.generate());
+    for (const QImage *picture : {&translucent, &opaque}) {
+        for (const float angle : {0.0f, 7.0f, -90.0f, 163.0f}) {
+            QImage drawn = background.copy();
+            {
+                TBitmapDrawContext context(drawn);
+                context.Transformation().Scale(2.5f);
+                context.DrawImage(*picture, 32, 24, 50, 30, angle, 0, 0, 53, 31);
+            }
+            const QImage expected = referenceDrawImage(background, *picture, 2.5f, 32, 24, 50, 30, angle);
+            EXPECT_NE(expected, background) << angle;
+            EXPECT_EQ(ImageComparison::CountDifferentPixels(drawn, expected, 0), 0)
+                << angle << " " << picture->format();
+        }
+    }
+}
+
 // The soft shadow written the plain way, pixel by pixel.
 QImage referenceShadow(QImage target, float scale, float cx, float cy, float wDest, float hDest, float angle,
                        float blur)
