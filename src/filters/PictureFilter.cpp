@@ -12,6 +12,10 @@
 #include <QThread>
 #include <vector>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using ByteTable = std::array<uint8_t, 256>;
@@ -117,6 +121,47 @@ ByteTable toneTable(float brightness, float contrast, float intensity, float gam
     return bytes;
 }
 
+#ifdef __x86_64__
+// The table applied to the colour bytes of sixteen pixels at a time: each byte permute looks up
+// 128 entries, the index's top bit picks the half. Alpha bytes stay. Returns the pixels done.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int applyToColourBytesVbmi(uint32_t *pixels, int count,
+                                                                                  const ByteTable &table)
+{
+    const __m512i lowA = _mm512_loadu_si512(table.data());
+    const __m512i lowB = _mm512_loadu_si512(table.data() + 64);
+    const __m512i highA = _mm512_loadu_si512(table.data() + 128);
+    const __m512i highB = _mm512_loadu_si512(table.data() + 192);
+    constexpr __mmask64 colourBytes = 0x7777777777777777;
+    int k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const __m512i p = _mm512_loadu_si512(pixels + k);
+        const __m512i low = _mm512_permutex2var_epi8(lowA, p, lowB);
+        const __m512i high = _mm512_permutex2var_epi8(highA, p, highB);
+        const __m512i looked = _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high);
+        _mm512_storeu_si512(pixels + k, _mm512_mask_blend_epi8(colourBytes, p, looked));
+    }
+    return k;
+}
+#endif
+
+// A row function putting every colour byte of a row through the table.
+auto eachColourByteThrough(int width, const ByteTable &table)
+{
+    return [width, &table](uint8_t *row) {
+        auto *pixel = reinterpret_cast<uint32_t *>(row);
+        int x = 0;
+#ifdef __x86_64__
+        static const bool hasVbmi =
+            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+        if (hasVbmi)
+            x = applyToColourBytesVbmi(pixel, width, table);
+#endif
+        for (; x < width; ++x)
+            pixel[x] = (pixel[x] & kAlphaBits) | uint32_t(table[pixel[x] >> 16 & 0xFF]) << 16 |
+                       uint32_t(table[pixel[x] >> 8 & 0xFF]) << 8 | table[pixel[x] & 0xFF];
+    };
+}
+
 template <typename Filter> void filterBitmap(QImage &bitmap, const Filter &filter)
 {
     TBitmapLock lock(bitmap);
@@ -148,17 +193,7 @@ void FilterHKIG(const TPixelData &data, float brightness, float contrast, float 
     checkRange(intensity, -1, 1, "prozIntensitaet außerhalb von -1..1");
     checkRange(gamma, 0.0001f, 100, "gamma außerhalb von 0,0001..100");
     const ByteTable table = toneTable(brightness, contrast, intensity, gamma);
-    std::array<uint32_t, 256> blues, greens, reds; // the table moved to each channel's byte
-    for (int i = 0; i < 256; ++i) {
-        blues[i] = packed(0, 0, table[i]);
-        greens[i] = packed(0, table[i], 0);
-        reds[i] = packed(table[i], 0, 0);
-    }
-    const auto tone = [&](uint32_t pixel) {
-        return (pixel & kAlphaBits) | reds[pixel >> 16 & 0xFF] | greens[pixel >> 8 & 0xFF] |
-               blues[pixel & 0xFF];
-    };
-    eachRow(data, progress, eachPixelOf(data.Width, tone));
+    eachRow(data, progress, eachColourByteThrough(data.Width, table));
 }
 
 void FilterHKIG(QImage &bitmap, float brightness, float contrast, float intensity, float gamma,
