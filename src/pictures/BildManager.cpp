@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
 #include <limits>
 #include <QCursor>
 #include <QFile>
@@ -21,7 +23,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTransform>
+#include <string_view>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -47,19 +51,31 @@ const QString KeyPicWidth = QStringLiteral("PicWidth");
 const QString KeyPicHeight = QStringLiteral("PicHeight");
 const QString KeyFile = QStringLiteral("File");
 
-// A field of /proc/meminfo in bytes, or -1 when it cannot be read.
-qint64 memInfoBytes(const QByteArray &field)
+// A field of /proc/meminfo in bytes, or -1 when it cannot be read. The page view asks after every
+// picture it draws, so the file goes into a buffer on the stack and is searched in place.
+qint64 memInfoBytes(std::string_view field)
 {
-    QFile file(QStringLiteral("/proc/meminfo"));
-    if (!file.open(QIODevice::ReadOnly))
+    std::array<char, 16384> buffer;
+    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    const QByteArray prefix = field + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.startsWith(prefix))
-            continue;
-        bool ok = false;
-        const qint64 kib = line.mid(prefix.size()).simplified().split(' ').value(0).toLongLong(&ok);
-        return ok ? kib * 1024 : -1;
+    size_t size = 0;
+    for (ssize_t got = 1; got > 0 && size < buffer.size(); size += size_t(got))
+        got = ::read(fd, buffer.data() + size, buffer.size() - size);
+    ::close(fd);
+    const std::string_view text(buffer.data(), size);
+    for (size_t line = 0; line < text.size();) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        const std::string_view entry = text.substr(line, end - line);
+        if (entry.size() > field.size() && entry.starts_with(field) && entry[field.size()] == ':') {
+            const size_t digits = entry.find_first_not_of(' ', field.size() + 1);
+            qint64 kib = 0;
+            if (digits == std::string_view::npos ||
+                std::from_chars(entry.data() + digits, entry.data() + entry.size(), kib).ec != std::errc())
+                return -1;
+            return kib * 1024;
+        }
+        line = end + 1;
     }
     return -1;
 }
