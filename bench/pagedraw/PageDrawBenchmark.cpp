@@ -2,10 +2,9 @@
 // an A5 "Tradition" spread with two 3.8-megapixel photos on each page, picture shadows and one text
 // with its shadow, drawn into a 1600 × 1000 bitmap.
 
-#include "PhotoLikePictures.h"
-
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "PhotoLikePictures.h"
 #include "pictures/BildManager.h"
 #include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
@@ -69,7 +68,7 @@ private:
 void PaintSpread(QImage &bitmap, bool thumbnails)
 {
     TFBDocument &document = BenchAlbum::instance().document;
-    PaintViewBackground(bitmap);
+    PaintViewBackground(bitmap, bitmap.rect());
     TBitmapDrawContext ctx(bitmap);
     FitSpreadTransformation(document, kSpread, kWidth, kHeight, ctx.Transformation());
     DocumentDrawer().DrawViewSpread(document, ctx, thumbnails, kSpread);

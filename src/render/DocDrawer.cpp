@@ -5,11 +5,12 @@
 #include "platform/Error.h"
 #include "render/BitmapDrawContext.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -168,7 +169,8 @@ void TDocumentDrawer::DrawListElement(TFBElement &element, TDrawContext &ctx, bo
     element.Draw(ctx, thumbnail);
 }
 
-void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail, int spread) const
+void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail,
+                                     int spread) const
 {
     drawViewBackdrop(doc, ctx, spread);
     TFBPage *left = doc.LeftPage(spread);
@@ -182,7 +184,8 @@ void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, 
         drawViewPageBackground(*page, ctx);
     }
     // Kind by kind across both pages, as the view's paint steps go.
-    for (const ElementKind kind : {ElementKind::Pictures, ElementKind::Calendars, ElementKind::TextAndClipart}) {
+    for (const ElementKind kind :
+         {ElementKind::Pictures, ElementKind::Calendars, ElementKind::TextAndClipart}) {
         for (TFBPage *page : pages) {
             if (!page)
                 continue;
@@ -291,7 +294,7 @@ void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int 
     t.Update();
 }
 
-void PaintViewBackground(QImage &bitmap)
+void PaintViewBackground(QImage &bitmap, const QRect &area)
 {
     // The view repaints the same gradient with every paint; it is drawn once per size and copied.
     static QImage gradientOfSize;
@@ -303,7 +306,11 @@ void PaintViewBackground(QImage &bitmap)
         gradient.setColorAt(1, QColor(244, 243, 238));
         painter.fillRect(gradientOfSize.rect(), gradient);
     }
-    std::copy_n(gradientOfSize.constBits(), gradientOfSize.sizeInBytes(), bitmap.bits());
+    const QRect rows = area.intersected(bitmap.rect());
+    const size_t rowBytes = size_t(rows.width()) * 4;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        std::memcpy(bitmap.scanLine(y) + rows.left() * 4, gradientOfSize.constScanLine(y) + rows.left() * 4,
+                    rowBytes);
 }
 
 QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width)
@@ -322,8 +329,10 @@ QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool 
 {
     QImage bitmap(size, QImage::Format_ARGB32);
     if (bitmap.isNull())
-        throw EError(QStringLiteral("Kein Speicher für ein Bild von %1 × %2 Pixeln").arg(size.width()).arg(size.height()));
-    PaintViewBackground(bitmap);
+        throw EError(QStringLiteral("Kein Speicher für ein Bild von %1 × %2 Pixeln")
+                         .arg(size.width())
+                         .arg(size.height()));
+    PaintViewBackground(bitmap, bitmap.rect());
     {
         TBitmapDrawContext ctx(bitmap);
         FitSpreadTransformation(doc, spread, size.width(), size.height(), ctx.Transformation());

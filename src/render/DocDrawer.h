@@ -7,6 +7,7 @@ class TFBPage;
 class TFBPictureElement;
 class TTransformation;
 class QImage;
+class QRect;
 class QSize;
 
 // Undoes one clip of a draw context (ClipToPath, ClipRect or ClipRotatedRect) when the scope ends,
@@ -57,9 +58,10 @@ TDocumentDrawer &DocumentDrawer();
 // turned by the document's screen angle.
 void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t);
 
-// The page view's background behind the spread, over the whole bitmap: a faint gradient from the
-// top-left to the bottom-right corner. User-interface thread only (it keeps the last gradient).
-void PaintViewBackground(QImage &bitmap);
+// The page view's background behind the spread, in the area of the bitmap: a faint gradient from
+// the top-left to the bottom-right corner of the whole bitmap. User-interface thread only (it keeps
+// the last gradient).
+void PaintViewBackground(QImage &bitmap, const QRect &area);
 
 // The size of a picture width pixels wide that holds the spread as the page view fits it.
 QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width);

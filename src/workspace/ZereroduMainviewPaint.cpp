@@ -8,7 +8,6 @@
 #include "render/DocDrawer.h"
 #include "workspace/ZereroduMainview.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace {
@@ -24,20 +23,9 @@ struct TMarker {
 
 // Where the picture of the first page of these print settings shows through the cover.
 const TMarker kCoverMarkers[] = {
-    {1, {20.5f, 31, 60, 70.5f}},  {2, {48.5f, 70, 117, 134.5f}}, {5, {47, 70, 117, 125}},
-    {6, {47, 70, 117, 125}},      {12, {19, 45, 73, 107}},       {15, {49, 25, 117, 90}},
+    {1, {20.5f, 31, 60, 70.5f}}, {2, {48.5f, 70, 117, 134.5f}}, {5, {47, 70, 117, 125}},
+    {6, {47, 70, 117, 125}},     {12, {19, 45, 73, 107}},       {15, {49, 25, 117, 90}},
 };
-
-// The view's backdrop limited to the area: the gradient runs across the whole bitmap.
-void paintBackdrop(QImage &bitmap, const QRect &area)
-{
-    QPainter painter(&bitmap);
-    painter.setClipRect(area);
-    QLinearGradient gradient(0, 0, bitmap.width(), bitmap.height());
-    gradient.setColorAt(0, QColor(252, 252, 254));
-    gradient.setColorAt(1, QColor(244, 243, 238));
-    painter.fillRect(area, gradient);
-}
 
 // A frame in its own coordinates: centred on the origin, turned with the element.
 void enterElement(TDrawContext &ctx, const TFBDocument &doc, const TFBElement &element)
@@ -55,12 +43,16 @@ void TFBMainView::PaintContents(QPainter &painter)
     if (area.isEmpty())
         return;
     paintSpread(area);
-    painter.drawImage(area.topLeft(), m_backBitmap, area);
+    // The window shows the back bitmap as an opaque picture, whatever its alpha bytes say; seen
+    // that way it is copied as it is instead of being converted for the window.
+    const QImage opaque(m_backBitmap.constBits(), m_backBitmap.width(), m_backBitmap.height(),
+                        m_backBitmap.bytesPerLine(), QImage::Format_RGB32);
+    painter.drawImage(area.topLeft(), opaque, area);
 }
 
 void TFBMainView::paintSpread(const QRect &area)
 {
-    paintBackdrop(m_backBitmap, area);
+    PaintViewBackground(m_backBitmap, area);
     SetupTransformation();
     // A window onto the area of the back bitmap: nothing outside it can be drawn.
     const qsizetype stride = m_backBitmap.bytesPerLine();
