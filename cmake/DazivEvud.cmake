@@ -49,6 +49,7 @@ function(dz_add_benchmark name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     find_package(benchmark REQUIRED)
     add_executable(bench_${name} ${sources})
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/common)
     target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 

@@ -4,15 +4,14 @@
 #include "render/BitmapDrawContext.h"
 #include "render/BitmapEffects.h"
 #include "render/ShadowBitmap.h"
+#include "TimeRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <string>
 #include <vector>
 
 namespace {
@@ -145,32 +144,6 @@ void BlurMask(benchmark::State &state)
 }
 BENCHMARK(BlurMask)->MeasureProcessCPUTime();
 
-// Collects the CPU time per iteration of every run. It is the CPU time of the whole process, so that
-// work Qt hands to helper threads counts as well; on a busy machine it is steadier than wall time.
-class TimeCollector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name +
-                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-
-void printRatio(const TimeCollector &c, const char *label, const std::string &measured,
-                const std::string &baseline, const char *goal)
-{
-    const auto m = c.times.find(measured);
-    const auto b = c.times.find(baseline);
-    if (m == c.times.end() || b == c.times.end())
-        return;
-    std::printf("%-48s %6.2f  (%s)\n", label, m->second / b->second, goal);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,20 +151,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TimeCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    InitializeRepeatedBenchmarks(argc, argv);
+    TTimeRatios ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     std::printf("\nRatios (same run):\n");
-    printRatio(collector, "DrawImage / memcpy of 1600x1000 pixels", "DrawImage", "Memcpy/1600000",
-               "at most 4");
-    printRatio(collector, "DrawImageAlpha / memcpy of 1000x300 pixels", "DrawImageAlpha", "Memcpy/300000",
-               "at most 10");
-    printRatio(collector, "DrawShadowRect / memcpy of 1200x800 pixels", "DrawShadowRect", "Memcpy/960000",
-               "at most 4");
-    printRatio(collector, "BlurMask / memcpy of 1000x1000 pixels", "BlurMask", "Memcpy/1000000",
-               "at most 10");
-    printRatio(collector, "QPainter::drawImage / DrawImage (same scene)", "QtDrawImage", "DrawImage",
-               "at least 1");
+    ratios.Print("DrawImage / memcpy of 1600x1000 pixels", "DrawImage", "Memcpy/1600000", "at most 4");
+    ratios.Print("DrawImageAlpha / memcpy of 1000x300 pixels", "DrawImageAlpha", "Memcpy/300000",
+                 "at most 10");
+    ratios.Print("DrawShadowRect / memcpy of 1200x800 pixels", "DrawShadowRect", "Memcpy/960000",
+                 "at most 4");
+    ratios.Print("BlurMask / memcpy of 1000x1000 pixels", "BlurMask", "Memcpy/1000000", "at most 10");
+    ratios.Print("QPainter::drawImage / DrawImage (same scene)", "QtDrawImage", "DrawImage", "at least 1");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,11 +8,11 @@
 #include "pictures/BildManager.h"
 #include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
+#include "TimeRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -111,35 +111,13 @@ BENCHMARK(ThumbnailRepaint)->MeasureProcessCPUTime();
 // What every repaint would cost more if the text's shadow mask were not kept.
 void RebuildTextShadow(benchmark::State &state)
 {
+    QImage bitmap(kWidth, kHeight, QImage::Format_ARGB32);
+    PaintSpread(bitmap, true); // the first drawing gives the text its shadow bitmap
     TFBTextElement &text = *BenchAlbum::instance().text;
     for (auto _ : state)
         text.RebuildShadow();
 }
 BENCHMARK(RebuildTextShadow)->MeasureProcessCPUTime();
-
-// Collects the CPU time per iteration of every run (of the whole process, so that work Qt hands
-// to helper threads counts as well).
-class TimeCollector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-
-void printRatio(const TimeCollector &c, const char *label, const std::string &measured,
-                const std::string &baseline, const char *goal)
-{
-    const auto m = c.times.find(measured);
-    const auto b = c.times.find(baseline);
-    if (m != c.times.end() && b != c.times.end())
-        std::printf("%-56s %6.2f  (%s)\n", label, m->second / b->second, goal);
-}
 
 } // namespace
 
@@ -148,16 +126,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TimeCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    InitializeRepeatedBenchmarks(argc, argv);
+    TTimeRatios ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     std::printf("\nRatios (same run):\n");
-    printRatio(collector, "full repaint / copy of the 1600x1000 bitmap", "FullRepaint", "CopyBitmap",
-               "at most 12");
-    printRatio(collector, "repaint with thumbnails / copy of the bitmap", "ThumbnailRepaint", "CopyBitmap",
-               "for comparison");
-    printRatio(collector, "text shadow mask rebuilt / copy of the bitmap", "RebuildTextShadow", "CopyBitmap",
-               "saved on every repaint");
+    ratios.Print("full repaint / copy of the 1600x1000 bitmap", "FullRepaint", "CopyBitmap", "at most 12");
+    ratios.Print("repaint with thumbnails / copy of the bitmap", "ThumbnailRepaint", "CopyBitmap",
+                 "for comparison");
+    ratios.Print("text shadow mask rebuilt / copy of the bitmap", "RebuildTextShadow", "CopyBitmap",
+                 "saved on every repaint");
     benchmark::Shutdown();
     return 0;
 }

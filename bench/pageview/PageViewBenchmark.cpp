@@ -3,14 +3,15 @@
 
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "TimeRatios.h"
 #include "workspace/ZereroduMainview.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <map>
 
 namespace {
 
@@ -47,7 +48,8 @@ void fillSpread(TFBDocument &doc, int spread, const QTemporaryDir &dir)
         }
     }
     auto text = std::make_unique<TFBTextElement>(doc.LeftPage(spread));
-    text->SetRTF(QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs56 Sommer am Meer\\par}"));
+    text->SetRTF(
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs56 Sommer am Meer\\par}"));
     text->SetHasShadow(true);
     text->Width = doc.PageWidth * 0.6f;
     text->Height = 20;
@@ -73,22 +75,6 @@ void BackBitmapCopy(benchmark::State &state)
 }
 BENCHMARK(BackBitmapCopy)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-class TimeCollector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-                wallTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> wallTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,14 +97,11 @@ int main(int argc, char **argv)
     view.viewport()->repaint(); // decodes the photos once
     g_view = &view;
 
-    benchmark::Initialize(&argc, argv);
-    TimeCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    if (collector.times.count("FullRepaint") && collector.times.count("BackBitmapCopy"))
-        std::printf("\nFull repaint / copy of the back bitmap (%dx%d client): CPU %.2f, wall %.2f (at most 14)\n",
-                    view.viewport()->width(), view.viewport()->height(),
-                    collector.times["FullRepaint"] / collector.times["BackBitmapCopy"],
-                    collector.wallTimes["FullRepaint"] / collector.wallTimes["BackBitmapCopy"]);
+    InitializeRepeatedBenchmarks(argc, argv);
+    TTimeRatios ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
+    std::printf("\nRatios (same run, %dx%d client):\n", view.viewport()->width(), view.viewport()->height());
+    ratios.Print("full repaint / copy of the back bitmap", "FullRepaint", "BackBitmapCopy", "at most 14");
     benchmark::Shutdown();
     return 0;
 }

@@ -275,35 +275,49 @@ QImage referenceDrawImage(QImage target, const QImage &picture, float scale, flo
     return target;
 }
 
+// Pictures shown larger and smaller than they are, opaque and translucent, at several angles: the
+// samples are read in groups, from a few whole source rows or gathered one by one where they
+// spread too far, and every way must give the plain result.
 TEST(DrawImageTest, MatchesThePlainAlgorithmUnderAnyTransformation)
 {
     QRandomGenerator random(9);
-    QImage translucent(53, 31, QImage::Format_ARGB32);
-    for (int y = 0; y < translucent.height(); ++y)
-        for (int x = 0; x < translucent.width(); ++x) {
-            const uint32_t alphas[] = {0, 255, 1, random.bounded(256u)};
-            translucent.setPixel(x, y, alphas[random.bounded(4)] << 24 | (random.generate() & 0xFFFFFF));
-        }
-    QImage opaque(53, 31, QImage::Format_RGB32);
-    for (int y = 0; y < opaque.height(); ++y)
-        for (int x = 0; x < opaque.width(); ++x)
-            opaque.setPixel(x, y, random.generate() & 0xFFFFFF);
+    const auto randomPicture = [&random](int w, int h, QImage::Format format) {
+        QImage picture(w, h, format);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t alphas[] = {0, 255, 1, random.bounded(256u)};
+                picture.setPixel(x, y, alphas[random.bounded(4)] << 24 | (random.generate() & 0xFFFFFF));
+            }
+        return picture;
+    };
     QImage background(160, 120, QImage::Format_ARGB32);
     for (int y = 0; y < background.height(); ++y)
         for (int x = 0; x < background.width(); ++x)
             background.setPixel(x, y, random.generate());
-    for (const QImage *picture : {&translucent, &opaque}) {
+    struct Case {
+        int width, height;
+        QImage::Format format;
+        float w, h; // destination in mm, at 2.5 pixels per mm
+    };
+    const Case cases[] = {
+        {53, 31, QImage::Format_ARGB32, 50, 30}, // enlarged
+        {53, 31, QImage::Format_RGB32, 50, 30},
+        {311, 197, QImage::Format_ARGB32, 40, 24}, // about a third
+        {613, 389, QImage::Format_RGB32, 36, 22},  // about a seventh: beyond the window
+    };
+    for (const Case &c : cases) {
+        const QImage picture = randomPicture(c.width, c.height, c.format);
         for (const float angle : {0.0f, 7.0f, -90.0f, 163.0f}) {
             QImage drawn = background.copy();
             {
                 TBitmapDrawContext context(drawn);
                 context.Transformation().Scale(2.5f);
-                context.DrawImage(*picture, 32, 24, 50, 30, angle, 0, 0, 53, 31);
+                context.DrawImage(picture, 32, 24, c.w, c.h, angle, 0, 0, c.width, c.height);
             }
-            const QImage expected = referenceDrawImage(background, *picture, 2.5f, 32, 24, 50, 30, angle);
+            const QImage expected = referenceDrawImage(background, picture, 2.5f, 32, 24, c.w, c.h, angle);
             EXPECT_NE(expected, background) << angle;
             EXPECT_EQ(ImageComparison::CountDifferentPixels(drawn, expected, 0), 0)
-                << angle << " " << picture->format();
+                << c.width << "x" << c.height << " format " << c.format << " angle " << angle;
         }
     }
 }
