@@ -1,11 +1,10 @@
 #include "workspace/ZereroduMainviewMenu.h"
 
+#include "document/ZereroduColor.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
 #include "pictures/BildManager.h"
 #include "workspace/ZereroduMainview.h"
-
-#include <QColorDialog>
 
 namespace {
 
@@ -81,8 +80,10 @@ void TMainViewMenu::translate()
 void TMainViewMenu::connectEntries()
 {
     TFBMainView *view = &m_view;
-    QObject::connect(m_actions[RotateLeft], &QAction::triggered, view, [view] { view->RotateFocusedPicture(2); });
-    QObject::connect(m_actions[RotateRight], &QAction::triggered, view, [view] { view->RotateFocusedPicture(0); });
+    QObject::connect(m_actions[RotateLeft], &QAction::triggered, view,
+                     [view] { view->RotateFocusedPicture(2); });
+    QObject::connect(m_actions[RotateRight], &QAction::triggered, view,
+                     [view] { view->RotateFocusedPicture(0); });
     const std::pair<Entry, TPictureEdit> filters[] = {{ToneFilter, TPictureEdit::Tone},
                                                       {HueFilter, TPictureEdit::HSL},
                                                       {BlackWhiteFilter, TPictureEdit::BlackWhite},
@@ -102,7 +103,8 @@ void TMainViewMenu::connectEntries()
         view->ToggleOrientation();
         emit view->SpreadChanged(view->ViewIndex());
     });
-    QObject::connect(m_actions[InsertBefore], &QAction::triggered, view, [view] { view->InsertPages(false); });
+    QObject::connect(m_actions[InsertBefore], &QAction::triggered, view,
+                     [view] { view->InsertPages(false); });
     QObject::connect(m_actions[InsertAfter], &QAction::triggered, view, [view] { view->InsertPages(true); });
     QObject::connect(m_actions[DeletePage], &QAction::triggered, view, &TFBMainView::DeletePages);
     QObject::connect(m_actions[PreviousPage], &QAction::triggered, view, &TFBMainView::PreviousPage);
@@ -116,12 +118,11 @@ void TMainViewMenu::changeColor()
     if (!frame || !frame->HasPicture())
         return;
     const QImage picture = TBildmanager::Instance().GetBitmap(frame->RefIndex());
-    const QColor current = picture.isNull() ? QColor(Qt::white) : picture.pixelColor(0, 0);
-    const QColor chosen = QColorDialog::getColor(current, &m_view);
-    if (!chosen.isValid())
+    uint32_t colour = toAlbumColor(picture.isNull() ? QColor(Qt::white) : picture.pixelColor(0, 0));
+    if (!ChooseColor(colour))
         return;
     // undo: a colour item for the frame is recorded here.
-    frame->SetSolidColor(toAlbumColor(chosen));
+    frame->SetSolidColor(colour);
     m_view.InvalidateElement(frame);
     m_view.ElementModified(frame);
 }
@@ -142,7 +143,8 @@ void TMainViewMenu::Configure()
             m_actions[entry]->setEnabled(frame->CanZoomAndTrack());
         m_actions[ChangeColor]->setEnabled(!frame->CanZoomAndTrack());
     }
-    for (const Entry entry : {ToggleOrientation, InsertBefore, InsertAfter, DeletePage, PreviousPage, NextPage})
+    for (const Entry entry :
+         {ToggleOrientation, InsertBefore, InsertAfter, DeletePage, PreviousPage, NextPage})
         m_actions[entry]->setVisible(element == nullptr);
     for (const Entry entry : {Cut, Copy, Paste, Delete})
         m_actions[entry]->setVisible(element != nullptr);

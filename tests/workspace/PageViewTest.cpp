@@ -1,5 +1,5 @@
+#include "document/ZereroduColor.h"
 #include "PageViewFixture.h"
-
 #include "pictures/BildManager.h"
 #include "workspace/ZereroduMainview.h"
 #include "workspace/ZereroduMainviewMenu.h"
@@ -173,8 +173,8 @@ TEST_F(PageViewTest, RightClickOnEmptyCanvasShowsThePageCommands)
     rightClick({3, 3});
     EXPECT_EQ(view->ContextElement(), nullptr);
     EXPECT_EQ(view->ContextPage(), nullptr);
-    for (auto entry : {TMainViewMenu::ToggleOrientation, TMainViewMenu::InsertBefore, TMainViewMenu::DeletePage,
-                       TMainViewMenu::NextPage})
+    for (auto entry : {TMainViewMenu::ToggleOrientation, TMainViewMenu::InsertBefore,
+                       TMainViewMenu::DeletePage, TMainViewMenu::NextPage})
         EXPECT_TRUE(visible(entry)) << entry;
     for (auto entry : {TMainViewMenu::RotateLeft, TMainViewMenu::Cut, TMainViewMenu::Delete,
                        TMainViewMenu::PageBackground, TMainViewMenu::PageFrame})
@@ -333,3 +333,53 @@ TEST_F(PageViewPhotoTest, RepaintRenewsOnlyTheUpdateRectangle)
 }
 
 } // namespace
+
+// A colour dialog that answers at once: it notes the colour it opened on and confirms its answer,
+// or cancels.
+class TAnsweringColorDialog : public TColorDialog
+{
+public:
+    bool Execute(uint32_t &color, QString &) override
+    {
+        shown = color;
+        if (!confirm)
+            return false;
+        color = answer;
+        return true;
+    }
+    uint32_t shown = 0;
+    uint32_t answer = 0;
+    bool confirm = true;
+};
+
+TEST_F(PageViewPhotoTest, ChangeColourRecoloursAColourAreaThroughTheColourDialog)
+{
+    TAnsweringColorDialog dialog;
+    TColorDialog *const installed = TColorDialog::Installed();
+    TColorDialog::Install(&dialog);
+    auto *frame = static_cast<TFBPictureElement *>(doc.LeftPage(1)->Piclist.first());
+    frame->SetSolidColor(0x0000FF); // red
+    // Colour areas are stored as JPEG pictures: a channel may be one or two off.
+    const auto near = [](const QColor &c, int red, int green, int blue) {
+        return std::abs(c.red() - red) <= 2 && std::abs(c.green() - green) <= 2 &&
+               std::abs(c.blue() - blue) <= 2;
+    };
+    const auto frameShows = [&](int red, int green, int blue) {
+        return near(TBildmanager::Instance().GetBitmap(frame->RefIndex()).pixelColor(0, 0), red, green, blue);
+    };
+    rightClick(ElementCentre(*view, *frame));
+    EXPECT_TRUE(enabled(TMainViewMenu::ChangeColor));
+
+    dialog.answer = 0x00FF00;
+    view->ContextMenu().Action(TMainViewMenu::ChangeColor)->trigger();
+    const QColor shown(dialog.shown & 0xFF, dialog.shown >> 8 & 0xFF, dialog.shown >> 16 & 0xFF);
+    EXPECT_TRUE(near(shown, 255, 0, 0))
+        << "the dialog opens on the frame's colour, not " << qPrintable(shown.name());
+    EXPECT_TRUE(frameShows(0, 255, 0));
+
+    dialog.confirm = false;
+    dialog.answer = 0xFF0000;
+    view->ContextMenu().Action(TMainViewMenu::ChangeColor)->trigger();
+    EXPECT_TRUE(frameShows(0, 255, 0)) << "cancelled";
+    TColorDialog::Install(installed);
+}
