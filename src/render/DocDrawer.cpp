@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
+#include <vector>
 
 namespace {
 
@@ -294,23 +294,68 @@ void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int 
     t.Update();
 }
 
+namespace {
+
+// The view's backdrop: a faint gradient from the top-left corner of the bitmap to the bottom-right.
+const QColor kBackdropFrom(252, 252, 254);
+const QColor kBackdropTo(244, 243, 238);
+
+// The gradient position t in [0, 1] at which some channel of the backdrop moves to its next level,
+// in ascending order: each channel takes round(from + (to − from)·t).
+std::vector<double> backdropLevelChanges()
+{
+    std::vector<double> changes;
+    for (const auto &[from, to] : {std::pair{kBackdropFrom.red(), kBackdropTo.red()},
+                                   std::pair{kBackdropFrom.green(), kBackdropTo.green()},
+                                   std::pair{kBackdropFrom.blue(), kBackdropTo.blue()}}) {
+        for (int level = std::min(from, to); level < std::max(from, to); ++level)
+            changes.push_back((level + 0.5 - from) / (to - from));
+    }
+    std::sort(changes.begin(), changes.end());
+    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+    return changes;
+}
+
+uint32_t backdropColourAt(double t)
+{
+    const auto channel = [t](int from, int to) { return uint32_t(std::lround(from + (to - from) * t)); };
+    return 0xFF000000 | channel(kBackdropFrom.red(), kBackdropTo.red()) << 16 |
+           channel(kBackdropFrom.green(), kBackdropTo.green()) << 8 |
+           channel(kBackdropFrom.blue(), kBackdropTo.blue());
+}
+
+} // namespace
+
 void PaintViewBackground(QImage &bitmap, const QRect &area)
 {
-    // The view repaints the same gradient with every paint; it is drawn once per size and copied.
-    static QImage gradientOfSize;
-    if (gradientOfSize.size() != bitmap.size() || gradientOfSize.format() != bitmap.format()) {
-        gradientOfSize = QImage(bitmap.size(), bitmap.format());
-        QPainter painter(&gradientOfSize);
-        QLinearGradient gradient(0, 0, bitmap.width(), bitmap.height());
-        gradient.setColorAt(0, QColor(252, 252, 254));
-        gradient.setColorAt(1, QColor(244, 243, 238));
-        painter.fillRect(gradientOfSize.rect(), gradient);
+    // The gradient has few levels, so each row is a few runs of one colour, written without reading
+    // anything: the view repaints it with every paint. Pixel (x, y) takes the gradient at its centre.
+    static const std::vector<double> changes = backdropLevelChanges();
+    std::vector<uint32_t> colours; // of the stretches between the changes
+    double previous = 0;
+    for (const double change : changes) {
+        colours.push_back(backdropColourAt((previous + change) / 2));
+        previous = change;
     }
+    colours.push_back(backdropColourAt((previous + 1) / 2));
+
     const QRect rows = area.intersected(bitmap.rect());
-    const size_t rowBytes = size_t(rows.width()) * 4;
-    for (int y = rows.top(); y <= rows.bottom(); ++y)
-        std::memcpy(bitmap.scanLine(y) + rows.left() * 4, gradientOfSize.constScanLine(y) + rows.left() * 4,
-                    rowBytes);
+    const double w = bitmap.width(), h = bitmap.height();
+    const double lengthSquared = w * w + h * h;
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        auto *line = reinterpret_cast<uint32_t *>(bitmap.scanLine(y));
+        // The first column at which the gradient reaches t on this row.
+        const auto columnOf = [&](double t) {
+            return std::ceil((t * lengthSquared - (y + 0.5) * h) / w - 0.5);
+        };
+        int x = rows.left();
+        for (size_t k = 0; k < colours.size() && x <= rows.right(); ++k) {
+            const double next = k < changes.size() ? columnOf(changes[k]) : double(rows.right() + 1);
+            const int end = int(std::clamp(next, double(x), double(rows.right() + 1)));
+            std::fill(line + x, line + end, colours[k]);
+            x = end;
+        }
+    }
 }
 
 QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width)

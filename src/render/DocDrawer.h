@@ -59,8 +59,7 @@ TDocumentDrawer &DocumentDrawer();
 void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t);
 
 // The page view's background behind the spread, in the area of the bitmap: a faint gradient from
-// the top-left to the bottom-right corner of the whole bitmap. User-interface thread only (it keeps
-// the last gradient).
+// the top-left to the bottom-right corner of the whole bitmap.
 void PaintViewBackground(QImage &bitmap, const QRect &area);
 
 // The size of a picture width pixels wide that holds the spread as the page view fits it.

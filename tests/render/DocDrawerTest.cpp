@@ -1,18 +1,18 @@
-#include "ImageComparison.h"
+#include "render/DocDrawer.h"
 
 #include "calendar/Kalender.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "ImageComparison.h"
 #include "pictures/BildManager.h"
 #include "platform/Error.h"
 #include "render/BitmapDrawContext.h"
-#include "render/DocDrawer.h"
 
-#include <QPainter>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QPainter>
 
 namespace {
 
@@ -61,6 +61,35 @@ QImage GradientPicture(int width, int height, QColor from, QColor to)
     return image;
 }
 
+// The backdrop is written in runs of one colour; it is the gradient Qt's painter fills, give or take
+// a level where the painter's colour table rounds the other way, and stays inside its area.
+TEST(PaintViewBackgroundTest, IsTheDiagonalGradientInsideTheArea)
+{
+    for (const QSize size : {QSize(1650, 1050), QSize(37, 900)}) {
+        QImage painted(size, QImage::Format_ARGB32);
+        {
+            QPainter painter(&painted);
+            QLinearGradient gradient(0, 0, size.width(), size.height());
+            gradient.setColorAt(0, QColor(252, 252, 254));
+            gradient.setColorAt(1, QColor(244, 243, 238));
+            painter.fillRect(painted.rect(), gradient);
+        }
+        QImage backdrop(size, QImage::Format_ARGB32);
+        backdrop.fill(Qt::black);
+        PaintViewBackground(backdrop, backdrop.rect());
+        EXPECT_EQ(ImageComparison::CountDifferentPixels(backdrop, painted, 1), 0) << size.width();
+
+        const QRect area(size.width() / 3, 5, size.width() / 4 + 1, size.height() / 2);
+        QImage part(size, QImage::Format_ARGB32);
+        part.fill(Qt::black);
+        PaintViewBackground(part, area);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(part.pixel(x, y), area.contains(x, y) ? backdrop.pixel(x, y) : qRgb(0, 0, 0))
+                    << x << "," << y;
+    }
+}
+
 // A document of 100 × 100 mm pages in a clean picture manager, and a bitmap of the page with a
 // margin around it at 4 pixels per millimetre.
 class DocDrawerTest : public testing::Test
@@ -87,7 +116,8 @@ protected:
 
     TFBPictureElement &addFrame(TFBPage &on, float cx, float cy, float w, float h, float angle = 0)
     {
-        auto *frame = static_cast<TFBPictureElement *>(on.Piclist.add(std::make_unique<TFBPictureElement>(&on)));
+        auto *frame =
+            static_cast<TFBPictureElement *>(on.Piclist.add(std::make_unique<TFBPictureElement>(&on)));
         frame->CenterX = cx;
         frame->CenterY = cy;
         frame->Width = w;
@@ -246,10 +276,10 @@ TEST_F(DocDrawerTest, LinkedFramesAcrossTheSpineShowTheirHalvesWithBordersOpenAl
     const float leftPage = 4, rightPage = 106, y = 54;
     EXPECT_TRUE(IsColor(pixel(leftPage + 70, y), Qt::red));
     EXPECT_TRUE(IsColor(pixel(rightPage + 30, y), Qt::blue));
-    EXPECT_TRUE(IsColor(pixel(leftPage + 40.5f, y), Qt::black));  // outer side: closed
-    EXPECT_TRUE(IsColor(pixel(leftPage + 99.5f, y), Qt::red));    // at the spine: open
-    EXPECT_TRUE(IsColor(pixel(rightPage + 0.5f, y), Qt::blue));   // at the spine: open
-    EXPECT_TRUE(IsColor(pixel(rightPage + 59.5f, y), Qt::black)); // outer side: closed
+    EXPECT_TRUE(IsColor(pixel(leftPage + 40.5f, y), Qt::black));      // outer side: closed
+    EXPECT_TRUE(IsColor(pixel(leftPage + 99.5f, y), Qt::red));        // at the spine: open
+    EXPECT_TRUE(IsColor(pixel(rightPage + 0.5f, y), Qt::blue));       // at the spine: open
+    EXPECT_TRUE(IsColor(pixel(rightPage + 59.5f, y), Qt::black));     // outer side: closed
     EXPECT_TRUE(IsColor(pixel(leftPage + 70, 4 + 20.5f), Qt::black)); // top side
 }
 
@@ -301,7 +331,12 @@ TEST_F(DocDrawerTest, TheTextShadowMaskIsRebuiltOnlyWhenTextAlignmentShadowOrSiz
         {"new text", [](TFBTextElement &t) { t.SetRTF(QString(kRtf).replace("Welt", "Du")); }, true},
         {"centred", [](TFBTextElement &t) { t.HorzAlign = 1; }, true},
         {"to the bottom", [](TFBTextElement &t) { t.VertAlign = 2; }, true},
-        {"shadow off and on", [](TFBTextElement &t) { t.SetHasShadow(false); t.SetHasShadow(true); }, true},
+        {"shadow off and on",
+         [](TFBTextElement &t) {
+             t.SetHasShadow(false);
+             t.SetHasShadow(true);
+         },
+         true},
     };
     const QRgb mark = qRgba(1, 2, 3, 4);
     for (const Case &c : cases) {
@@ -406,7 +441,8 @@ protected:
     }
     testing::AssertionResult matches(int spread, const char *name)
     {
-        const QImage picture = RenderSpreadPicture(document, spread, SpreadPictureSize(document, spread, 400), false);
+        const QImage picture =
+            RenderSpreadPicture(document, spread, SpreadPictureSize(document, spread, 400), false);
         return ImageComparison::MatchesReferenceImage(picture, referencePath(name));
     }
 };
