@@ -307,7 +307,7 @@ TEST(DrawImageTest, MatchesThePlainAlgorithmUnderAnyTransformation)
     };
     for (const Case &c : cases) {
         const QImage picture = randomPicture(c.width, c.height, c.format);
-        for (const float angle : {0.0f, 7.0f, -90.0f, 163.0f}) {
+        for (const float angle : {0.0f, 7.0f, -90.0f, 163.0f, 180.0f}) {
             QImage drawn = background.copy();
             {
                 TBitmapDrawContext context(drawn);
