@@ -293,6 +293,42 @@ __attribute__((target("avx2"))) inline __m256i blendLanes(__m256i src, __m256i d
     return _mm256_or_si256(outRb, _mm256_slli_epi32(outAg, 8));
 }
 
+// The fixed-point source positions of eight neighbouring device pixels of a row, and their step.
+struct TLanePositions {
+    __m256i x, y, dx, dy;
+
+    __attribute__((target("avx2"))) explicit TLanePositions(const TRowStepper &start)
+    {
+        const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        x = _mm256_add_epi32(_mm256_set1_epi32(start.X()),
+                             _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
+        y = _mm256_add_epi32(_mm256_set1_epi32(start.Y()),
+                             _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
+        dx = _mm256_set1_epi32(int32_t(start.dx) * 8);
+        dy = _mm256_set1_epi32(int32_t(start.dy) * 8);
+    }
+    __attribute__((target("avx2"))) void next()
+    {
+        x = _mm256_add_epi32(x, dx);
+        y = _mm256_add_epi32(y, dy);
+    }
+};
+
+// Writes eight samples by the alpha rule; a source known to be opaque is written as it is.
+template <bool opaqueSource>
+__attribute__((target("avx2"))) inline void writeSamples(uint32_t *pixels, __m256i sample)
+{
+    auto *target = reinterpret_cast<__m256i *>(pixels);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
+    if (opaqueSource) {
+        _mm256_storeu_si256(target, _mm256_or_si256(sample, opaque));
+    } else {
+        const __m256i dst = _mm256_loadu_si256(target);
+        const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
+        _mm256_storeu_si256(target, _mm256_blendv_epi8(blendLanes(sample, dst), sample, isOpaque));
+    }
+}
+
 // The nearest-sample picture drawer for eight device pixels at a time; every position of the run
 // maps inside the source. Returns how many of the count pixels it drew.
 template <bool opaqueSource>
@@ -300,31 +336,16 @@ __attribute__((target("avx2"))) int drawNearestRunAvx2(const TBitmapData &source
                                                        const TRowStepper &start,
                                                        const TTransformation::TFixedMatrix &f)
 {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i dx = _mm256_set1_epi32(int32_t(start.dx) * 8);
-    const __m256i dy = _mm256_set1_epi32(int32_t(start.dy) * 8);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(start.X()),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
-    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(start.Y()),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
+    TLanePositions at(start);
     const __m256i stride = _mm256_set1_epi32(source.Stride / 4);
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
     const auto *pixels = reinterpret_cast<const int *>(source.Scan0);
-    TRowStepper ahead = start.rowsBelow(kPrefetchRows, f);
+    const TRowStepper ahead = start.rowsBelow(kPrefetchRows, f);
     int k = 0;
-    for (; k + 8 <= count; k += 8, x = _mm256_add_epi32(x, dx), y = _mm256_add_epi32(y, dy)) {
+    for (; k + 8 <= count; k += 8, at.next()) {
         prefetch(source, ahead.at(k));
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 12), stride), _mm256_srai_epi32(x, 12));
-        const __m256i sample = _mm256_i32gather_epi32(pixels, index, 4);
-        auto *target = reinterpret_cast<__m256i *>(row + k);
-        if (opaqueSource) {
-            _mm256_storeu_si256(target, _mm256_or_si256(sample, opaque));
-        } else {
-            const __m256i dst = _mm256_loadu_si256(target);
-            const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
-            _mm256_storeu_si256(target, _mm256_blendv_epi8(blendLanes(sample, dst), sample, isOpaque));
-        }
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(at.y, 12), stride),
+                                               _mm256_srai_epi32(at.x, 12));
+        writeSamples<opaqueSource>(row + k, _mm256_i32gather_epi32(pixels, index, 4));
     }
     return k;
 }
@@ -335,13 +356,7 @@ __attribute__((target("avx2"))) int drawBilinearRunAvx2(const TBitmapData &data,
                                                         const TRowStepper &start, int32_t x0, int32_t x1,
                                                         int32_t y0, int32_t y1)
 {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i du = _mm256_set1_epi32(int32_t(start.dx) * 8);
-    const __m256i dv = _mm256_set1_epi32(int32_t(start.dy) * 8);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(start.X()),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dx))));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(start.Y()),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(start.dy))));
+    TLanePositions at(start);
     const __m256i lowU = _mm256_set1_epi32(x0), highU = _mm256_set1_epi32(x1 - 1);
     const __m256i lowV = _mm256_set1_epi32(y0), highV = _mm256_set1_epi32(y1 - 1);
     const __m256i lastColumn = _mm256_set1_epi32(int(data.Width) - 1);
@@ -351,9 +366,9 @@ __attribute__((target("avx2"))) int drawBilinearRunAvx2(const TBitmapData &data,
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
     const auto *pixels = reinterpret_cast<const int *>(data.Scan0);
     int k = 0;
-    for (; k + 8 <= count; k += 8, u = _mm256_add_epi32(u, du), v = _mm256_add_epi32(v, dv)) {
-        const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(u, lowU), highU);
-        const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(v, lowV), highV);
+    for (; k + 8 <= count; k += 8, at.next()) {
+        const __m256i cu = _mm256_min_epi32(_mm256_max_epi32(at.x, lowU), highU);
+        const __m256i cv = _mm256_min_epi32(_mm256_max_epi32(at.y, lowV), highV);
         __m256i x = _mm256_srai_epi32(cu, 16);
         __m256i y = _mm256_srai_epi32(cv, 16);
         x = _mm256_add_epi32(x, _mm256_cmpeq_epi32(x, lastColumn)); // the window moves inside
@@ -369,11 +384,7 @@ __attribute__((target("avx2"))) int drawBilinearRunAvx2(const TBitmapData &data,
             continue; // all eight windows are transparent
         const __m256i wx = _mm256_sub_epi32(byteMask, _mm256_and_si256(_mm256_srli_epi32(cu, 8), byteMask));
         const __m256i wy = _mm256_sub_epi32(byteMask, _mm256_and_si256(_mm256_srli_epi32(cv, 8), byteMask));
-        const __m256i sample = lerpLanes(lerpLanes(p00, p10, wx), lerpLanes(p01, p11, wx), wy);
-        auto *target = reinterpret_cast<__m256i *>(row + k);
-        const __m256i dst = _mm256_loadu_si256(target);
-        const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
-        _mm256_storeu_si256(target, _mm256_blendv_epi8(blendLanes(sample, dst), sample, isOpaque));
+        writeSamples<false>(row + k, lerpLanes(lerpLanes(p00, p10, wx), lerpLanes(p01, p11, wx), wy));
     }
     return k;
 }
