@@ -6,6 +6,7 @@
 
 #include "filters/HSLUtil.h"
 #include "filters/PictureFilter.h"
+#include "TimeRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -140,7 +141,7 @@ bool hslMatchesPixelByPixel()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    InitializeRepeatedBenchmarks(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double plain = reporter.milliseconds["PlainPass/real_time"];
