@@ -42,6 +42,14 @@ public:
         }
     }
 
+    // Measured against baseline in wall-clock time; 0 when one of them did not run.
+    double WallRatio(const std::string &measured, const std::string &baseline) const
+    {
+        const auto m = m_times.find(measured);
+        const auto b = m_times.find(baseline);
+        return m == m_times.end() || b == m_times.end() ? 0 : m->second.wall / b->second.wall;
+    }
+
     // One line "label  wall ratio  (CPU ratio)  (goal)" for measured against baseline, when both ran.
     void Print(const char *label, const std::string &measured, const std::string &baseline,
                const char *goal) const
@@ -50,7 +58,7 @@ public:
         const auto b = m_times.find(baseline);
         if (m == m_times.end() || b == m_times.end())
             return;
-        std::printf("%-48s wall %6.2f  (CPU %6.2f)  (%s)\n", label, m->second.wall / b->second.wall,
+        std::printf("%-48s wall %6.2f  (CPU %6.2f)  (%s)\n", label, WallRatio(measured, baseline),
                     m->second.cpu / b->second.cpu, goal);
     }
 

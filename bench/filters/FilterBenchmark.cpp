@@ -10,12 +10,10 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QThread>
-#include <string>
 
 namespace {
 
@@ -107,21 +105,6 @@ BENCHMARK(Tone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlackWhiteTint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(HueSaturationLightness)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the wall-clock time of each benchmark for the ratios; with repetitions, the median.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 bool hslMatchesPixelByPixel()
 {
     const QImage original = photoSizedPicture();
@@ -142,19 +125,18 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     InitializeRepeatedBenchmarks(argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.milliseconds["PlainPass/real_time"];
+    TTimeRatios ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     const auto ratio = [&](const char *name, const char *filter, double goal) {
-        const double factor = reporter.milliseconds[std::string(name) + "/real_time"] / plain;
-        std::printf("%-12s %6.2f x the plain pass (goal at most %.0f x)\n", filter, factor, goal);
+        std::printf("%-12s %6.2f x the plain pass (goal at most %.0f x)\n", filter,
+                    ratios.WallRatio(name, "PlainPass"), goal);
     };
     std::printf("\n%d x %d pixels, %d cores\n", kSide, kSide, QThread::idealThreadCount());
     ratio("Tone", "FilterHKIG", 2);
     ratio("BlackWhiteTint", "FilterSWCol", 3);
     ratio("HueSaturationLightness", "FilterHSL", 25);
     std::printf("(the vectorised pass takes %.2f x the plain pass)\n",
-                reporter.milliseconds["VectorisedPass/real_time"] / plain);
+                ratios.WallRatio("VectorisedPass", "PlainPass"));
     std::printf("FilterHSL on all cores equals AdjustHSL pixel by pixel: %s\n",
                 hslMatchesPixelByPixel() ? "yes" : "NO");
     return 0;

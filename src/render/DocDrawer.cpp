@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <QImage>
 #include <QPainter>
 #include <vector>
@@ -300,22 +299,6 @@ namespace {
 const QColor kBackdropFrom(252, 252, 254);
 const QColor kBackdropTo(244, 243, 238);
 
-// The gradient position t in [0, 1] at which some channel of the backdrop moves to its next level,
-// in ascending order: each channel takes round(from + (to − from)·t).
-std::vector<double> backdropLevelChanges()
-{
-    std::vector<double> changes;
-    for (const auto &[from, to] : {std::pair{kBackdropFrom.red(), kBackdropTo.red()},
-                                   std::pair{kBackdropFrom.green(), kBackdropTo.green()},
-                                   std::pair{kBackdropFrom.blue(), kBackdropTo.blue()}}) {
-        for (int level = std::min(from, to); level < std::max(from, to); ++level)
-            changes.push_back((level + 0.5 - from) / (to - from));
-    }
-    std::sort(changes.begin(), changes.end());
-    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
-    return changes;
-}
-
 uint32_t backdropColourAt(double t)
 {
     const auto channel = [t](int from, int to) { return uint32_t(std::lround(from + (to - from) * t)); };
@@ -324,21 +307,40 @@ uint32_t backdropColourAt(double t)
            channel(kBackdropFrom.blue(), kBackdropTo.blue());
 }
 
+// The backdrop's few colours along the gradient: colours[k] holds from changes[k − 1] to changes[k],
+// the gradient positions t in [0, 1] at which some channel, round(from + (to − from)·t), moves on.
+struct TBackdropLevels {
+    std::vector<double> changes;
+    std::vector<uint32_t> colours;
+};
+
+TBackdropLevels backdropLevels()
+{
+    TBackdropLevels levels;
+    for (const auto &[from, to] : {std::pair{kBackdropFrom.red(), kBackdropTo.red()},
+                                   std::pair{kBackdropFrom.green(), kBackdropTo.green()},
+                                   std::pair{kBackdropFrom.blue(), kBackdropTo.blue()}}) {
+        for (int level = std::min(from, to); level < std::max(from, to); ++level)
+            levels.changes.push_back((level + 0.5 - from) / (to - from));
+    }
+    std::sort(levels.changes.begin(), levels.changes.end());
+    levels.changes.erase(std::unique(levels.changes.begin(), levels.changes.end()), levels.changes.end());
+    double previous = 0;
+    for (const double change : levels.changes) {
+        levels.colours.push_back(backdropColourAt((previous + change) / 2));
+        previous = change;
+    }
+    levels.colours.push_back(backdropColourAt((previous + 1) / 2));
+    return levels;
+}
+
 } // namespace
 
 void PaintViewBackground(QImage &bitmap, const QRect &area)
 {
     // The gradient has few levels, so each row is a few runs of one colour, written without reading
     // anything: the view repaints it with every paint. Pixel (x, y) takes the gradient at its centre.
-    static const std::vector<double> changes = backdropLevelChanges();
-    std::vector<uint32_t> colours; // of the stretches between the changes
-    double previous = 0;
-    for (const double change : changes) {
-        colours.push_back(backdropColourAt((previous + change) / 2));
-        previous = change;
-    }
-    colours.push_back(backdropColourAt((previous + 1) / 2));
-
+    static const TBackdropLevels levels = backdropLevels();
     const QRect rows = area.intersected(bitmap.rect());
     const double w = bitmap.width(), h = bitmap.height();
     const double lengthSquared = w * w + h * h;
@@ -349,10 +351,11 @@ void PaintViewBackground(QImage &bitmap, const QRect &area)
             return std::ceil((t * lengthSquared - (y + 0.5) * h) / w - 0.5);
         };
         int x = rows.left();
-        for (size_t k = 0; k < colours.size() && x <= rows.right(); ++k) {
-            const double next = k < changes.size() ? columnOf(changes[k]) : double(rows.right() + 1);
+        for (size_t k = 0; k < levels.colours.size() && x <= rows.right(); ++k) {
+            const double next =
+                k < levels.changes.size() ? columnOf(levels.changes[k]) : double(rows.right() + 1);
             const int end = int(std::clamp(next, double(x), double(rows.right() + 1)));
-            std::fill(line + x, line + end, colours[k]);
+            std::fill(line + x, line + end, levels.colours[k]);
             x = end;
         }
     }
