@@ -3,13 +3,14 @@
 #include <deque>
 #include <functional>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 // Answers the modal dialogs a command opens, in order: each answer acts on the next modal widget
-// that appears and records its class name. Dialogs nobody answers are rejected, so a test that
-// expects fewer dialogs than come fails instead of hanging.
+// that appears and records its class name. Dialogs nobody answers are rejected, and so is a dialog
+// an answer did not close within a few seconds, so a test that goes wrong fails instead of hanging.
 class ModalAnswers
 {
 public:
@@ -31,9 +32,18 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last)
+        if (!modal)
             return;
+        if (modal == m_last) {
+            if (m_sinceAnswer.isValid() && m_sinceAnswer.hasExpired(StuckAfterMs)) {
+                m_seen.append(QStringLiteral("stuck"));
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+                m_sinceAnswer.invalidate();
+            }
+            return;
+        }
         m_last = modal;
+        m_sinceAnswer.start();
         m_seen.append(QString::fromLatin1(modal->metaObject()->className()));
         if (m_answers.empty()) {
             QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
@@ -44,7 +54,10 @@ private:
         answer(modal);
     }
 
+    static constexpr qint64 StuckAfterMs = 5000;
+
     QTimer m_timer;
+    QElapsedTimer m_sinceAnswer;
     std::deque<Answer> m_answers;
     QPointer<QWidget> m_last;
     QStringList m_seen;
