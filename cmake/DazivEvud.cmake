@@ -39,7 +39,7 @@ function(dz_add_test name)
         DZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
 
 # dz_add_benchmark(NAME LIBS targets...)

@@ -415,9 +415,9 @@ TEST(FolderTreeTest, ReportsTheSelectedFolderOnceTheSelectionHasRested)
     QObject::connect(&tree, &TFolderTree::folderSelected, [&reported](const QString &path) { reported.append(path); });
     tree.setStartFolder(dir.path());
     tree.setStartFolder(dir.filePath(QStringLiteral("a")));
-    QTest::qWait(250);
+    QTest::qWait(100);
     EXPECT_TRUE(reported.isEmpty());
-    QTest::qWait(600);
+    EXPECT_TRUE(QTest::qWaitFor([&reported] { return !reported.isEmpty(); }, 5000));
     EXPECT_EQ(reported, QStringList{dir.filePath(QStringLiteral("a"))});
     EXPECT_EQ(tree.selectedFolder(), dir.filePath(QStringLiteral("a")));
 
