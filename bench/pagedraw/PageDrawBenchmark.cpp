@@ -67,11 +67,7 @@ private:
 
 void PaintSpread(QImage &bitmap, bool thumbnails)
 {
-    TFBDocument &document = BenchAlbum::instance().document;
-    PaintViewBackground(bitmap, bitmap.rect());
-    TBitmapDrawContext ctx(bitmap);
-    FitSpreadTransformation(document, kSpread, kWidth, kHeight, ctx.Transformation());
-    DocumentDrawer().DrawViewSpread(document, ctx, thumbnails, kSpread);
+    PaintSpreadPicture(bitmap, BenchAlbum::instance().document, kSpread, thumbnails);
 }
 
 void CopyBitmap(benchmark::State &state)

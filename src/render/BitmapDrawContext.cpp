@@ -1,15 +1,13 @@
 #include "render/BitmapDrawContext.h"
 
 #include "render/Alphablend.h"
+#include "render/RowBands.h"
 #include "render/ShadowBitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #ifdef __x86_64__
 #include <immintrin.h>
@@ -167,47 +165,26 @@ inline uint32_t bilinearSample(const TBitmapData &data, int32_t u, int32_t v)
     return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
 }
 
-// Runs drawPart(part, parts) for part 0 … parts − 1, on every core when the drawing is big enough
-// to gain from it. A part the pool cannot start at once is drawn on the calling thread, so a busy
-// pool never makes the drawing wait.
-template <typename DrawPart> void drawInParts(int64_t pixels, const DrawPart &drawPart)
-{
-    constexpr int64_t kPixelsPerPart = 65536;
-    const int parts = int(std::clamp<int64_t>(pixels / kPixelsPerPart, 1, QThread::idealThreadCount()));
-    QSemaphore finished;
-    int started = 0;
-    for (int part = 1; part < parts; ++part) {
-        const auto drawThisPart = [&, part] {
-            drawPart(part, parts);
-            finished.release();
-        };
-        if (QThreadPool::globalInstance()->tryStart(drawThisPart))
-            ++started;
-        else
-            drawPart(part, parts);
-    }
-    drawPart(0, parts);
-    finished.acquire(started);
-}
-
 // Calls drawRun(row, first, last, stepper at first) for every device row of the rectangles that has
-// pixels mapping inside the source. Big drawings share their rows out among the cores in bands;
-// no two threads write the same row.
+// pixels mapping inside the source. Big drawings share their rows out among the cores.
 template <typename Inside, typename DrawRun>
 void forEachInsideRun(QImage &bitmap, const std::vector<TRect> &rects, const TTransformation::TFixedMatrix &f,
                       Inside inside, DrawRun drawRun)
 {
-    constexpr int kBandRows = 8;
+    if (rects.empty())
+        return;
     uchar *const bits = bitmap.bits();
     const qsizetype stride = bitmap.bytesPerLine();
     int64_t pixels = 0;
-    for (const TRect &r : rects)
+    int top = INT32_MAX, bottom = INT32_MIN;
+    for (const TRect &r : rects) {
         pixels += int64_t(r.Width()) * r.Height();
-    drawInParts(pixels, [&](int part, int parts) {
+        top = std::min(top, r.Top);
+        bottom = std::max(bottom, r.Bottom);
+    }
+    TRowBands::Draw(top, bottom, pixels, [&](int firstRow, int lastRow) {
         for (const TRect &r : rects) {
-            for (int py = r.Top; py < r.Bottom; ++py) {
-                if (py / kBandRows % parts != part)
-                    continue;
+            for (int py = std::max(firstRow, r.Top); py < std::min(lastRow, r.Bottom); ++py) {
                 const TRowStepper start(f, r.Left, py);
                 int first, last;
                 if (insideRun(start, r.Left, r.Right, inside, first, last))

@@ -4,11 +4,13 @@
 #include "localization/Localize.h"
 #include "platform/Error.h"
 #include "render/BitmapDrawContext.h"
+#include "render/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <vector>
 
 namespace {
@@ -49,10 +51,35 @@ void AddPunchHole(TDrawContext &ctx, float x)
     ctx.LineTo(x + 0.7f, 0);
 }
 
-bool KeepsRectanglesUpright(TDrawContext &ctx)
+bool KeepsRectanglesUpright(const TTransformation &t)
 {
-    const TTransformation::TMatrix &m = ctx.Transformation().Matrix();
+    const TTransformation::TMatrix &m = t.Matrix();
     return (IsNearZero(m[1]) && IsNearZero(m[3])) || (IsNearZero(m[0]) && IsNearZero(m[4]));
+}
+
+// The device pixels the rectangle fills where the transformation keeps it upright.
+QRect DeviceRect(TTransformation &t, float left, float top, float right, float bottom)
+{
+    const TRect r = t.TransformedBounds(left, top, right, bottom);
+    return {r.Left, r.Top, r.Width(), r.Height()};
+}
+
+// The device pixels the spread's page backgrounds fill, where they are upright rectangles.
+QRegion PageBackgroundsCover(const TFBDocument &doc, TTransformation &t, int spread)
+{
+    if (doc.PrintSetting == kPrintSettingPunched || !KeepsRectanglesUpright(t))
+        return {};
+    TFBPage *left = doc.LeftPage(spread);
+    TFBPage *right = doc.RightPage(spread);
+    QRegion cover;
+    for (TFBPage *page : {left, right == left ? nullptr : right}) {
+        if (!page)
+            continue;
+        TSavedTransformation saved(t);
+        doc.PlacePageInSpread(t, page);
+        cover += DeviceRect(t, 0, 0, doc.PageWidth, doc.PageHeight);
+    }
+    return cover;
 }
 
 void FillDeviceRect(TDrawContext &ctx, const QRect &r, uint32_t colour)
@@ -67,15 +94,14 @@ void FillDeviceRect(TDrawContext &ctx, const QRect &r, uint32_t colour)
 // Fills the rectangle without outline.
 void FillRectangle(TDrawContext &ctx, float left, float top, float right, float bottom, uint32_t colour)
 {
-    if (!KeepsRectanglesUpright(ctx)) {
+    if (!KeepsRectanglesUpright(ctx.Transformation())) {
         ctx.SetPenStyle(TPenStyle::Clear);
         ctx.Brush().Color = colour;
         ctx.Rectangle(left, top, right, bottom);
         ctx.SetPenStyle(TPenStyle::Solid);
         return;
     }
-    const TRect r = ctx.Transformation().TransformedBounds(left, top, right, bottom);
-    FillDeviceRect(ctx, QRect(r.Left, r.Top, r.Width(), r.Height()), colour);
+    FillDeviceRect(ctx, DeviceRect(ctx.Transformation(), left, top, right, bottom), colour);
 }
 
 // Outlines the rectangle with the thinnest pen in the colour.
@@ -83,7 +109,7 @@ void OutlineRectangle(TDrawContext &ctx, float left, float top, float right, flo
 {
     ctx.SetPenColor(colour);
     ctx.SetPenWidth(0);
-    if (!KeepsRectanglesUpright(ctx) || ctx.DevicePenWidth() != 1) {
+    if (!KeepsRectanglesUpright(ctx.Transformation()) || ctx.DevicePenWidth() != 1) {
         ctx.Brush().Style = TBrushStyle::Clear;
         ctx.Rectangle(left, top, right, bottom);
         ctx.Brush().Style = TBrushStyle::Solid;
@@ -232,7 +258,14 @@ void TDocumentDrawer::drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx
     }
     if (doc.ScreenMode != 1)
         return;
-    FillRectangle(ctx, 0, 0, w, h, kCoverColor);
+    // The pages cover most of the cover; their pixels are filled once, with the page colour.
+    const QRegion pages = PageBackgroundsCover(doc, ctx.Transformation(), spread);
+    if (pages.isEmpty()) {
+        FillRectangle(ctx, 0, 0, w, h, kCoverColor);
+    } else {
+        for (const QRect &r : QRegion(DeviceRect(ctx.Transformation(), 0, 0, w, h)) - pages)
+            FillDeviceRect(ctx, r, kCoverColor);
+    }
     OutlineRectangle(ctx, 0, 0, w, h, kCoverOutlineColor);
     TFont font;
     font.Bold = true;
@@ -271,6 +304,18 @@ void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &
     ctx.CloseFigure();
     ctx.EndPath();
     ctx.StrokeAndFillPath();
+}
+
+QRegion TDocumentDrawer::ViewSpreadCover(const TFBDocument &doc, const TTransformation &t, int spread) const
+{
+    TTransformation spreadToDevice;
+    spreadToDevice.Assign(t);
+    if (doc.ScreenMode != 1)
+        return PageBackgroundsCover(doc, spreadToDevice, spread);
+    if (!KeepsRectanglesUpright(spreadToDevice))
+        return {};
+    const TPointF size = doc.SpreadSize();
+    return DeviceRect(spreadToDevice, 0, 0, size.X, size.Y);
 }
 
 void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t)
@@ -336,28 +381,36 @@ TBackdropLevels backdropLevels()
 
 } // namespace
 
-void PaintViewBackground(QImage &bitmap, const QRect &area)
+void PaintViewBackground(QImage &bitmap, const QRegion &region)
 {
     // The gradient has few levels, so each row is a few runs of one colour, written without reading
-    // anything: the view repaints it with every paint. Pixel (x, y) takes the gradient at its centre.
+    // anything: the view repaints it with every paint. Pixel (x, y) takes the gradient at its centre:
+    // on row y the gradient reaches the level change t at column (t·(w² + h²) − (y + ½)·h) / w − ½.
     static const TBackdropLevels levels = backdropLevels();
-    const QRect rows = area.intersected(bitmap.rect());
     const double w = bitmap.width(), h = bitmap.height();
-    const double lengthSquared = w * w + h * h;
-    for (int y = rows.top(); y <= rows.bottom(); ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(bitmap.scanLine(y));
-        // The first column at which the gradient reaches t on this row.
-        const auto columnOf = [&](double t) {
-            return std::ceil((t * lengthSquared - (y + 0.5) * h) / w - 0.5);
-        };
-        int x = rows.left();
-        for (size_t k = 0; k < levels.colours.size() && x <= rows.right(); ++k) {
-            const double next =
-                k < levels.changes.size() ? columnOf(levels.changes[k]) : double(rows.right() + 1);
-            const int end = int(std::clamp(next, double(x), double(rows.right() + 1)));
-            std::fill(line + x, line + end, levels.colours[k]);
-            x = end;
-        }
+    std::vector<double> changeColumns;
+    for (const double change : levels.changes)
+        changeColumns.push_back(change * (w * w + h * h) / w - 0.5);
+    uchar *const bits = bitmap.bits();
+    for (const QRect &rect : region & bitmap.rect()) {
+        const int64_t pixels = int64_t(rect.width()) * rect.height();
+        TRowBands::Draw(rect.top(), rect.bottom() + 1, pixels, [&](int firstRow, int lastRow) {
+            for (int y = firstRow; y < lastRow; ++y) {
+                auto *line = reinterpret_cast<uint32_t *>(bits + y * bitmap.bytesPerLine());
+                const double rowShift = (y + 0.5) * h / w;
+                int x = rect.left();
+                // The level of the first column: the changes the row has passed before it.
+                size_t k = std::upper_bound(changeColumns.begin(), changeColumns.end(), x + rowShift) -
+                           changeColumns.begin();
+                for (; x <= rect.right(); ++k) {
+                    const double next = k < changeColumns.size() ? std::ceil(changeColumns[k] - rowShift)
+                                                                 : double(rect.right() + 1);
+                    const int end = int(std::clamp(next, double(x), double(rect.right() + 1)));
+                    std::fill(line + x, line + end, levels.colours[k]);
+                    x = end;
+                }
+            }
+        });
     }
 }
 
@@ -373,6 +426,16 @@ QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width)
     return {width, int(std::min(height, float(largestHeight)))};
 }
 
+void PaintSpreadPicture(QImage &bitmap, const TFBDocument &doc, int spread, bool thumbnail)
+{
+    TTransformation spreadToDevice;
+    FitSpreadTransformation(doc, spread, bitmap.width(), bitmap.height(), spreadToDevice);
+    PaintViewBackground(bitmap, QRegion(bitmap.rect()) - DocumentDrawer().ViewSpreadCover(doc, spreadToDevice, spread));
+    TBitmapDrawContext ctx(bitmap);
+    ctx.Transformation().Assign(spreadToDevice);
+    DocumentDrawer().DrawViewSpread(doc, ctx, thumbnail, spread);
+}
+
 QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool thumbnail)
 {
     QImage bitmap(size, QImage::Format_ARGB32);
@@ -380,11 +443,6 @@ QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool 
         throw EError(QStringLiteral("Kein Speicher für ein Bild von %1 × %2 Pixeln")
                          .arg(size.width())
                          .arg(size.height()));
-    PaintViewBackground(bitmap, bitmap.rect());
-    {
-        TBitmapDrawContext ctx(bitmap);
-        FitSpreadTransformation(doc, spread, size.width(), size.height(), ctx.Transformation());
-        DocumentDrawer().DrawViewSpread(doc, ctx, thumbnail, spread);
-    }
+    PaintSpreadPicture(bitmap, doc, spread, thumbnail);
     return bitmap;
 }

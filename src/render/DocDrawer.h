@@ -8,6 +8,7 @@ class TFBPictureElement;
 class TTransformation;
 class QImage;
 class QRect;
+class QRegion;
 class QSize;
 
 // Undoes one clip of a draw context (ClipToPath, ClipRect or ClipRotatedRect) when the scope ends,
@@ -45,6 +46,10 @@ public:
     // the spread, in book mode the cover, the page backgrounds, then the picture frames, the
     // calendars and the text and clip-art of both pages, each clipped to its page.
     void DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, bool thumbnail, int spread) const;
+    // The device pixels DrawViewSpread paints opaque whatever the elements are, where t maps the
+    // spread to the device: in book mode the cover, otherwise the page backgrounds. Nothing behind
+    // them needs painting first. Empty where t turns rectangles out of the upright.
+    QRegion ViewSpreadCover(const TFBDocument &doc, const TTransformation &t, int spread) const;
 
 private:
     void drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx, int spread) const;
@@ -58,12 +63,14 @@ TDocumentDrawer &DocumentDrawer();
 // turned by the document's screen angle.
 void FitSpreadTransformation(const TFBDocument &doc, int spread, int width, int height, TTransformation &t);
 
-// The page view's background behind the spread, in the area of the bitmap: a faint gradient from
+// The page view's background behind the spread, in the region of the bitmap: a faint gradient from
 // the top-left to the bottom-right corner of the whole bitmap.
-void PaintViewBackground(QImage &bitmap, const QRect &area);
+void PaintViewBackground(QImage &bitmap, const QRegion &region);
 
 // The size of a picture width pixels wide that holds the spread as the page view fits it.
 QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width);
 // The spread as the page view shows it at zoom 1 in a window of that size, without selection
 // marks; with thumbnail the pictures' thumbnails stand in for the pictures.
 QImage RenderSpreadPicture(const TFBDocument &doc, int spread, QSize size, bool thumbnail);
+// The same into the whole of an existing bitmap of Format_ARGB32.
+void PaintSpreadPicture(QImage &bitmap, const TFBDocument &doc, int spread, bool thumbnail);

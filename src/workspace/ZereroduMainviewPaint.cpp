@@ -9,6 +9,7 @@
 #include "workspace/ZereroduMainview.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -52,8 +53,9 @@ void TFBMainView::PaintContents(QPainter &painter)
 
 void TFBMainView::paintSpread(const QRect &area)
 {
-    PaintViewBackground(m_backBitmap, area);
     SetupTransformation();
+    PaintViewBackground(m_backBitmap,
+                        QRegion(area) - DocumentDrawer().ViewSpreadCover(*m_doc, m_transformation, m_viewIndex));
     // A window onto the area of the back bitmap: nothing outside it can be drawn.
     const qsizetype stride = m_backBitmap.bytesPerLine();
     QImage part(m_backBitmap.bits() + area.y() * stride + area.x() * 4, area.width(), area.height(), stride,

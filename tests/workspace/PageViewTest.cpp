@@ -1,6 +1,7 @@
 #include "document/ZereroduColor.h"
 #include "PageViewFixture.h"
 #include "pictures/BildManager.h"
+#include "render/DocDrawer.h"
 #include "workspace/ZereroduMainview.h"
 #include "workspace/ZereroduMainviewMenu.h"
 
@@ -144,6 +145,35 @@ TEST_F(PageViewTest, HitTestingOnBothPagesOfABookSpreadAndTheEmptyCoverHalf)
         const QPoint onFrame = ElementCentre(*view, *frame);
         EXPECT_EQ(view->ElementAt(onFrame.x(), onFrame.y(), TFBMainView::HitAll), frame);
         EXPECT_EQ(view->ElementAt(onFrame.x(), onFrame.y(), TFBMainView::HitElements), nullptr);
+    }
+}
+
+// The view paints only where the spread leaves the backdrop visible; after the spread turns, what
+// the portrait spread covered must be backdrop again. (The view's backdrop spans its back bitmap,
+// which is larger than the window, so the gradient may differ by two levels from the rendering's.)
+TEST_F(PageViewTest, PaintsTheSpreadAsTheRenderingAtZoomOneAlsoAfterItTurns)
+{
+    constexpr int kBackdropTolerance = 2;
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= kBackdropTolerance &&
+               std::abs(qGreen(a) - qGreen(b)) <= kBackdropTolerance &&
+               std::abs(qBlue(a) - qBlue(b)) <= kBackdropTolerance;
+    };
+    for (const int type : {kBookA5, kSinglePages}) {
+        open(type, 24);
+        view->SetViewIndex(1);
+        for (const bool turned : {false, true}) {
+            if (turned)
+                view->ToggleOrientation();
+            view->viewport()->repaint();
+            const QRect client = view->viewport()->rect();
+            const QImage expected = RenderSpreadPicture(doc, 1, client.size(), false);
+            int different = 0;
+            for (int y = 0; y < client.height(); ++y)
+                for (int x = 0; x < client.width(); ++x)
+                    different += !near(view->BackBitmap().pixel(x, y), expected.pixel(x, y));
+            EXPECT_EQ(different, 0) << type << (turned ? " turned" : "");
+        }
     }
 }
 
