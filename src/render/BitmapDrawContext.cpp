@@ -317,9 +317,13 @@ __attribute__((target("avx2"))) int drawNearestRunAvx2(const TBitmapData &source
     const __m256i stride = _mm256_set1_epi32(source.Stride / 4);
     const auto *pixels = reinterpret_cast<const int *>(source.Scan0);
     const TRowStepper ahead = start.rowsBelow(kPrefetchRows, f);
+    // Along a source row, eight pixels of a reduced picture reach over more than one cache line.
+    const bool alongRow = start.dy == 0 && int32_t(start.dx) > (2 << 12);
     int k = 0;
     for (; k + 8 <= count; k += 8, at.next()) {
         prefetch(source, ahead.at(k));
+        if (alongRow)
+            prefetch(source, ahead.at(k + 4));
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(at.y, 12), stride),
                                                _mm256_srai_epi32(at.x, 12));
         writeSamples<opaqueSource>(row + k, _mm256_i32gather_epi32(pixels, index, 4));
