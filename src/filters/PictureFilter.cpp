@@ -64,7 +64,8 @@ void eachRow(const TPixelData &data, const TFilterProgressEvent &progress, const
 template <typename RowWork>
 void eachRowOnAllCores(const TPixelData &data, const TFilterProgressEvent &progress, const RowWork &rowWork)
 {
-    constexpr int kRowsPerCoreInBand = 16;
+    // Every band wakes the pool's threads and waits for them, so bands are not made small.
+    constexpr int kRowsPerCoreInBand = 64;
     const int band = std::max(1, QThread::idealThreadCount()) * kRowsPerCoreInBand;
     std::vector<int> rows;
     for (int first = 0; first < data.Height; first += band) {
