@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs every benchmark several times, interleaved at random so that a slow phase of a shared
@@ -45,21 +46,18 @@ public:
     // Measured against baseline in wall-clock time; 0 when one of them did not run.
     double WallRatio(const std::string &measured, const std::string &baseline) const
     {
-        const auto m = m_times.find(measured);
-        const auto b = m_times.find(baseline);
-        return m == m_times.end() || b == m_times.end() ? 0 : m->second.wall / b->second.wall;
+        const auto [m, b] = timesOf(measured, baseline);
+        return m ? m->wall / b->wall : 0;
     }
 
     // One line "label  wall ratio  (CPU ratio)  (goal)" for measured against baseline, when both ran.
     void Print(const char *label, const std::string &measured, const std::string &baseline,
                const char *goal) const
     {
-        const auto m = m_times.find(measured);
-        const auto b = m_times.find(baseline);
-        if (m == m_times.end() || b == m_times.end())
-            return;
-        std::printf("%-48s wall %6.2f  (CPU %6.2f)  (%s)\n", label, WallRatio(measured, baseline),
-                    m->second.cpu / b->second.cpu, goal);
+        const auto [m, b] = timesOf(measured, baseline);
+        if (m)
+            std::printf("%-48s wall %6.2f  (CPU %6.2f)  (%s)\n", label, m->wall / b->wall, m->cpu / b->cpu,
+                        goal);
     }
 
 private:
@@ -68,5 +66,16 @@ private:
         double cpu = 0;
         bool fromMedian = false;
     };
+    // The times of both runs, or two nulls when one of them did not run.
+    std::pair<const TTimes *, const TTimes *> timesOf(const std::string &measured,
+                                                      const std::string &baseline) const
+    {
+        const auto m = m_times.find(measured);
+        const auto b = m_times.find(baseline);
+        if (m == m_times.end() || b == m_times.end())
+            return {nullptr, nullptr};
+        return {&m->second, &b->second};
+    }
+
     std::map<std::string, TTimes> m_times;
 };

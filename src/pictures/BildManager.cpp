@@ -60,8 +60,12 @@ qint64 memInfoBytes(std::string_view field)
     if (fd < 0)
         return -1;
     size_t size = 0;
-    for (ssize_t got = 1; got > 0 && size < buffer.size(); size += size_t(got))
-        got = ::read(fd, buffer.data() + size, buffer.size() - size);
+    while (size < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (got <= 0)
+            break;
+        size += size_t(got);
+    }
     ::close(fd);
     const std::string_view text(buffer.data(), size);
     for (size_t line = 0; line < text.size();) {

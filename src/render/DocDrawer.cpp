@@ -7,6 +7,7 @@
 #include "render/RowBands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <QImage>
 #include <QPainter>
@@ -64,15 +65,21 @@ QRect DeviceRect(TTransformation &t, float left, float top, float right, float b
     return {r.Left, r.Top, r.Width(), r.Height()};
 }
 
+// The pages of the spread, each once; a missing page is null.
+std::array<TFBPage *, 2> SpreadPages(const TFBDocument &doc, int spread)
+{
+    TFBPage *left = doc.LeftPage(spread);
+    TFBPage *right = doc.RightPage(spread);
+    return {left, right == left ? nullptr : right};
+}
+
 // The device pixels the spread's page backgrounds fill, where they are upright rectangles.
 QRegion PageBackgroundsCover(const TFBDocument &doc, TTransformation &t, int spread)
 {
     if (doc.PrintSetting == kPrintSettingPunched || !KeepsRectanglesUpright(t))
         return {};
-    TFBPage *left = doc.LeftPage(spread);
-    TFBPage *right = doc.RightPage(spread);
     QRegion cover;
-    for (TFBPage *page : {left, right == left ? nullptr : right}) {
+    for (TFBPage *page : SpreadPages(doc, spread)) {
         if (!page)
             continue;
         TSavedTransformation saved(t);
@@ -142,9 +149,7 @@ void TDocumentDrawer::DrawSpread(const TFBDocument &doc, TDrawContext &ctx, bool
         FillRectangle(ctx, 3, 3, size.X + 3, size.Y + 3, kCoverShadowColor);
         FillRectangle(ctx, 0, 0, size.X, size.Y, kCoverColor);
     }
-    TFBPage *left = doc.LeftPage(spread);
-    TFBPage *right = doc.RightPage(spread);
-    for (TFBPage *page : {left, right == left ? nullptr : right}) {
+    for (TFBPage *page : SpreadPages(doc, spread)) {
         if (!page)
             continue;
         TSavedTransformation saved(ctx.Transformation());
@@ -198,9 +203,7 @@ void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, 
                                      int spread) const
 {
     drawViewBackdrop(doc, ctx, spread);
-    TFBPage *left = doc.LeftPage(spread);
-    TFBPage *right = doc.RightPage(spread);
-    const std::initializer_list<TFBPage *> pages = {left, right == left ? nullptr : right};
+    const std::array<TFBPage *, 2> pages = SpreadPages(doc, spread);
     for (TFBPage *page : pages) {
         if (!page)
             continue;
@@ -392,7 +395,7 @@ void PaintViewBackground(QImage &bitmap, const QRegion &region)
     for (const double change : levels.changes)
         changeColumns.push_back(change * (w * w + h * h) / w - 0.5);
     uchar *const bits = bitmap.bits();
-    for (const QRect &rect : region & bitmap.rect()) {
+    for (const QRect &rect : region.intersected(bitmap.rect())) {
         const int64_t pixels = int64_t(rect.width()) * rect.height();
         TRowBands::Draw(rect.top(), rect.bottom() + 1, pixels, [&](int firstRow, int lastRow) {
             for (int y = firstRow; y < lastRow; ++y) {
@@ -430,7 +433,8 @@ void PaintSpreadPicture(QImage &bitmap, const TFBDocument &doc, int spread, bool
 {
     TTransformation spreadToDevice;
     FitSpreadTransformation(doc, spread, bitmap.width(), bitmap.height(), spreadToDevice);
-    PaintViewBackground(bitmap, QRegion(bitmap.rect()) - DocumentDrawer().ViewSpreadCover(doc, spreadToDevice, spread));
+    const QRegion covered = DocumentDrawer().ViewSpreadCover(doc, spreadToDevice, spread);
+    PaintViewBackground(bitmap, QRegion(bitmap.rect()) - covered);
     TBitmapDrawContext ctx(bitmap);
     ctx.Transformation().Assign(spreadToDevice);
     DocumentDrawer().DrawViewSpread(doc, ctx, thumbnail, spread);

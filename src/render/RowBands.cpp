@@ -1,6 +1,9 @@
 #include "render/RowBands.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <QThread>
 #include <QThreadPool>

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 // The rows of a drawing handed out in bands of eight to the calling thread and, for drawings big
 // enough to gain from it, to helpers from the global thread pool. Whoever is free takes the next

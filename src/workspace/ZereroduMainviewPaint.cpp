@@ -54,8 +54,8 @@ void TFBMainView::PaintContents(QPainter &painter)
 void TFBMainView::paintSpread(const QRect &area)
 {
     SetupTransformation();
-    PaintViewBackground(m_backBitmap,
-                        QRegion(area) - DocumentDrawer().ViewSpreadCover(*m_doc, m_transformation, m_viewIndex));
+    const QRegion covered = DocumentDrawer().ViewSpreadCover(*m_doc, m_transformation, m_viewIndex);
+    PaintViewBackground(m_backBitmap, QRegion(area) - covered);
     // A window onto the area of the back bitmap: nothing outside it can be drawn.
     const qsizetype stride = m_backBitmap.bytesPerLine();
     QImage part(m_backBitmap.bits() + area.y() * stride + area.x() * 4, area.width(), area.height(), stride,

@@ -27,8 +27,8 @@ TEST(RowBandsTest, DrawsEveryRowOfTheRangeExactlyOnce)
         int top, bottom;
         int64_t pixels;
     };
-    for (const Case c : {Case{0, 1000, 1600 * 1000}, Case{3, 997, 1600 * 994}, Case{5, 6, 1},
-                         Case{7, 7, 0}, Case{0, 13, 1 << 20}}) {
+    for (const Case c : {Case{0, 1000, 1600 * 1000}, Case{3, 997, 1600 * 994}, Case{5, 6, 1}, Case{7, 7, 0},
+                         Case{0, 13, 1 << 20}}) {
         const std::vector<int> counts = drawCounts(1000, c.top, c.bottom, c.pixels);
         for (int row = 0; row < 1000; ++row)
             ASSERT_EQ(counts[size_t(row)], row >= c.top && row < c.bottom ? 1 : 0)
