@@ -118,6 +118,19 @@ void TFBPictureElement::Draw(TDrawContext &ctx, bool thumbnail)
     DrawBorder(*this, ctx);
 }
 
+bool TFBPictureElement::ShowsOpaquePicture(bool preview) const
+{
+    if (!HasPicture())
+        return false;
+    TBildmanager &pictures = TBildmanager::Instance();
+    const QImage image = preview ? pictures.GetThumbnail(m_refIndex) : pictures.GetBitmap(m_refIndex);
+    if (image.isNull() || MayBeTransparent(image))
+        return false;
+    // The crop lies inside the picture and is stretched over the whole frame.
+    const TRect r = SourceRect(preview);
+    return r.Width() > 0 && r.Height() > 0;
+}
+
 TRTFDrawer &TFBTextElement::Drawer()
 {
     if (m_drawer.RTF() != m_rtf) {

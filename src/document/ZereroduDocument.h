@@ -154,6 +154,8 @@ public:
 
     // The picture's pixels the frame shows (its thumbnail's with preview); empty without picture.
     TRect SourceRect(bool preview) const;
+    // Whether Draw covers the whole frame with an opaque picture (its thumbnail with preview).
+    bool ShowsOpaquePicture(bool preview) const;
     // Dots per inch of the shown part at the frame's print size; 0 without picture.
     int EffectiveResolution() const;
     // The angle the page is shown at on screen: editing dialogs show the picture turned by it.

@@ -89,6 +89,26 @@ QRegion PageBackgroundsCover(const TFBDocument &doc, TTransformation &t, int spr
     return cover;
 }
 
+// The device pixels the page's opaque pictures paint over whatever lies beneath them, where their
+// frames stay upright. Pixels on a frame's edge may be only partly inside it and are left out.
+QRegion OpaquePicturesCover(const TFBPage &page, TTransformation &t, bool thumbnail)
+{
+    if (!KeepsRectanglesUpright(t))
+        return {};
+    QRegion cover;
+    for (int i = 0; i < page.Piclist.count(); ++i) {
+        const TFBPictureElement &frame = *page.Picture(i);
+        TSavedTransformation saved(t);
+        t.Translate(frame.CenterX, frame.CenterY);
+        t.Rotate(frame.Angle);
+        if (!KeepsRectanglesUpright(t) || !frame.ShowsOpaquePicture(thumbnail))
+            continue;
+        const float x = frame.Width / 2, y = frame.Height / 2;
+        cover += DeviceRect(t, -x, -y, x, y).adjusted(1, 1, -1, -1);
+    }
+    return cover;
+}
+
 void FillDeviceRect(TDrawContext &ctx, const QRect &r, uint32_t colour)
 {
     ctx.Canvas().fillRect(r, QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
@@ -209,7 +229,7 @@ void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, 
             continue;
         TSavedTransformation saved(ctx.Transformation());
         doc.PlacePageInSpread(ctx.Transformation(), page);
-        drawViewPageBackground(*page, ctx);
+        drawViewPageBackground(*page, ctx, thumbnail);
     }
     // Kind by kind across both pages, as the view's paint steps go.
     for (const ElementKind kind :
@@ -284,13 +304,20 @@ void TDocumentDrawer::drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx
         ctx.DrawTextInRect(cover, DT_CENTER | DT_VCENTER, w / 2, 0, w, h);
 }
 
-void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &ctx) const
+void TDocumentDrawer::drawViewPageBackground(const TFBPage &page, TDrawContext &ctx, bool thumbnail) const
 {
     const TFBDocument &doc = *page.Document;
     const float w = doc.PageWidth;
     const float h = doc.PageHeight;
     if (doc.PrintSetting != kPrintSettingPunched) {
-        FillRectangle(ctx, 0, 0, w, h, page.Seitenfarbe);
+        // Opaque pictures paint over the background anyway: it is filled only around them.
+        const QRegion hidden = OpaquePicturesCover(page, ctx.Transformation(), thumbnail);
+        if (hidden.isEmpty()) {
+            FillRectangle(ctx, 0, 0, w, h, page.Seitenfarbe);
+        } else {
+            for (const QRect &r : QRegion(DeviceRect(ctx.Transformation(), 0, 0, w, h)) - hidden)
+                FillDeviceRect(ctx, r, page.Seitenfarbe);
+        }
         if (doc.ScreenMode != 1)
             OutlineRectangle(ctx, 0, 0, w, h, kPageOutlineColor);
         return;

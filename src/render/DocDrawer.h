@@ -53,7 +53,7 @@ public:
 
 private:
     void drawViewBackdrop(const TFBDocument &doc, TDrawContext &ctx, int spread) const;
-    void drawViewPageBackground(const TFBPage &page, TDrawContext &ctx) const;
+    void drawViewPageBackground(const TFBPage &page, TDrawContext &ctx, bool thumbnail) const;
 };
 
 TDocumentDrawer &DocumentDrawer();

@@ -301,6 +301,52 @@ TEST_F(DocDrawerTest, TransparentPixelsOfAPictureShowWhiteNotThePageColour)
     EXPECT_TRUE(IsColor(pixel(10, 50), Qt::blue)); // the page beside the frame
 }
 
+// The view leaves the page background out where an opaque picture paints over it: whatever the
+// bitmap held before must not show anywhere on the page.
+TEST_F(DocDrawerTest, TheViewPaintsEveryPixelOfThePageWhateverTheBitmapHeldBefore)
+{
+    struct Case {
+        const char *name;
+        float cx, cy, w, h, angle, zoom;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"upright", 50, 50, 30, 20, 0, 1, false},
+        {"between pixels", 33.37f, 41.11f, 27.3f, 18.9f, 0, 1, false},
+        {"quarter turn", 47.3f, 52.9f, 31.1f, 21.7f, 90, 1, false},
+        {"turned a little", 50, 50, 30, 20, 7, 1, false},
+        {"zoomed crop", 50.6f, 49.3f, 30.2f, 20.1f, 0, 2.7f, false},
+        {"transparent picture", 50, 50, 30, 20, 0, 1, true},
+        {"past the page edge", 95.4f, 20.2f, 30, 20, 0, 1, false},
+        {"the whole page", 50, 50, 100, 100, 0, 1, false},
+    };
+    QImage transparent = RegionPicture().convertToFormat(QImage::Format_ARGB32);
+    QPainter(&transparent).fillRect(0, 0, 100, 100, QColor(0, 0, 255, 100));
+    page(0).Seitenfarbe = 0xE0F0FF;
+    const auto draw = [&](QColor before, bool thumbnail) {
+        QImage bitmap(450, 450, QImage::Format_ARGB32);
+        bitmap.fill(before);
+        TBitmapDrawContext ctx(bitmap);
+        ctx.Transformation().Scale(3.7f);
+        ctx.Transformation().Translate(7.3f, 6.1f);
+        DocumentDrawer().DrawViewSpread(document, ctx, thumbnail, 0);
+        const TPoint topLeft = ctx.DocToDevice(0, 0), bottomRight = ctx.DocToDevice(100, 100);
+        return bitmap.copy(topLeft.X, topLeft.Y, bottomRight.X - topLeft.X, bottomRight.Y - topLeft.Y);
+    };
+    for (const Case &c : cases) {
+        TFBPictureElement &frame = addFrame(page(0), c.cx, c.cy, c.w, c.h, c.angle);
+        givePicture(frame, c.transparent ? transparent : RegionPicture());
+        frame.SetZoom(c.zoom);
+        givePicture(addFrame(page(0), 20, 80, 25, 15), RegionPicture()); // beside the first
+        for (const bool thumbnail : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (thumbnail ? " thumbnail" : ""));
+            const QImage onWhite = draw(Qt::white, thumbnail);
+            EXPECT_EQ(ImageComparison::CountDifferentPixels(draw(Qt::magenta, thumbnail), onWhite, 0), 0);
+        }
+        page(0).Piclist.clear();
+    }
+}
+
 TEST_F(DocDrawerTest, TheTextShadowMaskIsRebuiltOnlyWhenTextAlignmentShadowOrSizeChange)
 {
     TFBTextElement &text = addText(page(0), 50, 50, 60, 20);
