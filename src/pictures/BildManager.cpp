@@ -51,8 +51,8 @@ const QString KeyPicWidth = QStringLiteral("PicWidth");
 const QString KeyPicHeight = QStringLiteral("PicHeight");
 const QString KeyFile = QStringLiteral("File");
 
-// A field of /proc/meminfo in bytes, or -1 when it cannot be read. The page view asks after every
-// picture it draws, so the file goes into a buffer on the stack and is searched in place.
+// A field of /proc/meminfo in bytes, or -1 when it cannot be read. The file goes into a buffer on
+// the stack and is searched in place.
 qint64 memInfoBytes(std::string_view field)
 {
     std::array<char, 16384> buffer;
@@ -82,6 +82,26 @@ qint64 memInfoBytes(std::string_view field)
         line = end + 1;
     }
     return -1;
+}
+
+// The kernel's figure of available memory in bytes, or -1. Reading it costs microseconds and a paint
+// asks for every picture several times, so a figure a hundred times above the low-memory mark is
+// taken to hold for a tenth of a second. Used by the user-interface thread only.
+qint64 availableMemoryBytes()
+{
+    constexpr qint64 plenty = 100 * LowMemoryBytes;
+    constexpr auto holds = std::chrono::milliseconds(100);
+    static std::chrono::steady_clock::time_point plentyUntil;
+    static qint64 plentyFigure = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < plentyUntil)
+        return plentyFigure;
+    const qint64 available = memInfoBytes("MemAvailable");
+    if (available >= plenty) {
+        plentyUntil = now + holds;
+        plentyFigure = available;
+    }
+    return available;
 }
 
 // Shows the busy cursor while it lives, where there is a window system and this is its thread.
@@ -564,7 +584,7 @@ void TBildmanager::reduceMemoryLimit()
 
 qint64 TBildmanager::availablePhysicalMemory() const
 {
-    const qint64 available = memInfoBytes("MemAvailable");
+    const qint64 available = availableMemoryBytes();
     return available >= 0 ? available : std::numeric_limits<qint64>::max();
 }
 
