@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // The vector helpers below never leave this file and are inlined, so the note that their
 // calling convention depends on AVX does not concern us.
@@ -17,10 +18,19 @@ namespace {
 // channel values of single colours in extended precision, it forms them in double precision;
 // the two can differ by one only where 255 times a channel value lies a rounding error from a
 // half.
-using Doubles = double __attribute__((vector_size(32)));
-using Floats = float __attribute__((vector_size(16)));
-using Ints = int __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
+// A group of pixels worked on together: four lanes fill one AVX register, eight one AVX-512
+// register.
+template <int N> struct LaneGroup;
+template <> struct LaneGroup<4> {
+    using Doubles = double __attribute__((vector_size(32)));
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int __attribute__((vector_size(16)));
+};
+template <> struct LaneGroup<8> {
+    using Doubles = double __attribute__((vector_size(64)));
+    using Floats = float __attribute__((vector_size(32)));
+    using Ints = int __attribute__((vector_size(32)));
+};
 
 template <typename D> [[gnu::always_inline]] inline D splat(double value)
 {
@@ -41,12 +51,17 @@ double turnedBy(double hue, long double third)
     return double(hue + third);
 }
 
-[[gnu::always_inline]] inline Doubles turnedBy(Doubles hue, long double third)
+template <typename D, size_t... Lane>
+[[gnu::always_inline]] inline D turnedLanes(D hue, long double third, std::index_sequence<Lane...>)
 {
-    // Lane by lane into separate doubles: storing four lanes and loading them back as one vector
+    // Lane by lane into separate doubles: storing the lanes and loading them back as one vector
     // would stall the processor.
-    return Doubles{turnedBy(hue[0], third), turnedBy(hue[1], third), turnedBy(hue[2], third),
-                   turnedBy(hue[3], third)};
+    return D{turnedBy(hue[Lane], third)...};
+}
+
+template <typename D> [[gnu::always_inline]] inline D turnedBy(D hue, long double third)
+{
+    return turnedLanes(hue, third, std::make_index_sequence<sizeof(D) / sizeof(double)>());
 }
 
 // Rounds to nearest with halves to even (the default rounding mode) for magnitudes below 2^51:
@@ -68,9 +83,11 @@ template <typename D> [[gnu::always_inline]] inline D rounded255Times(D value)
     const D remainder = -value - (product - times256);
     const D rounded = roundHalfEven(product);
     const D offset = rounded - product;
-    return offset == 0.5 && remainder < 0    ? rounded - 1
-           : offset == -0.5 && remainder > 0 ? rounded + 1
-                                             : rounded;
+    // On a half, the step that undoes rounding up (-1) or down (+1); taken where the remainder
+    // points the same way. (Written as selects on single comparisons: joined conditions would
+    // be worked out lane by lane.)
+    const D tieStep = offset == 0.5 ? splat<D>(-1) : offset == -0.5 ? splat<D>(1) : splat<D>(0);
+    return remainder * tieStep > 0 ? rounded + tieStep : rounded;
 }
 
 template <typename D> [[gnu::always_inline]] inline D clampToUnit(D value)
@@ -85,7 +102,7 @@ double wrapHue(double hue)
 
 // WrapUnit for hues shifted by at most one turn either way: from [0, 1] they reach [-1, 2], where
 // it takes at most two steps up or one down.
-[[gnu::always_inline]] inline Doubles wrapHue(Doubles hue)
+template <typename D> [[gnu::always_inline]] inline D wrapHue(D hue)
 {
     hue = hue <= 0 ? hue + 1 : hue;
     hue = hue <= 0 ? hue + 1 : hue;
@@ -147,9 +164,11 @@ template <typename D>
 }
 
 // The channel in the low byte of each lane as the single precision fraction AdjustHSL uses.
-[[gnu::always_inline]] inline Doubles fraction(Ints channel)
+template <typename Lanes>
+[[gnu::always_inline]] inline typename Lanes::Doubles fraction(typename Lanes::Ints channel)
 {
-    return __builtin_convertvector(__builtin_convertvector(channel & 0xFF, Floats) / 255.0f, Doubles);
+    return __builtin_convertvector(__builtin_convertvector(channel & 0xFF, typename Lanes::Floats) / 255.0f,
+                                   typename Lanes::Doubles);
 }
 
 uint8_t toByte(double value)
@@ -219,34 +238,75 @@ uint32_t AdjustColorHSL(uint32_t color, float hueShift, float saturationShift, f
     return RGBColor(red, green, blue);
 }
 
-// Four pixels at a time are read and written as four little-endian 32-bit words.
+// The pixels are read and written as little-endian 32-bit words.
 static_assert(std::endian::native == std::endian::little);
 
-// On x86 cloned for processors with AVX2, where four lanes of doubles are one register. Clang
-// refuses clones that pass such vectors between functions, so its builds keep the plain version.
-#if defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void
-AdjustHSLPixels(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
+namespace {
+
+// AdjustHSL on the whole groups of N pixels from the start; returns the number of pixels done.
+template <int N>
+[[gnu::always_inline]] inline int adjustGroups(uint8_t *pixels, int count, float hueShift,
+                                               float saturationShift, float lightnessShift)
 {
+    using Lanes = LaneGroup<N>;
     int first = 0;
-    // The lanes wrap the hue in at most three steps; larger shifts go one pixel at a time.
-    if (std::abs(hueShift) <= 1) {
-        for (; first + kLanes <= count; first += kLanes) {
-            uint8_t *pixel = pixels + 4 * first;
-            Ints packed; // blue, green, red, alpha from the lowest byte up
-            std::memcpy(&packed, pixel, sizeof packed);
-            Doubles red, green, blue;
-            shiftedHSL(fraction(packed >> 16), fraction(packed >> 8), fraction(packed), hueShift,
-                       saturationShift, lightnessShift, red, green, blue);
-            packed = (packed & int(0xFF000000)) | __builtin_convertvector(red, Ints) << 16 |
-                     __builtin_convertvector(green, Ints) << 8 | __builtin_convertvector(blue, Ints);
-            std::memcpy(pixel, &packed, sizeof packed);
-        }
+    for (; first + N <= count; first += N) {
+        uint8_t *pixel = pixels + 4 * first;
+        typename Lanes::Ints packed; // blue, green, red, alpha from the lowest byte up
+        std::memcpy(&packed, pixel, sizeof packed);
+        typename Lanes::Doubles red, green, blue;
+        shiftedHSL(fraction<Lanes>(packed >> 16), fraction<Lanes>(packed >> 8), fraction<Lanes>(packed),
+                   hueShift, saturationShift, lightnessShift, red, green, blue);
+        using Ints = typename Lanes::Ints;
+        packed = (packed & int(0xFF000000)) | __builtin_convertvector(red, Ints) << 16 |
+                 __builtin_convertvector(green, Ints) << 8 | __builtin_convertvector(blue, Ints);
+        std::memcpy(pixel, &packed, sizeof packed);
     }
-    for (uint8_t *pixel = pixels + 4 * first; first < count; ++first, pixel += 4)
+    return first;
+}
+
+// On x86 the groups are as wide as the processor's registers: eight doubles with AVX-512, four
+// with AVX2. Clang refuses such targets for functions passing these vectors, so its builds keep
+// the plain four lanes.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target("avx512f,avx512dq"))) int
+adjustGroupsOfEight(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
+{
+    return adjustGroups<8>(pixels, count, hueShift, saturationShift, lightnessShift);
+}
+
+__attribute__((target("avx2"))) int adjustGroupsOfFourAvx2(uint8_t *pixels, int count, float hueShift,
+                                                           float saturationShift, float lightnessShift)
+{
+    return adjustGroups<4>(pixels, count, hueShift, saturationShift, lightnessShift);
+}
+#endif
+
+int adjustInGroups(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
+{
+#if defined(__x86_64__) && !defined(__clang__)
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx512)
+        return adjustGroupsOfEight(pixels, count, hueShift, saturationShift, lightnessShift);
+    if (hasAvx2)
+        return adjustGroupsOfFourAvx2(pixels, count, hueShift, saturationShift, lightnessShift);
+#endif
+    return adjustGroups<4>(pixels, count, hueShift, saturationShift, lightnessShift);
+}
+
+} // namespace
+
+void AdjustHSLPixels(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
+{
+    // The lanes wrap the hue in at most three steps; larger shifts go one pixel at a time.
+    const int first = std::abs(hueShift) <= 1
+                          ? adjustInGroups(pixels, count, hueShift, saturationShift, lightnessShift)
+                          : 0;
+    for (int index = first; index < count; ++index) {
+        uint8_t *pixel = pixels + 4 * index;
         AdjustHSL(pixel[2], pixel[1], pixel[0], hueShift, saturationShift, lightnessShift);
+    }
 }
 
 double ClampUnit(double value, double lower, double upper)

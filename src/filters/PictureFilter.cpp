@@ -87,16 +87,6 @@ uint32_t packed(uint8_t red, uint8_t green, uint8_t blue)
     return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
 }
 
-// A row function replacing each pixel's word by work(word).
-template <typename PixelWork> auto eachPixelOf(int width, const PixelWork &work)
-{
-    return [width, &work](uint8_t *row) {
-        auto *pixel = reinterpret_cast<uint32_t *>(row);
-        for (int x = 0; x < width; ++x)
-            pixel[x] = work(pixel[x]);
-    };
-}
-
 uint8_t clampByte(long value)
 {
     return static_cast<uint8_t>(std::clamp(value, 0L, 255L));
@@ -122,24 +112,72 @@ ByteTable toneTable(float brightness, float contrast, float intensity, float gam
     return bytes;
 }
 
+// The grey level of a pixel, (red + green + blue) / 3, by a multiply and a shift where there is
+// no vector division; exact for every sum of three bytes.
+constexpr int kThirdFactor = 683;
+constexpr int kThirdShift = 11;
+static_assert([] {
+    for (int sum = 0; sum <= 3 * 255; ++sum)
+        if ((sum * kThirdFactor) >> kThirdShift != sum / 3)
+            return false;
+    return true;
+}());
+
 #ifdef __x86_64__
-// The table applied to the colour bytes of sixteen pixels at a time: each byte permute looks up
-// 128 entries, the index's top bit picks the half. Alpha bytes stay. Returns the pixels done.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int applyToColourBytesVbmi(uint32_t *pixels, int count,
-                                                                                  const ByteTable &table)
+#define DZ_TARGET_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+bool hasVbmi()
 {
-    const __m512i lowA = _mm512_loadu_si512(table.data());
-    const __m512i lowB = _mm512_loadu_si512(table.data() + 64);
-    const __m512i highA = _mm512_loadu_si512(table.data() + 128);
-    const __m512i highB = _mm512_loadu_si512(table.data() + 192);
-    constexpr __mmask64 colourBytes = 0x7777777777777777;
+    static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// The table entry of each of 64 index bytes: each byte permute looks up 128 entries, the
+// index's top bit picks the half.
+DZ_TARGET_VBMI [[gnu::always_inline]] inline __m512i lookUp(const ByteTable &table, __m512i indices)
+{
+    const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data()), indices,
+                                                 _mm512_loadu_si512(table.data() + 64));
+    const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data() + 128), indices,
+                                                  _mm512_loadu_si512(table.data() + 192));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
+}
+
+// Byte masks of sixteen pixels: each colour byte, and all three.
+constexpr __mmask64 kBlueBytes = 0x1111111111111111;
+constexpr __mmask64 kGreenBytes = kBlueBytes << 1;
+constexpr __mmask64 kRedBytes = kBlueBytes << 2;
+constexpr __mmask64 kColourBytes = kBlueBytes | kGreenBytes | kRedBytes;
+
+// The table applied to the colour bytes of sixteen pixels at a time; alpha bytes stay.
+// Returns the pixels done.
+DZ_TARGET_VBMI int applyToColourBytesVbmi(uint32_t *pixels, int count, const ByteTable &table)
+{
     int k = 0;
     for (; k + 16 <= count; k += 16) {
         const __m512i p = _mm512_loadu_si512(pixels + k);
-        const __m512i low = _mm512_permutex2var_epi8(lowA, p, lowB);
-        const __m512i high = _mm512_permutex2var_epi8(highA, p, highB);
-        const __m512i looked = _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high);
-        _mm512_storeu_si512(pixels + k, _mm512_mask_blend_epi8(colourBytes, p, looked));
+        _mm512_storeu_si512(pixels + k, _mm512_mask_blend_epi8(kColourBytes, p, lookUp(table, p)));
+    }
+    return k;
+}
+
+// Each colour byte of sixteen pixels at a time replaced by its table's entry for the pixel's
+// grey level; alpha bytes stay. Returns the pixels done.
+DZ_TARGET_VBMI int tintVbmi(uint32_t *pixels, int count, const ByteTable &red, const ByteTable &green,
+                            const ByteTable &blue)
+{
+    using Words = uint32_t __attribute__((vector_size(64)));
+    int k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const __m512i p = _mm512_loadu_si512(pixels + k);
+        const Words words = Words(p);
+        const Words grey =
+            ((words >> 16 & 0xFF) + (words >> 8 & 0xFF) + (words & 0xFF)) * kThirdFactor >> kThirdShift;
+        const __m512i greyInEveryByte = __m512i(grey * 0x01010101);
+        __m512i tinted = _mm512_mask_blend_epi8(kBlueBytes, p, lookUp(blue, greyInEveryByte));
+        tinted = _mm512_mask_blend_epi8(kGreenBytes, tinted, lookUp(green, greyInEveryByte));
+        tinted = _mm512_mask_blend_epi8(kRedBytes, tinted, lookUp(red, greyInEveryByte));
+        _mm512_storeu_si512(pixels + k, tinted);
     }
     return k;
 }
@@ -152,14 +190,35 @@ auto eachColourByteThrough(int width, const ByteTable &table)
         auto *pixel = reinterpret_cast<uint32_t *>(row);
         int x = 0;
 #ifdef __x86_64__
-        static const bool hasVbmi =
-            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-        if (hasVbmi)
+        if (hasVbmi())
             x = applyToColourBytesVbmi(pixel, width, table);
 #endif
         for (; x < width; ++x)
             pixel[x] = (pixel[x] & kAlphaBits) | uint32_t(table[pixel[x] >> 16 & 0xFF]) << 16 |
                        uint32_t(table[pixel[x] >> 8 & 0xFF]) << 8 | table[pixel[x] & 0xFF];
+    };
+}
+
+// The colour each grey level is tinted to, as one table per channel.
+struct TintTables {
+    ByteTable red, green, blue;
+};
+
+// A row function replacing every pixel's colour by the tint of its grey level.
+auto eachPixelTinted(int width, const TintTables &tint)
+{
+    return [width, &tint](uint8_t *row) {
+        auto *pixel = reinterpret_cast<uint32_t *>(row);
+        int x = 0;
+#ifdef __x86_64__
+        if (hasVbmi())
+            x = tintVbmi(pixel, width, tint.red, tint.green, tint.blue);
+#endif
+        for (; x < width; ++x) {
+            const uint32_t sum = (pixel[x] >> 16 & 0xFF) + (pixel[x] >> 8 & 0xFF) + (pixel[x] & 0xFF);
+            const uint32_t grey = sum / 3;
+            pixel[x] = (pixel[x] & kAlphaBits) | packed(tint.red[grey], tint.green[grey], tint.blue[grey]);
+        }
     };
 }
 
@@ -226,16 +285,14 @@ void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation,
                  const TFilterProgressEvent &progress)
 {
     checkFormat(data);
-    std::array<uint32_t, 256> tinted; // the colour of each grey level
+    TintTables tint;
     for (int grey = 0; grey < 256; ++grey) {
         const uint32_t colour = HSLToRGB(tintHue, tintSaturation, grey / 255.0);
-        tinted[grey] = packed(RedOf(colour), GreenOf(colour), BlueOf(colour));
+        tint.red[grey] = RedOf(colour);
+        tint.green[grey] = GreenOf(colour);
+        tint.blue[grey] = BlueOf(colour);
     }
-    const auto tint = [&tinted](uint32_t pixel) {
-        const uint32_t grey = ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
-        return (pixel & kAlphaBits) | tinted[grey];
-    };
-    eachRow(data, progress, eachPixelOf(data.Width, tint));
+    eachRow(data, progress, eachPixelTinted(data.Width, tint));
 }
 
 void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation, const TFilterProgressEvent &progress)

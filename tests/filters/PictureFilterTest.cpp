@@ -239,6 +239,20 @@ TEST(FilterSWCol, TintColoursTheMiddleTones)
     EXPECT_GT(RedOf(tinted), BlueOf(tinted)); // a warm brown
 }
 
+TEST(FilterSWCol, EveryPixelTakesTheTintOfItsGreyLevel)
+{
+    // Wide enough for the groups of pixels worked on together, with some left over.
+    const QImage original = randomPicture(61, 9);
+    QImage picture = original;
+    FilterSWCol(picture, 0.6f, 0.8f);
+    EXPECT_EQ(picture, mapped(original, [](uint8_t &red, uint8_t &green, uint8_t &blue) {
+                  const uint32_t tinted = HSLToRGB(0.6f, 0.8f, (red + green + blue) / 3 / 255.0);
+                  red = RedOf(tinted);
+                  green = GreenOf(tinted);
+                  blue = BlueOf(tinted);
+              }));
+}
+
 TEST(PictureFilters, ReportProgressAfterEveryRow)
 {
     using Run = std::function<void(QImage &, const TFilterProgressEvent &)>;
