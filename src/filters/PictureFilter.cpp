@@ -134,7 +134,7 @@ bool hasVbmi()
 
 // The table entry of each of 64 index bytes: each byte permute looks up 128 entries, the
 // index's top bit picks the half.
-DZ_TARGET_VBMI [[gnu::always_inline]] inline __m512i lookUp(const ByteTable &table, __m512i indices)
+[[gnu::always_inline]] DZ_TARGET_VBMI inline __m512i lookUp(const ByteTable &table, __m512i indices)
 {
     const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data()), indices,
                                                  _mm512_loadu_si512(table.data() + 64));
