@@ -19,6 +19,8 @@
 namespace {
 
 using ByteTable = std::array<uint8_t, 256>;
+// The colour of each grey level, as a pixel word without alpha.
+using TintTable = std::array<uint32_t, 256>;
 
 // number * numerator / denominator rounded to nearest, halves up; -1 for a zero denominator,
 // which is what a picture one row high reports as its progress.
@@ -124,47 +126,36 @@ static_assert([] {
 }());
 
 #ifdef __x86_64__
-#define DZ_TARGET_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-bool hasVbmi()
+// The table applied to the colour bytes of sixteen pixels at a time: each byte permute looks up
+// 128 entries, the index's top bit picks the half. Alpha bytes stay. Returns the pixels done.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int applyToColourBytesVbmi(uint32_t *pixels, int count,
+                                                                                  const ByteTable &table)
 {
-    static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-    return has;
-}
-
-// The table entry of each of 64 index bytes: each byte permute looks up 128 entries, the
-// index's top bit picks the half.
-[[gnu::always_inline]] DZ_TARGET_VBMI inline __m512i lookUp(const ByteTable &table, __m512i indices)
-{
-    const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data()), indices,
-                                                 _mm512_loadu_si512(table.data() + 64));
-    const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data() + 128), indices,
-                                                  _mm512_loadu_si512(table.data() + 192));
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
-}
-
-// Byte masks of sixteen pixels: each colour byte, and all three.
-constexpr __mmask64 kBlueBytes = 0x1111111111111111;
-constexpr __mmask64 kGreenBytes = kBlueBytes << 1;
-constexpr __mmask64 kRedBytes = kBlueBytes << 2;
-constexpr __mmask64 kColourBytes = kBlueBytes | kGreenBytes | kRedBytes;
-
-// The table applied to the colour bytes of sixteen pixels at a time; alpha bytes stay.
-// Returns the pixels done.
-DZ_TARGET_VBMI int applyToColourBytesVbmi(uint32_t *pixels, int count, const ByteTable &table)
-{
+    const __m512i lowA = _mm512_loadu_si512(table.data());
+    const __m512i lowB = _mm512_loadu_si512(table.data() + 64);
+    const __m512i highA = _mm512_loadu_si512(table.data() + 128);
+    const __m512i highB = _mm512_loadu_si512(table.data() + 192);
+    constexpr __mmask64 colourBytes = 0x7777777777777777;
     int k = 0;
     for (; k + 16 <= count; k += 16) {
         const __m512i p = _mm512_loadu_si512(pixels + k);
-        _mm512_storeu_si512(pixels + k, _mm512_mask_blend_epi8(kColourBytes, p, lookUp(table, p)));
+        const __m512i low = _mm512_permutex2var_epi8(lowA, p, lowB);
+        const __m512i high = _mm512_permutex2var_epi8(highA, p, highB);
+        const __m512i looked = _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high);
+        _mm512_storeu_si512(pixels + k, _mm512_mask_blend_epi8(colourBytes, p, looked));
     }
     return k;
 }
 
-// Each colour byte of sixteen pixels at a time replaced by its table's entry for the pixel's
-// grey level; alpha bytes stay. Returns the pixels done.
-DZ_TARGET_VBMI int tintVbmi(uint32_t *pixels, int count, const ByteTable &red, const ByteTable &green,
-                            const ByteTable &blue)
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+
+// Sixteen pixels at a time take the colour of their grey level, gathered from the table; alpha
+// stays. Returns the pixels done.
+__attribute__((target("avx512f"))) int tintAvx512(uint32_t *pixels, int count, const TintTable &tinted)
 {
     using Words = uint32_t __attribute__((vector_size(64)));
     int k = 0;
@@ -173,11 +164,9 @@ DZ_TARGET_VBMI int tintVbmi(uint32_t *pixels, int count, const ByteTable &red, c
         const Words words = Words(p);
         const Words grey =
             ((words >> 16 & 0xFF) + (words >> 8 & 0xFF) + (words & 0xFF)) * kThirdFactor >> kThirdShift;
-        const __m512i greyInEveryByte = __m512i(grey * 0x01010101);
-        __m512i tinted = _mm512_mask_blend_epi8(kBlueBytes, p, lookUp(blue, greyInEveryByte));
-        tinted = _mm512_mask_blend_epi8(kGreenBytes, tinted, lookUp(green, greyInEveryByte));
-        tinted = _mm512_mask_blend_epi8(kRedBytes, tinted, lookUp(red, greyInEveryByte));
-        _mm512_storeu_si512(pixels + k, tinted);
+        // Gathered over a copy of the pixels in all sixteen lanes, so nothing starts undefined.
+        const __m512i colours = _mm512_mask_i32gather_epi32(p, 0xFFFF, __m512i(grey), tinted.data(), 4);
+        _mm512_storeu_si512(pixels + k, __m512i((words & kAlphaBits) | Words(colours)));
     }
     return k;
 }
@@ -190,7 +179,9 @@ auto eachColourByteThrough(int width, const ByteTable &table)
         auto *pixel = reinterpret_cast<uint32_t *>(row);
         int x = 0;
 #ifdef __x86_64__
-        if (hasVbmi())
+        static const bool hasVbmi =
+            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+        if (hasVbmi)
             x = applyToColourBytesVbmi(pixel, width, table);
 #endif
         for (; x < width; ++x)
@@ -199,25 +190,19 @@ auto eachColourByteThrough(int width, const ByteTable &table)
     };
 }
 
-// The colour each grey level is tinted to, as one table per channel.
-struct TintTables {
-    ByteTable red, green, blue;
-};
-
 // A row function replacing every pixel's colour by the tint of its grey level.
-auto eachPixelTinted(int width, const TintTables &tint)
+auto eachPixelTinted(int width, const TintTable &tinted)
 {
-    return [width, &tint](uint8_t *row) {
+    return [width, &tinted](uint8_t *row) {
         auto *pixel = reinterpret_cast<uint32_t *>(row);
         int x = 0;
 #ifdef __x86_64__
-        if (hasVbmi())
-            x = tintVbmi(pixel, width, tint.red, tint.green, tint.blue);
+        if (hasAvx512())
+            x = tintAvx512(pixel, width, tinted);
 #endif
         for (; x < width; ++x) {
-            const uint32_t sum = (pixel[x] >> 16 & 0xFF) + (pixel[x] >> 8 & 0xFF) + (pixel[x] & 0xFF);
-            const uint32_t grey = sum / 3;
-            pixel[x] = (pixel[x] & kAlphaBits) | packed(tint.red[grey], tint.green[grey], tint.blue[grey]);
+            const uint32_t grey = ((pixel[x] >> 16 & 0xFF) + (pixel[x] >> 8 & 0xFF) + (pixel[x] & 0xFF)) / 3;
+            pixel[x] = (pixel[x] & kAlphaBits) | tinted[grey];
         }
     };
 }
@@ -285,14 +270,12 @@ void FilterSWCol(const TPixelData &data, float tintHue, float tintSaturation,
                  const TFilterProgressEvent &progress)
 {
     checkFormat(data);
-    TintTables tint;
+    TintTable tinted;
     for (int grey = 0; grey < 256; ++grey) {
         const uint32_t colour = HSLToRGB(tintHue, tintSaturation, grey / 255.0);
-        tint.red[grey] = RedOf(colour);
-        tint.green[grey] = GreenOf(colour);
-        tint.blue[grey] = BlueOf(colour);
+        tinted[grey] = packed(RedOf(colour), GreenOf(colour), BlueOf(colour));
     }
-    eachRow(data, progress, eachPixelTinted(data.Width, tint));
+    eachRow(data, progress, eachPixelTinted(data.Width, tinted));
 }
 
 void FilterSWCol(QImage &bitmap, float tintHue, float tintSaturation, const TFilterProgressEvent &progress)
