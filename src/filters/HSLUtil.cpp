@@ -266,9 +266,8 @@ template <int N>
 }
 
 // On x86 the groups are as wide as the processor's registers: eight doubles with AVX-512, four
-// with AVX2. Clang refuses such targets for functions passing these vectors, so its builds keep
-// the plain four lanes.
-#if defined(__x86_64__) && !defined(__clang__)
+// with AVX2.
+#ifdef __x86_64__
 __attribute__((target("avx512f,avx512dq"))) int
 adjustGroupsOfEight(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
 {
@@ -284,7 +283,7 @@ __attribute__((target("avx2"))) int adjustGroupsOfFourAvx2(uint8_t *pixels, int 
 
 int adjustInGroups(uint8_t *pixels, int count, float hueShift, float saturationShift, float lightnessShift)
 {
-#if defined(__x86_64__) && !defined(__clang__)
+#ifdef __x86_64__
     static const bool hasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     if (hasAvx512)
