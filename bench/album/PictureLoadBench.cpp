@@ -3,7 +3,7 @@
 // Also reports the peak resident memory of the load beside the size of the decoded pictures, and
 // what adding a 50-megapixel photo costs against decoding it at full size.
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "PhotoLikePictures.h"
 #include "pictures/BildManager.h"
 

@@ -4,7 +4,7 @@
 //  - lookups per second in a 10,000-record file on disk (and, for comparison, in memory).
 // Absolute times on shared machines are noise; the ratios are what to watch.
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

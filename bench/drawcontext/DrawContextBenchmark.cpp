@@ -1,9 +1,9 @@
 // Speed of the pixel loops of the bitmap draw context, each against a memcpy of the same number of
 // 32-bit pixels measured in the same run, and the picture drawer against Qt's own raster engine.
 
-#include "render/BitmapDrawContext.h"
-#include "render/BitmapEffects.h"
-#include "render/ShadowBitmap.h"
+#include "draw/BitmapDrawContext.h"
+#include "draw/BitmapEffects.h"
+#include "draw/ShadowBitmap.h"
 #include "TimeRatios.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "document/ZereroduDocumentHelper.h"
 #include "PhotoLikePictures.h"
 #include "pictures/BildManager.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 #include "TimeRatios.h"
 

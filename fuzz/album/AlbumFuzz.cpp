@@ -2,7 +2,7 @@
 // container's format error; the document then holds what was read so far, which must save too.
 
 #include "document/AlbumFile.h"
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
 

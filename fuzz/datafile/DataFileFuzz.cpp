@@ -3,7 +3,7 @@
 // Besides crashes and hangs, it stops on a read that grows the stream, fills more than its buffer
 // or returns more bytes than the input holds.
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 
 #include <cstdint>
 #include <cstdlib>

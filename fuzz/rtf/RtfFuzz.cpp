@@ -3,7 +3,7 @@
 // anything else that escapes, crashes or hangs is a finding.
 
 #include "platform/Windows1252.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 #include "richtext/RTFDrawer.h"
 #include "richtext/RTFParser.h"
 

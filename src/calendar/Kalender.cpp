@@ -2,7 +2,7 @@
 
 #include "calendar/KalenderBesondereTage.h"
 #include "localization/Localize.h"
-#include "render/DrawContext.h"
+#include "draw/DrawContext.h"
 
 #include <algorithm>
 #include <array>

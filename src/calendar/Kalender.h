@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/DataFile.h"
-#include "render/Fontcache.h"
-#include "render/VectorLib.h"
+#include "datafile/DataFile.h"
+#include "draw/Fontcache.h"
+#include "draw/VectorLib.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "calendar/KalenderBesondereTage.h"
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 
 #include <algorithm>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "document/AlbumFile.h"
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
 

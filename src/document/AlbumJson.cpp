@@ -1,7 +1,7 @@
 #include "document/AlbumJson.h"
 
 #include "calendar/Kalender.h"
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 
 // The text attributes a newly placed text element starts with: the text panel applies them to an
 // element whose IsNew flag is set and then clears the flag. One instance for the whole program.

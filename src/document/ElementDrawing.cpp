@@ -4,8 +4,7 @@
 
 #include "calendar/Kalender.h"
 #include "pictures/BildManager.h"
-#include "render/BitmapDrawContext.h"
-#include "render/DocDrawer.h"
+#include "draw/BitmapDrawContext.h"
 #include "richtext/RTFParser.h"
 
 #include <algorithm>

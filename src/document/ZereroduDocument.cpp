@@ -1,12 +1,12 @@
 #include "document/ZereroduDocument.h"
 
 #include "calendar/Kalender.h"
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"
 #include "pictures/BildManager.h"
 #include "platform/Error.h"
-#include "render/Transformation.h"
+#include "draw/Transformation.h"
 
 #include <algorithm>
 #include <cmath>

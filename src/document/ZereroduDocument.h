@@ -1,8 +1,8 @@
 #pragma once
 
 #include "calendar/KalenderBesondereTage.h"
-#include "render/ShadowBitmap.h"
-#include "render/VectorLib.h"
+#include "draw/ShadowBitmap.h"
+#include "draw/VectorLib.h"
 #include "richtext/RTFDrawer.h"
 
 #include <bitset>

@@ -1,6 +1,6 @@
 #include "pictures/BildManager.h"
 
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "localization/Debug.h"
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"

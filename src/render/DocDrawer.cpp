@@ -3,8 +3,8 @@
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
 #include "platform/Error.h"
-#include "render/BitmapDrawContext.h"
-#include "render/RowBands.h"
+#include "draw/BitmapDrawContext.h"
+#include "draw/RowBands.h"
 
 #include <algorithm>
 #include <array>
@@ -150,11 +150,6 @@ void OutlineRectangle(TDrawContext &ctx, float left, float top, float right, flo
 }
 
 } // namespace
-
-TClipScope::~TClipScope()
-{
-    m_ctx.RestoreClip();
-}
 
 TDocumentDrawer &DocumentDrawer()
 {

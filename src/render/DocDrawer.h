@@ -11,20 +11,6 @@ class QRect;
 class QRegion;
 class QSize;
 
-// Undoes one clip of a draw context (ClipToPath, ClipRect or ClipRotatedRect) when the scope ends,
-// also when drawing throws. Make it right after the clip it undoes.
-class TClipScope
-{
-public:
-    explicit TClipScope(TDrawContext &ctx) : m_ctx(ctx) {}
-    ~TClipScope();
-    TClipScope(const TClipScope &) = delete;
-    TClipScope &operator=(const TClipScope &) = delete;
-
-private:
-    TDrawContext &m_ctx;
-};
-
 // Draws the spreads and pages of an album, and the elements on them, through a draw context in
 // document millimetres. The context's transformation maps the origin of the spread or page to the
 // device. One piece of code serves the page view (full pictures), the pages panel (thumbnail set:

@@ -1,7 +1,7 @@
 #include "render/LayoutPreview.h"
 
 #include "document/ZereroduPageTemplate.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "richtext/RTFDrawer.h"
 
 #include "platform/Windows1252.h"
-#include "render/DrawContext.h"
+#include "draw/DrawContext.h"
 #include "richtext/RTFParser.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Fontcache.h"
+#include "draw/Fontcache.h"
 
 #include <QByteArrayView>
 #include <QString>

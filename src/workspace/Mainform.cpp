@@ -1,7 +1,7 @@
 #include "workspace/Mainform.h"
 
 #include "document/ColorList.h"
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "localization/ZQRegistry.h"
 #include "workspace/ColorDialog.h"

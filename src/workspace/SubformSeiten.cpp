@@ -2,7 +2,7 @@
 
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 #include "workspace/ZereroduMainview.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Transformation.h"
+#include "draw/Transformation.h"
 #include "workspace/PaintWindow.h"
 #include "workspace/ViewLinks.h"
 

@@ -4,7 +4,7 @@
 #include "document/ZereroduDocument.h"
 #include "localization/Debug.h"
 #include "platform/Error.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 #include "workspace/ZereroduMainview.h"
 

@@ -1,7 +1,7 @@
 #include "calendar/KalenderBesondereTage.h"
 
 #include "../localization/QtPrinters.h"
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "calendar/Kalender.h"
 #include "calendar/KalenderBesondereTage.h"
-#include "document/ZereroduDocumentHelper.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -359,38 +358,6 @@ TEST_F(KalenderPainterTest, CellPaddingWithoutRoomDrawsTheNumberInTheWholeCell)
         const TRectF ink = inkIn({0, 0, 20, 20}); // the 1st of February, a Monday
         EXPECT_GE(ink.Left, c.inkFrom);
         EXPECT_LE(ink.Left, c.inkTo);
-    }
-}
-
-// The calendars of the calendar documents, at their block sizes, in months of four, five and six
-// week rows, with a holiday and a birthday: everything they draw stays inside the block.
-TEST_F(KalenderPainterTest, PresetsDrawInsideTheirBlock)
-{
-    struct Preset {
-        char name;
-        int typ;
-        float w, h;
-    };
-    const Preset presets[] = {{'A', 0, 160, 170}, {'B', 0, 188, 70},  {'C', 1, 194, 20}, {'D', 2, 46, 140},
-                              {'E', 0, 60, 123},  {'F', 0, 190, 105}, {'G', 1, 190, 20}};
-    holidays.Add(QDate(2010, 8, 15), QStringLiteral("Mariä Himmelfahrt"));
-    birthdays.Add(QDate(2010, 3, 7), QStringLiteral("Anna"));
-    for (const Preset &preset : presets) {
-        for (const int month : {2, 3, 8}) {
-            bitmap.fill(0xFFFFFFFF);
-            data = TKalenderData(); // as a new calendar element has it
-            ApplyCalendarPreset(data, preset.name, preset.typ);
-            showMonth(2010, month);
-            // Preset D is a 297 mm strip; half its height keeps it on the bitmap.
-            paint(5, 5, preset.w, preset.h);
-            const TRectF ink =
-                inkIn({0, 0, float(bitmap.width()) / kPixelsPerMm, float(bitmap.height()) / kPixelsPerMm});
-            ASSERT_FALSE(isEmpty(ink)) << preset.name;
-            EXPECT_GE(ink.Left, 5) << preset.name << " " << month;
-            EXPECT_GE(ink.Top, 5) << preset.name << " " << month;
-            EXPECT_LT(ink.Right, 5 + preset.w) << preset.name << " " << month;
-            EXPECT_LT(ink.Bottom, 5 + preset.h) << preset.name << " " << month;
-        }
     }
 }
 

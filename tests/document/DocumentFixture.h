@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendar/Kalender.h"
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 

@@ -1,5 +1,5 @@
 #include "DocumentFixture.h"
-#include "render/Transformation.h"
+#include "draw/Transformation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ImageComparison.h"
 #include "pictures/BildManager.h"
 #include "platform/Error.h"
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "QStringPrinter.h"
-#include "render/DrawContext.h"
+#include "draw/DrawContext.h"
 #include "richtext/RTFDrawer.h"
 #include "richtext/RTFParser.h"
 

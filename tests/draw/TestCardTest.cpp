@@ -1,5 +1,5 @@
-#include "render/BitmapDrawContext.h"
-#include "render/ShadowBitmap.h"
+#include "draw/BitmapDrawContext.h"
+#include "draw/ShadowBitmap.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

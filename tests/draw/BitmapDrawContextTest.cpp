@@ -1,7 +1,7 @@
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 
 #include "ImageComparison.h"
-#include "render/Alphablend.h"
+#include "draw/Alphablend.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "platform/Error.h"
-#include "render/BitmapDrawContext.h"
-#include "render/PrinterDrawContext.h"
+#include "draw/BitmapDrawContext.h"
+#include "draw/PrinterDrawContext.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

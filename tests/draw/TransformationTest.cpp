@@ -1,7 +1,7 @@
-#include "render/Transformation.h"
+#include "draw/Transformation.h"
 
-#include "render/FixedMath.h"
-#include "render/VectorLib.h"
+#include "draw/FixedMath.h"
+#include "draw/VectorLib.h"
 
 #include <gtest/gtest.h>
 

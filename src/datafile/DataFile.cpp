@@ -1,4 +1,4 @@
-#include "document/DataFile.h"
+#include "datafile/DataFile.h"
 
 #include "platform/Windows1252.h"
 

@@ -1,6 +1,6 @@
-#include "render/ShadowBitmap.h"
+#include "draw/ShadowBitmap.h"
 
-#include "render/BitmapEffects.h"
+#include "draw/BitmapEffects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/BitmapEffects.h"
+#include "draw/BitmapEffects.h"
 
 #include <algorithm>
 #include <cmath>

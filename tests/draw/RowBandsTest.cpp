@@ -1,4 +1,4 @@
-#include "render/RowBands.h"
+#include "draw/RowBands.h"
 
 #include <gtest/gtest.h>
 #include <QSemaphore>

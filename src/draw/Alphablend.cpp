@@ -1,4 +1,4 @@
-#include "render/Alphablend.h"
+#include "draw/Alphablend.h"
 
 #include "platform/Error.h"
 

@@ -1,8 +1,8 @@
-#include "render/BitmapDrawContext.h"
+#include "draw/BitmapDrawContext.h"
 
-#include "render/Alphablend.h"
-#include "render/RowBands.h"
-#include "render/ShadowBitmap.h"
+#include "draw/Alphablend.h"
+#include "draw/RowBands.h"
+#include "draw/ShadowBitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/PrinterDrawContext.h"
+#include "draw/PrinterDrawContext.h"
 
 #include <QImage>
 #include <QPaintDevice>

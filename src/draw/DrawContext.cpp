@@ -1,4 +1,4 @@
-#include "render/DrawContext.h"
+#include "draw/DrawContext.h"
 
 #include "platform/Error.h"
 

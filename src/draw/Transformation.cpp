@@ -1,6 +1,6 @@
-#include "render/Transformation.h"
+#include "draw/Transformation.h"
 
-#include "render/FixedMath.h"
+#include "draw/FixedMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/VectorLib.h"
+#include "draw/VectorLib.h"
 
 #include <algorithm>
 #include <cmath>

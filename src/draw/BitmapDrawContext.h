@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/DrawContext.h"
+#include "draw/DrawContext.h"
 
 #include <vector>
 

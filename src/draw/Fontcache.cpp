@@ -1,4 +1,4 @@
-#include "render/Fontcache.h"
+#include "draw/Fontcache.h"
 
 #include "platform/Windows1252.h"
 

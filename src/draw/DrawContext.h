@@ -1,8 +1,8 @@
 #pragma once
 
-#include "render/Fontcache.h"
-#include "render/Transformation.h"
-#include "render/VectorLib.h"
+#include "draw/Fontcache.h"
+#include "draw/Transformation.h"
+#include "draw/VectorLib.h"
 
 #include <memory>
 #include <QList>
@@ -212,4 +212,18 @@ private:
     QRawFont m_rawFont;
     TFont m_rawFontFace;
     int m_rawFontPixels = 0;
+};
+
+// Undoes one clip of a draw context (ClipToPath, ClipRect or ClipRotatedRect) when the scope ends,
+// also when drawing throws. Make it right after the clip it undoes.
+class TClipScope
+{
+public:
+    explicit TClipScope(TDrawContext &ctx) : m_ctx(ctx) {}
+    ~TClipScope() { m_ctx.RestoreClip(); }
+    TClipScope(const TClipScope &) = delete;
+    TClipScope &operator=(const TClipScope &) = delete;
+
+private:
+    TDrawContext &m_ctx;
 };

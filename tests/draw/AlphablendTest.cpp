@@ -1,9 +1,9 @@
-#include "render/Alphablend.h"
+#include "draw/Alphablend.h"
 
 #include "platform/Error.h"
-#include "render/BitmapDrawContext.h"
-#include "render/BitmapEffects.h"
-#include "render/ShadowBitmap.h"
+#include "draw/BitmapDrawContext.h"
+#include "draw/BitmapEffects.h"
+#include "draw/ShadowBitmap.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

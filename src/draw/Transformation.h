@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/VectorLib.h"
+#include "draw/VectorLib.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "render/Fontcache.h"
+#include "draw/Fontcache.h"
 
 #include <gtest/gtest.h>
 #include <QFont>
