@@ -112,3 +112,16 @@ void BlendBitmap(QImage &dst, int x, int y, const QImage &src, uint8_t keep)
         BlendRow(srcRow - std::min(x, 0), dstRow + std::max(x, 0), w, keep);
     }
 }
+
+QImage OpaqueCopy(const QImage &bitmap)
+{
+    QImage opaque = bitmap.convertToFormat(QImage::Format_ARGB32);
+    opaque.detach();
+    for (int y = 0; y < opaque.height(); ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(opaque.scanLine(y));
+        for (int x = 0; x < opaque.width(); ++x)
+            row[x] |= 0xFF000000;
+    }
+    opaque.reinterpretAsFormat(QImage::Format_RGB32);
+    return opaque;
+}

@@ -21,6 +21,10 @@ void BlendRow(const uint32_t *src, uint32_t *dst, int n, uint8_t keep);
 // Blends all of src onto dst with src's top-left at (x, y), clipped to both bitmaps (32-bit both).
 void BlendBitmap(QImage &dst, int x, int y, const QImage &src, uint8_t keep);
 
+// The bitmap's colours with their alpha dropped rather than blended (Format_RGB32): what a plain
+// copy onto a device without alpha shows, as the page view does. Pictures leave the program so.
+QImage OpaqueCopy(const QImage &bitmap);
+
 // One pixel of BlendPixels: dst + ⌊(src − dst) × ⌊alpha/2⌋ / 128⌋ per channel, two channels per
 // 16-bit lane pair at once.
 inline uint32_t BlendPixel(uint32_t src, uint32_t dst)

@@ -1,5 +1,7 @@
 #include "draw/PrinterDrawContext.h"
 
+#include "draw/Alphablend.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -13,8 +15,7 @@ TPrinterDrawContext::~TPrinterDrawContext() = default;
 
 void TPrinterDrawContext::DrawBitmap(const QImage &bitmap, int left, int top, int right, int bottom)
 {
-    const QImage pixels =
-        bitmap.format() == QImage::Format_ARGB32 ? bitmap : bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QImage pixels = OpaqueCopy(bitmap);
     Canvas().save();
     Canvas().setRenderHint(QPainter::SmoothPixmapTransform, false);
     Canvas().drawImage(QRect(left, top, right - left, bottom - top), pixels);

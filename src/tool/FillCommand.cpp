@@ -17,6 +17,16 @@ TFBPictureElement *firstFrame(TFBDocument &document)
     return nullptr;
 }
 
+QString fillReport(int placed, qsizetype given)
+{
+    if (placed == given)
+        return QStringLiteral("placed %1 picture(s) in frames").arg(placed);
+    return QStringLiteral("placed %1 of %2 pictures in frames; the album has no frame left for the other %3")
+        .arg(placed)
+        .arg(given)
+        .arg(given - placed);
+}
+
 } // namespace
 
 // dazivevud-tool fill ALBUM.pmp PICTURE... -o OUT.pmp [--page P --frame I]
@@ -45,6 +55,6 @@ int runFillCommand(const QStringList &arguments)
     }
     const int placed = FillFramesFromFiles(pictures, frame);
     saveAlbumArgument(document, output);
-    toolOut() << placed << Qt::endl;
+    toolOut() << fillReport(placed, pictures.size()) << Qt::endl;
     return 0;
 }

@@ -33,12 +33,14 @@ TToneSliders toneArgument(const QString &text)
 {
     const QList<double> values =
         parseNumberList(text, 4, kSliderMinimum, kSliderMaximum, QStringLiteral("--tone"));
-    if (values[3] < kGammaMinimum || values[3] > kGammaMaximum)
+    // The sliders hold single precision: "0.1" is the lowest gamma although 0.1 < 0.1f.
+    const float gamma = float(values[3]);
+    if (gamma < kGammaMinimum || gamma > kGammaMaximum)
         throw UsageError{QStringLiteral("--tone: gamma \"%1\" is not a number from %2 to %3")
                              .arg(values[3])
                              .arg(kGammaMinimum)
                              .arg(kGammaMaximum)};
-    return {float(values[0]), float(values[1]), float(values[2]), float(values[3])};
+    return {float(values[0]), float(values[1]), float(values[2]), gamma};
 }
 
 THSLSliders hslArgument(const QString &text)

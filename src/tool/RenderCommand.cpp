@@ -1,4 +1,5 @@
 #include "document/AlbumFile.h"
+#include "draw/Alphablend.h"
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
 #include "render/DocDrawer.h"
@@ -7,26 +8,78 @@
 #include "tool/Commands.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QImage>
 #include <QSize>
+#include <QThread>
+#include <QtConcurrent>
 #include <climits>
+#include <deque>
 
 namespace {
 
 constexpr int kDefaultWidth = 1600;
 constexpr int kSmallestWidth = 100;
 constexpr int kLargestWidth = 8000;
+// zlib's quickest level: compressing takes most of the time of writing a spread, and the slower
+// levels make the files only a few per cent smaller.
+constexpr int kPngQuality = 85; // zlib level 1
 
-// The PNG is written beside the target and renamed over it, so a failed write keeps the old one.
-void writeSpread(const TFBDocument &document, int spread, int width, bool thumbnails, const QString &path)
+QImage spreadPicture(const TFBDocument &document, int spread, int width, bool thumbnails)
 {
-    const QImage picture =
-        RenderSpreadPicture(document, spread, SpreadPictureSize(document, spread, width), thumbnails);
-    WriteFileSafely(path, [&](QIODevice &device) {
-        if (!picture.save(&device, "PNG"))
-            throw EError(QStringLiteral("%1: the picture could not be written").arg(path));
-    });
+    return OpaqueCopy(
+        RenderSpreadPicture(document, spread, SpreadPictureSize(document, spread, width), thumbnails));
 }
+
+// Writes the PNG beside the target and renames it over it, so a failed write keeps the old one.
+// Gives the error's message, or nothing when it was written; it runs on other threads as well.
+QString writePng(const QImage &picture, const QString &path)
+{
+    try {
+        WriteFileSafely(path, [&](QIODevice &device) {
+            if (!picture.save(&device, "PNG", kPngQuality))
+                throw EError(QStringLiteral("%1: the picture could not be written").arg(path));
+        });
+    } catch (const EError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// The pictures being written while the next spread is drawn, oldest first.
+class TPngWriters
+{
+public:
+    ~TPngWriters() { waitUntilAtMost(0); }
+
+    void write(const QImage &picture, const QString &path)
+    {
+        m_writing.push_back(QtConcurrent::run(writePng, picture, path));
+        waitUntilAtMost(std::max(1, QThread::idealThreadCount() - 1));
+    }
+
+    // Waits for every picture and raises the first error.
+    void finish()
+    {
+        waitUntilAtMost(0);
+        if (!m_error.isEmpty())
+            throw EError(m_error);
+    }
+
+private:
+    void waitUntilAtMost(int count)
+    {
+        while (int(m_writing.size()) > count) {
+            const QString error = m_writing.front().result();
+            m_writing.pop_front();
+            if (m_error.isEmpty())
+                m_error = error;
+        }
+    }
+
+    std::deque<QFuture<QString>> m_writing;
+    QString m_error;
+};
 
 } // namespace
 
@@ -49,15 +102,19 @@ int runRenderCommand(const QStringList &arguments)
         const int spread = args.number(QStringLiteral("--spread"), 0, 0, INT_MAX);
         if (spread >= count)
             throw UsageError{QStringLiteral("the album has no spread %1 (%2 spreads, counted from 0)").arg(spread).arg(count)};
-        writeSpread(document, spread, width, thumbnails, output);
+        const QString error = writePng(spreadPicture(document, spread, width, thumbnails), output);
+        if (!error.isEmpty())
+            throw EError(error);
         return 0;
     }
     if (!QDir().mkpath(output))
         throw UsageError{QStringLiteral("%1: cannot make the folder").arg(output)};
+    TPngWriters writers;
     for (int spread = 0; spread < count; ++spread) {
         const QString name = QStringLiteral("spread-%1.png").arg(spread, 3, 10, QLatin1Char('0'));
-        writeSpread(document, spread, width, thumbnails, QDir(output).filePath(name));
+        writers.write(spreadPicture(document, spread, width, thumbnails), QDir(output).filePath(name));
     }
-    toolOut() << count << Qt::endl;
+    writers.finish();
+    toolOut() << QStringLiteral("wrote %1 spread(s) to %2").arg(count).arg(output) << Qt::endl;
     return 0;
 }

@@ -450,6 +450,23 @@ TEST(PrinterDrawContextTest, DrawsOnAPdfPage)
     EXPECT_TRUE(bytes.contains("/FontFile2"));
 }
 
+// A composed bitmap replaces what lies below it, as a plain copy would: its colours, whatever its
+// alpha, never blended with the page.
+TEST(PrinterDrawContextTest, DrawBitmapCopiesWithoutBlending)
+{
+    QImage page(40, 30, QImage::Format_ARGB32);
+    page.fill(0xFFFFFFFF);
+    {
+        TPrinterDrawContext context(page);
+        QImage composed(2, 1, QImage::Format_ARGB32);
+        composed.setPixel(0, 0, 0x80FF0000);
+        composed.setPixel(1, 0, 0x00000080);
+        context.DrawBitmap(composed, 0, 0, 40, 30);
+    }
+    EXPECT_EQ(page.pixel(5, 15), 0xFFFF0000u);
+    EXPECT_EQ(page.pixel(35, 15), 0xFF000080u);
+}
+
 } // namespace
 
 namespace {

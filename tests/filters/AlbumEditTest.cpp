@@ -177,6 +177,13 @@ TEST_F(FilterTool, RedeyeTreatsOnlyTheBrushedRed)
     EXPECT_EQ(pixelsOfColour(result, qRgb(0, 0, 255)), 100);
 }
 
+// The ends of the gamma range are the sliders' own: 0.1 and 10 as typed are accepted.
+TEST_F(FilterTool, GammaAcceptsTheEndsOfItsRange)
+{
+    for (const char *tone : {"0,0,0,0.1", "0,0,0,10"})
+        EXPECT_EQ(runFilterCommand(frameArguments({"--tone", tone})), 0) << tone;
+}
+
 TEST_F(FilterTool, BadArgumentsWriteNothing)
 {
     const QList<QStringList> refused = {

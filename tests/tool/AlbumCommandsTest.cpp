@@ -52,7 +52,10 @@ TEST_F(AlbumCommandsTest, NewAndFillPutEveryPictureWhereADropWould)
                                picture("tall.png", 200, 300, qRgb(0, 200, 0)),
                                picture("square.jpg", 250, 250, qRgb(0, 0, 200))};
     ASSERT_EQ(run("new", {"--type", "21", "--pages", "2", "-o", path("singles.pmp")}), 0);
+    testing::internal::CaptureStdout();
     ASSERT_EQ(run("fill", QStringList{path("singles.pmp")} + files + QStringList{"-o", path("filled.pmp")}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "placed 2 of 3 pictures in frames; the album has no frame left for the other 1\n");
 
     TFBDocument document;
     LoadAlbum(document, path("filled.pmp"));

@@ -50,6 +50,7 @@ TEST_F(RenderCommandTest, OneSpreadIsDrawnAtTheGivenWidthWithItsPictures)
         ASSERT_EQ(run("render", arguments), 0);
         const QImage picture(path("s.png"));
         ASSERT_EQ(picture.width(), 640);
+        EXPECT_FALSE(picture.hasAlphaChannel()) << "the shadows' alpha stays inside the program";
         // Spread 0 of a book is the first page alone, on the right, its first frame near the top.
         const QRgb inFrame = picture.pixel(picture.width() * 3 / 4, picture.height() / 4);
         EXPECT_GT(qRed(inFrame), 200);
@@ -60,8 +61,13 @@ TEST_F(RenderCommandTest, OneSpreadIsDrawnAtTheGivenWidthWithItsPictures)
 TEST_F(RenderCommandTest, AllWritesOnePictureForEverySpread)
 {
     ASSERT_EQ(run("render", {path("book.pmp"), "--all", "--width", "200", "-o", path("out")}), 0);
-    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files),
-              QStringList({"spread-000.png", "spread-001.png", "spread-002.png"}));
+    const QStringList names = QDir(path("out")).entryList(QDir::Files);
+    EXPECT_EQ(names, QStringList({"spread-000.png", "spread-001.png", "spread-002.png"}));
+    for (const QString &name : names) {
+        const QImage picture(QDir(path("out")).filePath(name));
+        EXPECT_EQ(picture.width(), 200) << qPrintable(name);
+        EXPECT_FALSE(picture.hasAlphaChannel()) << qPrintable(name);
+    }
 }
 
 TEST_F(RenderCommandTest, BadSpreadsAndAlbumsAreRefusedWithoutWritingAnything)
