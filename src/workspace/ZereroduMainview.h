@@ -82,6 +82,8 @@ public:
     void DeletePages();
     void PreviousPage();
     void NextPage();
+    // Shows the spread and announces it; nothing for the spread on show or one that does not exist.
+    void ShowSpread(int index);
 
 signals:
     void OnSelectionChanged();
@@ -100,6 +102,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

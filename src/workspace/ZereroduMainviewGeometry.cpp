@@ -161,10 +161,12 @@ void TFBMainView::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
+    // As everywhere on the desktop: turning the wheel away from the user zooms in.
     const int delta = event->angleDelta().y();
     Debug().Log(QStringLiteral("Wheeldelta: %1").arg(delta));
     const QPoint at = event->position().toPoint();
-    SetZoomAt(at.x(), at.y(), m_zoomFactor * (delta < 0 ? 1.05f : 0.95238096f));
+    if (delta != 0)
+        SetZoomAt(at.x(), at.y(), m_zoomFactor * (delta > 0 ? 1.05f : 0.95238096f));
     event->accept();
 }
 

@@ -92,18 +92,19 @@ TEST_F(PageViewTest, ZoomTwoStartsCentredAndShiftDragPans)
     EXPECT_EQ(view->VertScrollPos(), start.y() + 20);
 }
 
-TEST_F(PageViewTest, CtrlWheelZoomsInFivePercentStepsAboutTheMouseAndStops)
+// As on the rest of the desktop, turning the wheel away from the user (a positive delta) zooms in.
+TEST_F(PageViewTest, CtrlWheelAwayFromTheUserZoomsInFivePercentStepsAboutTheMouseAndStops)
 {
     open(kBookA5, 24);
     QSignalSpy zoomed(view.get(), &TFBMainView::OnZoomChanged);
     const QPoint mouse(250, 200);
-    wheel(mouse, -120);
+    wheel(mouse, 120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 1.05f);
     // The scroll bars that appeared with the first step took their room from the client area.
     QCoreApplication::processEvents();
     view->SetupTransformation();
     const TPointF under = view->Transformation().InverseTransformPoint(250, 200);
-    wheel(mouse, -120);
+    wheel(mouse, 120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 1.05f * 1.05f);
     EXPECT_EQ(zoomed.count(), 2);
     QCoreApplication::processEvents();
@@ -113,14 +114,36 @@ TEST_F(PageViewTest, CtrlWheelZoomsInFivePercentStepsAboutTheMouseAndStops)
     EXPECT_NEAR(after.Y, mouse.y(), 1.5);
 
     for (int i = 0; i < 60; ++i)
-        wheel(mouse, -120);
+        wheel(mouse, 120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 8);
     for (int i = 0; i < 60; ++i)
-        wheel(mouse, 120);
+        wheel(mouse, -120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 1);
     const int changes = zoomed.count();
-    wheel(mouse, 120);
+    wheel(mouse, -120);
     EXPECT_EQ(zoomed.count(), changes) << "no zoom change below 1";
+}
+
+// The page keys go to the spreads, not to the scroll bars, also when the view can scroll.
+TEST_F(PageViewTest, PageKeysPageThroughTheSpreadsAndHomeAndEndGoToTheEnds)
+{
+    open(kSinglePages, 4);
+    view->SetZoom(2);
+    view->setFocus();
+    QSignalSpy shown(view.get(), &TFBMainView::ViewChanged);
+    const int scroll = view->VertScrollPos();
+    const struct {
+        Qt::Key key;
+        int spread;
+    } steps[] = {{Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_End, 3},
+                 {Qt::Key_PageDown, 3}, {Qt::Key_Home, 0}, {Qt::Key_PageUp, 0}};
+    for (const auto &step : steps) {
+        QTest::keyClick(view.get(), step.key);
+        EXPECT_EQ(view->ViewIndex(), step.spread) << QKeySequence(step.key).toString().toStdString();
+    }
+    EXPECT_EQ(view->VertScrollPos(), scroll);
+    ASSERT_EQ(shown.count(), 4) << "only real changes are announced";
+    EXPECT_EQ(shown.last().at(0).toInt(), 0);
 }
 
 TEST_F(PageViewTest, HitTestingOnBothPagesOfABookSpreadAndTheEmptyCoverHalf)
