@@ -228,11 +228,16 @@ void TSFormSeiten::drawBookShading(QPainter &painter, int index)
     }
 }
 
+// The cell bitmap has the screen's pixels, the cell's size times the device pixel ratio; the
+// painter's drawing and the thumbnail are scaled to it, the hit-tests stay in the strip's pixels.
 void TSFormSeiten::drawCell(int index)
 {
+    const qreal ratio = m_strip->devicePixelRatioF();
     const QSize size(m_cellWidth, m_strip->height());
-    if (m_cellBitmap.size() != size)
-        m_cellBitmap = QImage(size, QImage::Format_ARGB32);
+    if (m_cellBitmap.deviceIndependentSize().toSize() != size || m_cellBitmap.devicePixelRatio() != ratio) {
+        m_cellBitmap = QImage(QSizeF(size * ratio).toSize(), QImage::Format_ARGB32);
+        m_cellBitmap.setDevicePixelRatio(ratio);
+    }
     m_cellBitmap.fill(Qt::white);
     {
         QPainter painter(&m_cellBitmap);
@@ -244,8 +249,15 @@ void TSFormSeiten::drawCell(int index)
         }
     }
     {
-        TBitmapDrawContext ctx(m_cellBitmap);
+        // The draw context works in the bitmap's own pixels.
+        QImage pixels(m_cellBitmap.bits(), m_cellBitmap.width(), m_cellBitmap.height(), m_cellBitmap.bytesPerLine(),
+                      QImage::Format_ARGB32);
+        TBitmapDrawContext ctx(pixels);
         thumbnailTransformation(index, CellRect(0, ThumbnailArea), ctx.Transformation());
+        TTransformation toPixels;
+        toPixels.Scale(float(ratio));
+        ctx.Transformation().MultiplyLeft(toPixels);
+        ctx.Transformation().Update();
         DocumentDrawer().DrawSpread(*m_doc, ctx, true, index);
     }
     QPainter painter(&m_cellBitmap);

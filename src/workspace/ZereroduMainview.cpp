@@ -14,7 +14,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    m_backBitmap = QImage(viewport()->size() + QSize(50, 50), QImage::Format_ARGB32);
+    resizeBackBitmap();
     SetupTransformation();
 }
 

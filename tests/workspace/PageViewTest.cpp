@@ -200,18 +200,43 @@ TEST_F(PageViewTest, PaintsTheSpreadAsTheRenderingAtZoomOneAlsoAfterItTurns)
     }
 }
 
+// On a high-density screen (this test runs at the ratios 1 and 2) the view draws at the screen's
+// resolution: its thin lines are one device pixel wide, not doubled ones. The mouse still works in
+// the window's coordinates: where the view's fitted mapping puts a frame, a click finds it.
+TEST_F(PageViewTest, DrawsAtTheScreensDensityAndHitTestsInWindowCoordinates)
+{
+    open(kBookA5, 8);
+    view->SetViewIndex(1);
+    const qreal ratio = view->devicePixelRatioF();
+    EXPECT_EQ(ratio, ScreenRatio());
+    const QImage shot = view->viewport()->grab().toImage();
+    ASSERT_EQ(shot.size(), view->viewport()->size() * ratio);
+    EXPECT_EQ(view->BackBitmap().devicePixelRatio(), ratio);
+    EXPECT_GT(MixedBlocks(shot, 2), 100) << "the grey outlines of the empty frames are hairlines";
+
+    TTransformation fitted;
+    FitSpreadTransformation(doc, 1, view->viewport()->width(), view->viewport()->height(), fitted);
+    for (TFBPage *page : {doc.LeftPage(1), doc.RightPage(1)}) {
+        const TFBElement *frame = page->Piclist.first();
+        TSavedTransformation saved(fitted);
+        doc.PlacePageInSpread(fitted, page);
+        const TPointF centre = fitted.TransformPoint(frame->CenterX, frame->CenterY);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(int(centre.X), int(centre.Y)));
+        EXPECT_EQ(view->FocusedElement(), frame);
+    }
+}
+
 TEST_F(PageViewTest, CoverIsWrittenOnTheEmptyLeftHalfOfSpreadZero)
 {
     open(kBookA5, 24);
     view->viewport()->repaint();
-    const QImage &bitmap = view->BackBitmap();
     const QPoint from = ClientPoint(*view, doc.Pages.first(), -doc.PageWidth, 0);
     const QPoint to = ClientPoint(*view, doc.Pages.first(), -doc.Stegbreite - 1, doc.PageHeight);
     int coverBackground = 0;
     int coverText = 0;
     for (int y = from.y(); y < to.y(); ++y) {
         for (int x = from.x(); x < to.x(); ++x) {
-            const QRgb pixel = bitmap.pixel(x, y);
+            const QRgb pixel = BitmapPixel(*view, {x, y});
             coverBackground += pixel == qRgb(240, 240, 240);
             coverText += pixel == qRgb(208, 208, 208);
         }
@@ -378,11 +403,11 @@ TEST_F(PageViewPhotoTest, RepaintRenewsOnlyTheUpdateRectangle)
     TFBPage *page = doc.LeftPage(1);
     const QPoint inside = ClientPoint(*view, page, 3, doc.PageHeight - 3);
     const QPoint outside = ClientPoint(*view, page, doc.PageWidth - 3, doc.PageHeight - 3);
-    ASSERT_EQ(view->BackBitmap().pixel(inside), qRgb(255, 255, 255));
+    ASSERT_EQ(BitmapPixel(*view, inside), qRgb(255, 255, 255));
     page->Seitenfarbe = 0x0000FF; // red
     view->viewport()->repaint(QRect(inside - QPoint(4, 4), QSize(9, 9)));
-    EXPECT_EQ(view->BackBitmap().pixel(inside), qRgb(255, 0, 0));
-    EXPECT_EQ(view->BackBitmap().pixel(outside), qRgb(255, 255, 255));
+    EXPECT_EQ(BitmapPixel(*view, inside), qRgb(255, 0, 0));
+    EXPECT_EQ(BitmapPixel(*view, outside), qRgb(255, 255, 255));
 }
 
 } // namespace

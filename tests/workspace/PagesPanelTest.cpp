@@ -130,6 +130,18 @@ TEST_F(PagesPanelTest, PopupMenuInsertsAfterAndFollowsTheRules)
     EXPECT_EQ(picked.last().at(0).toInt(), 2);
 }
 
+// On a high-density screen (this test runs at the ratios 1 and 2) the thumbnails are drawn at the
+// screen's resolution: the outlines of the empty frames are one device pixel wide, not doubled ones.
+TEST_F(PagesPanelTest, ThumbnailsAreDrawnAtTheScreensDensity)
+{
+    open(kBookA5, 8);
+    const qreal ratio = strip()->devicePixelRatioF();
+    EXPECT_EQ(ratio, ScreenRatio());
+    const QImage shot = strip()->grab(panel.CellRect(1, TSFormSeiten::ThumbnailArea)).toImage();
+    ASSERT_EQ(shot.size(), panel.CellRect(1, TSFormSeiten::ThumbnailArea).size() * ratio);
+    EXPECT_GT(MixedBlocks(shot, 2), 20);
+}
+
 TEST(PagesPanelPhotoTest, PaintingTheThumbnailsDecodesNoFullPicture)
 {
     QTemporaryDir dir;
