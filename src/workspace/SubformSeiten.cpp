@@ -208,7 +208,7 @@ void TSFormSeiten::drawBookShading(QPainter &painter, int index)
     const int shadedFrom = m_doc->SpreadOfPage(last) + (m_doc->IsLeftPage(last) ? 0 : 1);
     if (shadedFrom > index)
         return;
-    const QRect cell = m_cellBitmap.rect();
+    const QRect cell = QRect(QPoint(0, 0), m_cellBitmap.deviceIndependentSize().toSize());
     if (shadedFrom < index) {
         painter.fillRect(cell, kShadingColor);
         return;
@@ -245,7 +245,7 @@ void TSFormSeiten::drawCell(int index)
         if (index == m_current) {
             painter.setPen(QPen(palette().highlight().color(), 4));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(m_cellBitmap.rect().adjusted(4, 4, -4, -4));
+            painter.drawRect(QRect(QPoint(0, 0), m_cellBitmap.deviceIndependentSize().toSize()).adjusted(4, 4, -4, -4));
         }
     }
     {

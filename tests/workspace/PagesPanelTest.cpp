@@ -140,6 +140,15 @@ TEST_F(PagesPanelTest, ThumbnailsAreDrawnAtTheScreensDensity)
     const QImage shot = strip()->grab(panel.CellRect(1, TSFormSeiten::ThumbnailArea)).toImage();
     ASSERT_EQ(shot.size(), panel.CellRect(1, TSFormSeiten::ThumbnailArea).size() * ratio);
     EXPECT_GT(MixedBlocks(shot, 2), 20);
+
+    // The mark of the spread on show runs round the whole cell, in the window's coordinates.
+    panel.SetCurrentView(1);
+    const QRect cell = panel.CellRect(1, TSFormSeiten::CellArea);
+    const QImage marked = strip()->grab(cell).toImage();
+    const QRgb mark = panel.palette().highlight().color().rgb();
+    for (const QPoint &edge : {QPoint(4, cell.height() / 2), QPoint(cell.width() - 5, cell.height() / 2),
+                               QPoint(cell.width() / 2, 4), QPoint(cell.width() / 2, cell.height() - 5)})
+        EXPECT_EQ(marked.pixel((QPointF(edge) * ratio).toPoint()), mark) << edge.x() << "," << edge.y();
 }
 
 TEST(PagesPanelPhotoTest, PaintingTheThumbnailsDecodesNoFullPicture)
