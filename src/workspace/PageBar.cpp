@@ -80,7 +80,11 @@ void TPageBar::zoomOut()
 
 void TPageBar::zoomToFit()
 {
-    tbZoom->setValue(kMinZoom);
+    // The wheel's steps can leave the view a hair above the whole spread with the bar at 100.
+    if (tbZoom->value() == kMinZoom)
+        emit zoomChanged(kMinZoom);
+    else
+        tbZoom->setValue(kMinZoom);
 }
 
 void TPageBar::setSpreadCaption(const QString &caption)

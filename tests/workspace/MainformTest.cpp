@@ -313,6 +313,12 @@ TEST_F(MainformTest, ZoomKeysAndTheWheelMoveTheTrackBarAndItsPercentage)
     QApplication::sendEvent(view->viewport(), &away);
     EXPECT_EQ(bar.zoomPosition(), 105);
     EXPECT_EQ(bar.zoomText(), QStringLiteral("105 %"));
+
+    // A zoom a hair above the whole spread shows as 100 %; Ctrl+0 still goes back to the whole spread.
+    view->SetZoom(1.004);
+    ASSERT_EQ(bar.zoomPosition(), 100);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomFactor(), 1.0f);
 }
 
 // Tool tips say what a button does and, where its command has one, the menu's shortcut, in the
