@@ -1,5 +1,7 @@
 // A full repaint of the page view at 1600 × 1000 showing a book spread with four photos of about
 // 3.8 megapixels, a shadowed text and picture shadows, against a copy of the view's back bitmap.
+// It runs at the screen's device pixel ratio and, unless QT_SCALE_FACTOR chose one, once more in
+// a second process at ratio 2 (a 2x laptop): there the back bitmap has four times the pixels.
 
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -100,8 +103,25 @@ int main(int argc, char **argv)
     InitializeRepeatedBenchmarks(argc, argv);
     TTimeRatios ratios;
     benchmark::RunSpecifiedBenchmarks(&ratios);
-    std::printf("\nRatios (same run, %dx%d client):\n", view.viewport()->width(), view.viewport()->height());
+    const QImage &bitmap = view.BackBitmap();
+    std::printf("\nRatios (same run, %dx%d client, device pixel ratio %g, back bitmap %dx%d):\n",
+                view.viewport()->width(), view.viewport()->height(), bitmap.devicePixelRatio(), bitmap.width(),
+                bitmap.height());
     ratios.Print("full repaint / copy of the back bitmap", "FullRepaint", "BackBitmapCopy", "at most 14");
     benchmark::Shutdown();
-    return 0;
+    std::fflush(stdout);
+
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        return 0;
+    // The screen's density is fixed when the application starts: ratio 2 needs a process of its own.
+    QProcess dense;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    dense.setProcessEnvironment(environment);
+    dense.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::printf("\n== at device pixel ratio 2\n");
+    std::fflush(stdout);
+    dense.start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    dense.waitForFinished(-1);
+    return dense.exitStatus() == QProcess::NormalExit ? dense.exitCode() : 1;
 }

@@ -1,10 +1,11 @@
 #include "workspace/MainActions.h"
 
 #include <QActionGroup>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +28,7 @@ TMainActions::TMainActions(QMainWindow *window) : QObject(window), m_window(wind
 {
     createFileMenu();
     createEditMenu();
+    createViewMenu();
     createLanguageMenu();
     createHelpMenus();
     createToolBar();
@@ -78,6 +80,19 @@ void TMainActions::createEditMenu()
     mnuDuplizieren->setVisible(false);
 }
 
+void TMainActions::createViewMenu()
+{
+    mnuAnsicht = addMenu("mnuAnsicht", QStringLiteral("&Ansicht"));
+    mnuVergroessern = addMenuAction(mnuAnsicht, "mnuVergroessern", QStringLiteral("Vergrößern"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    // Ctrl+= as well: "+" lies on the same key as "=" on many keyboards and needs Shift there.
+    mnuVergroessern->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    mnuVerkleinern = addMenuAction(mnuAnsicht, "mnuVerkleinern", QStringLiteral("Verkleinern"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    mnuGanzeSeite = addMenuAction(mnuAnsicht, "mnuGanzeSeite", QStringLiteral("Ganze Seite"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_0));
+}
+
 void TMainActions::createLanguageMenu()
 {
     mnuSprache = addMenu("mnuSprache", QStringLiteral("Sprache"));
@@ -110,13 +125,71 @@ void TMainActions::createHelpMenus()
     mnuUeber = addMenuAction(mnuHilfe, "mnuUeber", QStringLiteral("Über"));
 }
 
-QAction *TMainActions::addButton(const char *name, const QString &caption, const QString &themeIcon, int standardIcon)
+// A toolbar button; its icon by the name of the freedesktop icon naming specification, under
+// which the program carries its own icon as well.
+struct TToolbarButton {
+    QAction *TMainActions::*action;
+    const char *name;
+    const char *caption;
+    const char *icon;
+    const char *hint;
+};
+
+namespace {
+
+using A = TMainActions;
+// In toolbar order; a separator goes before "Rückgängig".
+const TToolbarButton kButtons[] = {
+    {&A::tbNeu, "tbNeu", "Neu", "document-new", "Neues Album anlegen (Strg+N)"},
+    {&A::tbOeffnen, "tbOeffnen", "Öffnen", "document-open", "Album öffnen (Strg+O)"},
+    {&A::tbSpeichern, "tbSpeichern", "Speichern", "document-save", "Album speichern (Strg+S)"},
+    {&A::tbDrucken, "tbDrucken", "Drucken", "document-print", "Album drucken (Strg+P)"},
+    {&A::tbRueckgaengig, "tbRueckgaengig", "Rückgängig", "edit-undo", "Letzte Änderung rückgängig machen (Strg+Z)"},
+    {&A::tbEntfernen, "tbEntfernen", "Entfernen", "edit-delete", "Markiertes Element oder Bild entfernen"},
+    {&A::tbAusrichtung, "tbAusrichtung", "Ausrichtung", "object-rotate-right",
+     "Seite zwischen Hoch- und Querformat wechseln"},
+    {&A::tbText, "tbText", "Text", "insert-text", "Textfeld auf der Seite einfügen"},
+    {&A::tbBilderschatten, "tbBilderschatten", "Bilderschatten", "image-x-generic",
+     "Schatten der Bilder ein- oder ausschalten"},
+};
+const TToolbarButton kCloseButton = {&A::tbSchliessen, "tbSchliessen", "Schliessen", "window-close",
+                                     "Album schliessen"};
+
+// The icon at exactly the toolbar's size and twice that, so that a theme without that size
+// gives no smaller icon and a high-density screen a sharp one.
+QIcon uniformIcon(const QIcon &source)
 {
-    const QIcon fallback = m_window->style()->standardIcon(QStyle::StandardPixmap(standardIcon));
-    auto *action = new QAction(QIcon::fromTheme(themeIcon, fallback), caption, this);
-    action->setObjectName(QLatin1String(name));
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        const int pixels = TMainActions::kIconSize * scale;
+        QPixmap pixmap = source.pixmap(QSize(pixels, pixels), 1.0);
+        if (pixmap.size() != QSize(pixels, pixels))
+            pixmap = pixmap.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The toolbar shows one style: the desktop's icon theme when it has every icon, else ours.
+bool themeHasAllIcons()
+{
+    return std::all_of(std::begin(kButtons), std::end(kButtons),
+                       [](const TToolbarButton &b) { return QIcon::hasThemeIcon(QLatin1String(b.icon)); });
+}
+
+} // namespace
+
+void TMainActions::addButton(const TToolbarButton &button, bool themeIcons)
+{
+    const QString icon = QLatin1String(button.icon);
+    auto *action = new QAction(uniformIcon(themeIcons ? QIcon::fromTheme(icon)
+                                                      : QIcon(QStringLiteral(":/toolbar/%1.png").arg(icon))),
+                               QString::fromUtf8(button.caption), this);
+    action->setObjectName(QLatin1String(button.name));
+    action->setToolTip(QString::fromUtf8(button.hint));
     ToolBar->addAction(action);
-    return action;
+    this->*button.action = action;
 }
 
 void TMainActions::createToolBar()
@@ -126,34 +199,23 @@ void TMainActions::createToolBar()
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setIconSize(QSize(kIconSize, kIconSize));
     ToolBar->setFixedHeight(64);
     ToolBar->toggleViewAction()->setVisible(false);
     m_window->addToolBar(Qt::TopToolBarArea, ToolBar);
 
-    tbNeu = addButton("tbNeu", QStringLiteral("Neu"), QStringLiteral("document-new"), QStyle::SP_FileIcon);
-    tbOeffnen = addButton("tbOeffnen", QStringLiteral("Öffnen"), QStringLiteral("document-open"), QStyle::SP_DialogOpenButton);
-    tbSpeichern = addButton("tbSpeichern", QStringLiteral("Speichern"), QStringLiteral("document-save"),
-                            QStyle::SP_DialogSaveButton);
-    tbDrucken = addButton("tbDrucken", QStringLiteral("Drucken"), QStringLiteral("printer"),
-                          QStyle::SP_ComputerIcon);
-    ToolBar->addSeparator();
-    tbRueckgaengig = addButton("tbRueckgaengig", QStringLiteral("Rückgängig"), QStringLiteral("edit-undo"),
-                               QStyle::SP_ArrowBack);
-    tbEntfernen = addButton("tbEntfernen", QStringLiteral("Entfernen"), QStringLiteral("edit-delete"), QStyle::SP_TrashIcon);
-    tbAusrichtung = addButton("tbAusrichtung", QStringLiteral("Ausrichtung"), QStringLiteral("object-rotate-right"),
-                              QStyle::SP_BrowserReload);
-    tbText = addButton("tbText", QStringLiteral("Text"), QStringLiteral("insert-text"), QStyle::SP_FileDialogContentsView);
-    tbBilderschatten = addButton("tbBilderschatten", QStringLiteral("Bilderschatten"), QStringLiteral("image-x-generic"),
-                                 QStyle::SP_DesktopIcon);
+    const bool themeIcons = themeHasAllIcons();
+    for (const TToolbarButton &button : kButtons) {
+        if (button.action == &A::tbRueckgaengig)
+            ToolBar->addSeparator();
+        addButton(button, themeIcons);
+    }
     tbBilderschatten->setCheckable(true);
 
     // The close button keeps to the right edge, behind a stretching gap.
     auto *gap = new QWidget(ToolBar);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ToolBar->addWidget(gap);
-    tbSchliessen = addButton("tbSchliessen", QStringLiteral("Schliessen"), QStringLiteral("document-close"),
-                             QStyle::SP_DialogCloseButton);
-    tbSchliessen->setToolTip(QStringLiteral("Album schliessen"));
+    addButton(kCloseButton, themeIcons && QIcon::hasThemeIcon(QLatin1String(kCloseButton.icon)));
     tbSchliessen->setVisible(false);
 }

@@ -26,19 +26,23 @@ public:
     QAction *mnuNeu, *mnuOeffnen, *mnuSpeichern, *mnuSpeichernUnter, *mnuDrucken, *mnuDruckereinrichtung,
         *mnuBeenden;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
+    QAction *mnuVergroessern, *mnuVerkleinern, *mnuGanzeSeite;
     QAction *mnu800x600, *mnu1024x768;
     QAction *mnuHandbuch, *mnuHaendler, *mnuUeber;
     QAction *tbNeu, *tbOeffnen, *tbSpeichern, *tbDrucken, *tbRueckgaengig, *tbEntfernen, *tbAusrichtung, *tbText,
         *tbBilderschatten, *tbSchliessen;
-    QMenu *mnuDatei, *mnuBearbeiten, *mnuSprache, *mnuFenstergroesse, *mnuHilfe;
+    QMenu *mnuDatei, *mnuBearbeiten, *mnuAnsicht, *mnuSprache, *mnuFenstergroesse, *mnuHilfe;
     QToolBar *ToolBar;
+    // The size of every toolbar icon, in logical pixels.
+    static constexpr int kIconSize = 32;
 
 private:
     QAction *addMenuAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
-    QAction *addButton(const char *name, const QString &caption, const QString &themeIcon, int standardIcon);
+    void addButton(const struct TToolbarButton &button, bool themeIcons);
     QMenu *addMenu(const char *name, const QString &title);
     void createFileMenu();
     void createEditMenu();
+    void createViewMenu();
     void createLanguageMenu();
     void createHelpMenus();
     void createToolBar();

@@ -87,6 +87,9 @@ void TMaster::connectCommands()
     connect(m_pageBar, &TPageBar::pageBack, this, &TMaster::PageBack);
     connect(m_pageBar, &TPageBar::pageForward, this, &TMaster::PageForward);
     connect(m_pageBar, &TPageBar::zoomChanged, this, &TMaster::SetZoomPosition);
+    connect(a.mnuVergroessern, &QAction::triggered, m_pageBar, &TPageBar::zoomIn);
+    connect(a.mnuVerkleinern, &QAction::triggered, m_pageBar, &TPageBar::zoomOut);
+    connect(a.mnuGanzeSeite, &QAction::triggered, m_pageBar, &TPageBar::zoomToFit);
     // Idle handling: the undo button follows the state once the events of a step are done.
     m_idle.setInterval(0);
     m_idle.setSingleShot(true);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -11,6 +13,9 @@ constexpr int kBarHeight = 25;
 constexpr int kLabelWidth = 145;
 constexpr int kButtonSize = 23;
 constexpr int kTrackWidth = 100;
+constexpr int kMinZoom = 100;
+constexpr int kMaxZoom = 800;
+constexpr double kZoomStep = 1.25;
 
 // A small magnifier in the text colour of the palette.
 QPixmap zoomGlyph(const QPalette &palette)
@@ -30,7 +35,8 @@ QPixmap zoomGlyph(const QPalette &palette)
 
 TPageBar::TPageBar(QWidget *parent)
     : QWidget(parent), btnSeiteZurueck(new QToolButton(this)), btnSeiteVor(new QToolButton(this)),
-      lblSeite(new QLabel(this)), imgZoom(new QLabel(this)), tbZoom(new QSlider(Qt::Horizontal, this))
+      lblSeite(new QLabel(this)), imgZoom(new QLabel(this)), tbZoom(new QSlider(Qt::Horizontal, this)),
+      lblZoom(new QLabel(this))
 {
     setFixedHeight(kBarHeight);
     btnSeiteZurueck->setArrowType(Qt::LeftArrow);
@@ -41,11 +47,44 @@ TPageBar::TPageBar(QWidget *parent)
     btnSeiteVor->setObjectName(QStringLiteral("btnSeiteVor"));
     lblSeite->setAlignment(Qt::AlignCenter);
     imgZoom->setPixmap(zoomGlyph(palette()));
-    tbZoom->setRange(100, 800);
-    tbZoom->setValue(100);
+    tbZoom->setRange(kMinZoom, kMaxZoom);
+    tbZoom->setValue(kMinZoom);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    showZoom(kMinZoom);
     connect(btnSeiteZurueck, &QToolButton::clicked, this, &TPageBar::pageBack);
     connect(btnSeiteVor, &QToolButton::clicked, this, &TPageBar::pageForward);
+    connect(tbZoom, &QSlider::valueChanged, this, &TPageBar::showZoom);
     connect(tbZoom, &QSlider::valueChanged, this, &TPageBar::zoomChanged);
+}
+
+void TPageBar::showZoom(int position)
+{
+    lblZoom->setText(QStringLiteral("%1 %").arg(position));
+}
+
+QString TPageBar::zoomText() const
+{
+    return lblZoom->text();
+}
+
+void TPageBar::zoomIn()
+{
+    tbZoom->setValue(std::min(kMaxZoom, int(std::lround(tbZoom->value() * kZoomStep))));
+}
+
+void TPageBar::zoomOut()
+{
+    tbZoom->setValue(std::max(kMinZoom, int(std::lround(tbZoom->value() / kZoomStep))));
+}
+
+void TPageBar::zoomToFit()
+{
+    // The wheel's steps can leave the view a hair above the whole spread with the bar at 100.
+    if (tbZoom->value() == kMinZoom)
+        emit zoomChanged(kMinZoom);
+    else
+        tbZoom->setValue(kMinZoom);
 }
 
 void TPageBar::setSpreadCaption(const QString &caption)
@@ -62,6 +101,7 @@ void TPageBar::setZoomPosition(int position)
 {
     const QSignalBlocker blocker(tbZoom);
     tbZoom->setValue(position);
+    showZoom(tbZoom->value());
 }
 
 int TPageBar::zoomPosition() const
@@ -72,7 +112,9 @@ int TPageBar::zoomPosition() const
 void TPageBar::resizeEvent(QResizeEvent *)
 {
     const int trackHeight = tbZoom->sizeHint().height();
-    const int trackLeft = width() - kTrackWidth - 5;
+    const int zoomWidth = fontMetrics().horizontalAdvance(QStringLiteral("800 %")) + 6;
+    lblZoom->setGeometry(width() - zoomWidth - 5, 0, zoomWidth, height());
+    const int trackLeft = width() - zoomWidth - kTrackWidth - 5;
     tbZoom->setGeometry(trackLeft, (height() - trackHeight) / 2, kTrackWidth, trackHeight);
     imgZoom->setGeometry(trackLeft - 3 - 16, (height() - 16) / 2, 16, 16);
 

@@ -7,8 +7,8 @@ class QSlider;
 class QToolButton;
 
 // The bar above the page view: page back and forward around the spread label, and the zoom
-// track bar (100 to 800 per cent) at the right edge. Its parts are placed by hand on every
-// resize, the page buttons around the middle of the bar.
+// track bar (100 to 800 per cent) with the zoom in per cent beside it at the right edge. Its
+// parts are placed by hand on every resize, the page buttons around the middle of the bar.
 class TPageBar : public QWidget
 {
     Q_OBJECT
@@ -21,6 +21,13 @@ public:
     // The track bar position without raising zoomChanged.
     void setZoomPosition(int position);
     int zoomPosition() const;
+    QString zoomText() const;
+
+public slots:
+    // Steps of a quarter up or down, and back to the whole spread; each raises zoomChanged.
+    void zoomIn();
+    void zoomOut();
+    void zoomToFit();
 
 signals:
     void pageBack();
@@ -31,9 +38,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showZoom(int position);
+
     QToolButton *btnSeiteZurueck;
     QToolButton *btnSeiteVor;
     QLabel *lblSeite;
     QLabel *imgZoom;
     QSlider *tbZoom;
+    QLabel *lblZoom;
 };

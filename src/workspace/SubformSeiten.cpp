@@ -208,7 +208,7 @@ void TSFormSeiten::drawBookShading(QPainter &painter, int index)
     const int shadedFrom = m_doc->SpreadOfPage(last) + (m_doc->IsLeftPage(last) ? 0 : 1);
     if (shadedFrom > index)
         return;
-    const QRect cell = m_cellBitmap.rect();
+    const QRect cell = QRect(QPoint(0, 0), m_cellBitmap.deviceIndependentSize().toSize());
     if (shadedFrom < index) {
         painter.fillRect(cell, kShadingColor);
         return;
@@ -228,11 +228,16 @@ void TSFormSeiten::drawBookShading(QPainter &painter, int index)
     }
 }
 
+// The cell bitmap has the screen's pixels, the cell's size times the device pixel ratio; the
+// painter's drawing and the thumbnail are scaled to it, the hit-tests stay in the strip's pixels.
 void TSFormSeiten::drawCell(int index)
 {
+    const qreal ratio = m_strip->devicePixelRatioF();
     const QSize size(m_cellWidth, m_strip->height());
-    if (m_cellBitmap.size() != size)
-        m_cellBitmap = QImage(size, QImage::Format_ARGB32);
+    if (m_cellBitmap.deviceIndependentSize().toSize() != size || m_cellBitmap.devicePixelRatio() != ratio) {
+        m_cellBitmap = QImage(QSizeF(size * ratio).toSize(), QImage::Format_ARGB32);
+        m_cellBitmap.setDevicePixelRatio(ratio);
+    }
     m_cellBitmap.fill(Qt::white);
     {
         QPainter painter(&m_cellBitmap);
@@ -240,12 +245,19 @@ void TSFormSeiten::drawCell(int index)
         if (index == m_current) {
             painter.setPen(QPen(palette().highlight().color(), 4));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(m_cellBitmap.rect().adjusted(4, 4, -4, -4));
+            painter.drawRect(QRect(QPoint(0, 0), m_cellBitmap.deviceIndependentSize().toSize()).adjusted(4, 4, -4, -4));
         }
     }
     {
-        TBitmapDrawContext ctx(m_cellBitmap);
+        // The draw context works in the bitmap's own pixels.
+        QImage pixels(m_cellBitmap.bits(), m_cellBitmap.width(), m_cellBitmap.height(), m_cellBitmap.bytesPerLine(),
+                      QImage::Format_ARGB32);
+        TBitmapDrawContext ctx(pixels);
         thumbnailTransformation(index, CellRect(0, ThumbnailArea), ctx.Transformation());
+        TTransformation toPixels;
+        toPixels.Scale(float(ratio));
+        ctx.Transformation().MultiplyLeft(toPixels);
+        ctx.Transformation().Update();
         DocumentDrawer().DrawSpread(*m_doc, ctx, true, index);
     }
     QPainter painter(&m_cellBitmap);

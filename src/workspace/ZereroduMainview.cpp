@@ -4,6 +4,7 @@
 #include "localization/Localize.h"
 #include "workspace/ZereroduMainviewMenu.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -13,7 +14,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    m_backBitmap = QImage(viewport()->size() + QSize(50, 50), QImage::Format_ARGB32);
+    resizeBackBitmap();
     SetupTransformation();
 }
 
@@ -200,20 +201,22 @@ void TFBMainView::DeletePages()
     viewport()->update();
 }
 
+void TFBMainView::ShowSpread(int index)
+{
+    if (index == m_viewIndex || index < 0 || index >= m_doc->SpreadCount())
+        return;
+    SetViewIndex(index);
+    emit ViewChanged(m_viewIndex);
+}
+
 void TFBMainView::PreviousPage()
 {
-    if (m_viewIndex <= 0)
-        return;
-    SetViewIndex(m_viewIndex - 1);
-    emit ViewChanged(m_viewIndex);
+    ShowSpread(m_viewIndex - 1);
 }
 
 void TFBMainView::NextPage()
 {
-    if (m_viewIndex >= m_doc->SpreadCount() - 1)
-        return;
-    SetViewIndex(m_viewIndex + 1);
-    emit ViewChanged(m_viewIndex);
+    ShowSpread(m_viewIndex + 1);
 }
 
 void TFBMainView::showContextMenu(const QPoint &position)
@@ -267,6 +270,34 @@ void TFBMainView::mouseReleaseEvent(QMouseEvent *)
         m_viewPan.reset();
         viewport()->setCursor(Qt::ArrowCursor);
     }
+}
+
+// Page Up and Page Down page through the spreads instead of scrolling the view, Home and End go to
+// the first and the last.
+void TFBMainView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        TPaintWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        PreviousPage();
+        break;
+    case Qt::Key_PageDown:
+        NextPage();
+        break;
+    case Qt::Key_Home:
+        ShowSpread(0);
+        break;
+    case Qt::Key_End:
+        ShowSpread(m_doc->SpreadCount() - 1);
+        break;
+    default:
+        TPaintWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 bool TFBMainView::focusNextPrevChild(bool)

@@ -52,8 +52,12 @@ public:
     // Zooms so that the album point under the client point (x, y) stays there where it can.
     void SetZoomAt(int x, int y, float factor);
     void SetupTransformation();
-    // The view's mapping from spread millimetres to client pixels.
+    // The view's mapping from spread millimetres to client pixels, the coordinates of the window
+    // and the mouse.
     TTransformation &Transformation() { return m_transformation; }
+    // The same onto the back bitmap, whose pixels are the screen's: on a high-density screen
+    // several for one of the window's.
+    void BitmapTransformation(TTransformation &t) const;
 
     void SetFocusedElement(TFBElement *element) override;
     // The topmost element of the kinds (HitPictures | HitElements | HitKalender) at the client point.
@@ -82,6 +86,8 @@ public:
     void DeletePages();
     void PreviousPage();
     void NextPage();
+    // Shows the spread and announces it; nothing for the spread on show or one that does not exist.
+    void ShowSpread(int index);
 
 signals:
     void OnSelectionChanged();
@@ -100,6 +106,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -112,7 +119,10 @@ private:
     void UpdateVirtualSize();
     bool CanScroll() const;
     void resizeBackBitmap();
-    void paintSpread(const QRect &area);
+    // Renews the area of the back bitmap, in its own pixels.
+    void paintSpread(const QRect &pixels);
+    // A width of n of the window's pixels in the back bitmap's.
+    int bitmapPixels(int n) const;
     void paintMarks(class TDrawContext &ctx);
     void paintFocusOutline(class TDrawContext &ctx, const TFBElement &element);
     void paintTextOutlines(class TDrawContext &ctx, const TFBPage &page);

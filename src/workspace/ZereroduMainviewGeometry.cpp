@@ -101,13 +101,28 @@ bool TFBMainView::CanScroll() const
     return HorzScrollMax() > 0 || VertScrollMax() > 0;
 }
 
+// The back bitmap has the screen's pixels: its size in the window's coordinates times the
+// screen's device pixel ratio.
 void TFBMainView::resizeBackBitmap()
 {
+    const qreal ratio = viewport()->devicePixelRatioF();
     const QSize client = viewport()->size();
-    const QSize size(backBitmapSize(m_backBitmap.width(), client.width()),
-                     backBitmapSize(m_backBitmap.height(), client.height()));
-    if (size != m_backBitmap.size())
-        m_backBitmap = QImage(size, QImage::Format_ARGB32);
+    const QSize current = m_backBitmap.deviceIndependentSize().toSize();
+    const QSize size(backBitmapSize(current.width(), client.width()),
+                     backBitmapSize(current.height(), client.height()));
+    if (size == current && ratio == m_backBitmap.devicePixelRatio())
+        return;
+    m_backBitmap = QImage(QSizeF(size * ratio).toSize(), QImage::Format_ARGB32);
+    m_backBitmap.setDevicePixelRatio(ratio);
+}
+
+void TFBMainView::BitmapTransformation(TTransformation &t) const
+{
+    TTransformation toPixels;
+    toPixels.Scale(float(m_backBitmap.devicePixelRatio()));
+    t.Assign(m_transformation);
+    t.MultiplyLeft(toPixels);
+    t.Update();
 }
 
 void TFBMainView::resizeEvent(QResizeEvent *event)
@@ -161,10 +176,12 @@ void TFBMainView::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
+    // As everywhere on the desktop: turning the wheel away from the user zooms in.
     const int delta = event->angleDelta().y();
     Debug().Log(QStringLiteral("Wheeldelta: %1").arg(delta));
     const QPoint at = event->position().toPoint();
-    SetZoomAt(at.x(), at.y(), m_zoomFactor * (delta < 0 ? 1.05f : 0.95238096f));
+    if (delta != 0)
+        SetZoomAt(at.x(), at.y(), m_zoomFactor * (delta > 0 ? 1.05f : 0.95238096f));
     event->accept();
 }
 

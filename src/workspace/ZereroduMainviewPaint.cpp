@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <cmath>
 
 namespace {
 
@@ -40,30 +41,42 @@ void enterElement(TDrawContext &ctx, const TFBDocument &doc, const TFBElement &e
 
 void TFBMainView::PaintContents(QPainter &painter)
 {
-    const QRect area = UpdateRect().intersected(viewport()->rect()).intersected(m_backBitmap.rect());
-    if (area.isEmpty())
+    resizeBackBitmap(); // the window may have moved to a screen of another density
+    const qreal ratio = m_backBitmap.devicePixelRatio();
+    const QRectF area = UpdateRect().intersected(viewport()->rect());
+    const QRect pixels =
+        QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().intersected(m_backBitmap.rect());
+    if (pixels.isEmpty())
         return;
-    paintSpread(area);
+    paintSpread(pixels);
     // The window shows the back bitmap as an opaque picture, whatever its alpha bytes say; seen
     // that way it is copied as it is instead of being converted for the window.
-    const QImage opaque(m_backBitmap.constBits(), m_backBitmap.width(), m_backBitmap.height(),
-                        m_backBitmap.bytesPerLine(), QImage::Format_RGB32);
-    painter.drawImage(area.topLeft(), opaque, area);
+    QImage opaque(m_backBitmap.constBits(), m_backBitmap.width(), m_backBitmap.height(), m_backBitmap.bytesPerLine(),
+                  QImage::Format_RGB32);
+    opaque.setDevicePixelRatio(ratio);
+    painter.drawImage(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio), opaque, pixels);
 }
 
-void TFBMainView::paintSpread(const QRect &area)
+int TFBMainView::bitmapPixels(int n) const
+{
+    return std::max(1, int(std::lround(n * m_backBitmap.devicePixelRatio())));
+}
+
+void TFBMainView::paintSpread(const QRect &pixels)
 {
     SetupTransformation();
-    const QRegion covered = DocumentDrawer().ViewSpreadCover(*m_doc, m_transformation, m_viewIndex);
-    PaintViewBackground(m_backBitmap, QRegion(area) - covered);
+    TTransformation toBitmap;
+    BitmapTransformation(toBitmap);
+    const QRegion covered = DocumentDrawer().ViewSpreadCover(*m_doc, toBitmap, m_viewIndex);
+    PaintViewBackground(m_backBitmap, QRegion(pixels) - covered);
     // A window onto the area of the back bitmap: nothing outside it can be drawn.
     const qsizetype stride = m_backBitmap.bytesPerLine();
-    QImage part(m_backBitmap.bits() + area.y() * stride + area.x() * 4, area.width(), area.height(), stride,
+    QImage part(m_backBitmap.bits() + pixels.y() * stride + pixels.x() * 4, pixels.width(), pixels.height(), stride,
                 QImage::Format_ARGB32);
     TBitmapDrawContext ctx(part);
     TTransformation shift;
-    shift.Translate(-float(area.x()), -float(area.y()));
-    ctx.Transformation().Assign(m_transformation);
+    shift.Translate(-float(pixels.x()), -float(pixels.y()));
+    ctx.Transformation().Assign(toBitmap);
     ctx.Transformation().MultiplyLeft(shift);
     ctx.Transformation().Update();
     try {
@@ -100,7 +113,7 @@ void TFBMainView::paintFocusOutline(TDrawContext &ctx, const TFBElement &element
     TSavedTransformation saved(ctx.Transformation());
     enterElement(ctx, *m_doc, element);
     ctx.SetPenStyle(TPenStyle::Solid);
-    ctx.SetPenWidthPixels(2);
+    ctx.SetPenWidthPixels(bitmapPixels(2));
     ctx.SetPenColor(kFocusColor);
     ctx.Brush().Style = TBrushStyle::Clear;
     ctx.CenteredRectangle(0, 0, element.Width, element.Height);
@@ -111,7 +124,7 @@ void TFBMainView::paintFocusOutline(TDrawContext &ctx, const TFBElement &element
 void TFBMainView::paintTextOutlines(TDrawContext &ctx, const TFBPage &page)
 {
     ctx.SetPenColor(kMarkColor);
-    ctx.SetPenWidthPixels(1);
+    ctx.SetPenWidthPixels(bitmapPixels(1));
     for (TFBElement *element : page.Elementlist) {
         if (!dynamic_cast<TFBTextElement *>(element))
             continue;
@@ -146,7 +159,7 @@ void TFBMainView::paintCoverMarker(TDrawContext &ctx)
         TSavedTransformation saved(ctx.Transformation());
         m_doc->PlacePageInSpread(ctx.Transformation(), m_doc->Pages.first());
         ctx.SetPenStyle(TPenStyle::Solid);
-        ctx.SetPenWidthPixels(2);
+        ctx.SetPenWidthPixels(bitmapPixels(2));
         ctx.SetPenColor(kMarkColor);
         ctx.Brush().Style = TBrushStyle::Clear;
         ctx.Rectangle(marker.rect);

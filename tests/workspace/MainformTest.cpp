@@ -14,11 +14,14 @@
 #include "workspace/PageBar.h"
 #include "workspace/StartUp.h"
 #include "workspace/ToolArea.h"
+#include "workspace/ZereroduMainview.h"
 
 #include <gtest/gtest.h>
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +34,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -282,6 +286,72 @@ TEST_F(MainformTest, PageButtonsStopAtTheEndsAndStillUpdateTheLabel)
     EXPECT_EQ(window->ViewIndex(), last);
 }
 
+// The zoom keys work from the page view; the track bar and its percentage follow every change,
+// the wheel's as well.
+TEST_F(MainformTest, ZoomKeysAndTheWheelMoveTheTrackBarAndItsPercentage)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *view = window->findChild<TFBMainView *>();
+    view->setFocus();
+    TPageBar &bar = *window->PageBar();
+    EXPECT_EQ(bar.zoomText(), QStringLiteral("100 %"));
+    const struct {
+        Qt::Key key;
+        int position;
+    } steps[] = {{Qt::Key_Plus, 125}, {Qt::Key_Equal, 156}, {Qt::Key_Minus, 125}, {Qt::Key_0, 100},
+                 {Qt::Key_Minus, 100}};
+    for (const auto &step : steps) {
+        QTest::keyClick(view, step.key, Qt::ControlModifier);
+        EXPECT_EQ(bar.zoomPosition(), step.position) << step.key;
+        EXPECT_EQ(bar.zoomText(), QStringLiteral("%1 %").arg(step.position));
+        EXPECT_FLOAT_EQ(view->ZoomFactor(), step.position / 100.0f);
+    }
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent away(at, view->viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &away);
+    EXPECT_EQ(bar.zoomPosition(), 105);
+    EXPECT_EQ(bar.zoomText(), QStringLiteral("105 %"));
+
+    // A zoom a hair above the whole spread shows as 100 %; Ctrl+0 still goes back to the whole spread.
+    view->SetZoom(1.004);
+    ASSERT_EQ(bar.zoomPosition(), 100);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomFactor(), 1.0f);
+}
+
+// Tool tips say what a button does and, where its command has one, the menu's shortcut, in the
+// language on show.
+TEST_F(MainformTest, ToolbarTooltipsNameTheCommandAndItsShortcutInTheLanguageOnShow)
+{
+    TMainActions &a = *window->Actions();
+    const std::pair<QAction *, QAction *> withShortcut[] = {{a.tbNeu, a.mnuNeu},
+                                                            {a.tbOeffnen, a.mnuOeffnen},
+                                                            {a.tbSpeichern, a.mnuSpeichern},
+                                                            {a.tbDrucken, a.mnuDrucken},
+                                                            {a.tbRueckgaengig, a.mnuRueckgaengig}};
+    QMap<QAction *, QString> german;
+    for (const auto &[language, control] : {std::pair{0, QStringLiteral("Strg")}, std::pair{1, QStringLiteral("Ctrl")}}) {
+        Localizer().SetLanguage(language);
+        for (QAction *button : a.ToolBar->actions()) {
+            if (button->isSeparator() || button->objectName().isEmpty() || !button->isVisible())
+                continue;
+            EXPECT_GT(button->toolTip().size(), button->text().size() + 8) << button->objectName().toStdString();
+            if (language == 0)
+                german[button] = button->toolTip();
+            else
+                EXPECT_NE(button->toolTip(), german[button]) << "translated: " << button->objectName().toStdString();
+        }
+        for (const auto &[button, menu] : withShortcut) {
+            QString keys = menu->shortcut().toString(QKeySequence::PortableText);
+            keys.replace(QStringLiteral("Ctrl"), control);
+            EXPECT_TRUE(button->toolTip().endsWith(QStringLiteral("(%1)").arg(keys)))
+                << button->toolTip().toStdString() << " / " << keys.toStdString();
+        }
+    }
+}
+
 TEST_F(MainformTest, ShadowToggleFlipsTheShadowsWithoutMakingTheAlbumModified)
 {
     window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 31));
@@ -357,6 +427,82 @@ TEST_F(MainformTest, AboutShowsProductFileVersionAndNotice)
     EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^FV \\d+\\.\\d+\\.\\d+ Build \\d{4}$"))).size(), 1);
     EXPECT_EQ(texts.filter(QStringLiteral("Copyright")).size(), 1);
 }
+
+struct IconThemeCase {
+    const char *name;
+    int themeIcons; // how many of the toolbar's icons the desktop's theme has, in toolbar order
+};
+
+class ToolbarIconTest : public ::testing::TestWithParam<IconThemeCase>
+{
+protected:
+    ToolbarIconTest() : m_paths(QIcon::themeSearchPaths()), m_theme(QIcon::themeName()) {}
+    ~ToolbarIconTest() override
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_theme);
+    }
+    // An icon theme with the first count icons, each a square of its own colour.
+    void makeTheme(int count)
+    {
+        const QString name = QStringLiteral("probe-%1").arg(GetParam().name);
+        QDir(m_dir.path()).mkpath(name + QStringLiteral("/32x32/actions"));
+        QFile index(m_dir.filePath(name + QStringLiteral("/index.theme")));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=probe\nDirectories=32x32/actions\n\n"
+                    "[32x32/actions]\nSize=32\nContext=Actions\nType=Fixed\n");
+        index.close();
+        for (int i = 0; i < count; ++i) {
+            QImage square(32, 32, QImage::Format_ARGB32);
+            square.fill(themeColour(i));
+            square.save(m_dir.filePath(name + QStringLiteral("/32x32/actions/%1.png").arg(kIcons[i].second)));
+        }
+        QIcon::setThemeSearchPaths({m_dir.path()});
+        QIcon::setThemeName(name);
+    }
+    static QColor themeColour(int i) { return QColor::fromHsv(i * 36, 255, 255); }
+
+    static constexpr std::pair<QAction *TMainActions::*, const char *> kIcons[] = {
+        {&TMainActions::tbNeu, "document-new"},          {&TMainActions::tbOeffnen, "document-open"},
+        {&TMainActions::tbSpeichern, "document-save"},   {&TMainActions::tbDrucken, "document-print"},
+        {&TMainActions::tbRueckgaengig, "edit-undo"},    {&TMainActions::tbEntfernen, "edit-delete"},
+        {&TMainActions::tbAusrichtung, "object-rotate-right"}, {&TMainActions::tbText, "insert-text"},
+        {&TMainActions::tbBilderschatten, "image-x-generic"}};
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_paths;
+    QString m_theme;
+};
+
+// The toolbar never mixes two styles: it takes the desktop theme's icons only when the theme has
+// all of them, and otherwise the program's own (a bare system has no theme at all). Every icon
+// comes at the toolbar's size and at twice that.
+TEST_P(ToolbarIconTest, IconsComeAllFromTheThemeOrAllFromTheProgramAtOneSize)
+{
+    const int themeIcons = GetParam().themeIcons;
+    makeTheme(themeIcons);
+    const bool fromTheme = themeIcons == int(std::size(kIcons));
+    TMaster window;
+    for (int i = 0; i < int(std::size(kIcons)); ++i) {
+        const auto &[action, icon] = kIcons[i];
+        const QIcon shown = (window.Actions()->*action)->icon();
+        const QImage normal = shown.pixmap(QSize(32, 32), 1.0).toImage();
+        EXPECT_EQ(normal.size(), QSize(32, 32)) << icon;
+        EXPECT_EQ(shown.pixmap(QSize(32, 32), 2.0).toImage().size(), QSize(64, 64)) << icon;
+        if (fromTheme) {
+            EXPECT_EQ(normal.pixel(16, 16), themeColour(i).rgb()) << icon;
+        } else {
+            const QImage own = QImage(QStringLiteral(":/toolbar/%1.png").arg(icon)).convertToFormat(normal.format());
+            EXPECT_EQ(normal, own) << icon;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ToolbarIconTest,
+                         ::testing::Values(IconThemeCase{"none", 0}, IconThemeCase{"partial", 4},
+                                           IconThemeCase{"full", 9}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MulticasterTest, EventsReachTheirSubscriberOncePerExistingPage)
 {

@@ -60,4 +60,30 @@ QPoint ElementCentre(TFBMainView &view, const TFBElement &element)
     return ClientPoint(view, element.Page, element.CenterX, element.CenterY);
 }
 
+QRgb BitmapPixel(TFBMainView &view, QPoint client)
+{
+    const QImage &bitmap = view.BackBitmap();
+    return bitmap.pixel((QPointF(client) * bitmap.devicePixelRatio()).toPoint());
+}
+
+int MixedBlocks(const QImage &image, int size)
+{
+    int mixed = 0;
+    for (int y = 0; y + size <= image.height(); y += size) {
+        for (int x = 0; x + size <= image.width(); x += size) {
+            const QRgb first = image.pixel(x, y);
+            bool same = true;
+            for (int i = 0; i < size * size && same; ++i)
+                same = image.pixel(x + i % size, y + i / size) == first;
+            mixed += !same;
+        }
+    }
+    return mixed;
+}
+
+qreal ScreenRatio()
+{
+    return qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
+}
+
 } // namespace PageViewFixture

@@ -25,5 +25,12 @@ void FillAlbum(TFBDocument &doc, const QStringList &photos);
 // The client pixel showing the page point (x, y) of the page in the view.
 QPoint ClientPoint(TFBMainView &view, const TFBPage *page, float x, float y);
 QPoint ElementCentre(TFBMainView &view, const TFBElement &element);
+// The back bitmap's pixel under the client point.
+QRgb BitmapPixel(TFBMainView &view, QPoint client);
+// The aligned squares of size × size pixels that are not of one colour. A picture drawn at the
+// window's resolution and enlarged twice for the screen has none.
+int MixedBlocks(const QImage &image, int size);
+// The device pixel ratio the tests run at: QT_SCALE_FACTOR when it is set, else 1.
+qreal ScreenRatio();
 
 } // namespace PageViewFixture

@@ -92,18 +92,19 @@ TEST_F(PageViewTest, ZoomTwoStartsCentredAndShiftDragPans)
     EXPECT_EQ(view->VertScrollPos(), start.y() + 20);
 }
 
-TEST_F(PageViewTest, CtrlWheelZoomsInFivePercentStepsAboutTheMouseAndStops)
+// As on the rest of the desktop, turning the wheel away from the user (a positive delta) zooms in.
+TEST_F(PageViewTest, CtrlWheelAwayFromTheUserZoomsInFivePercentStepsAboutTheMouseAndStops)
 {
     open(kBookA5, 24);
     QSignalSpy zoomed(view.get(), &TFBMainView::OnZoomChanged);
     const QPoint mouse(250, 200);
-    wheel(mouse, -120);
+    wheel(mouse, 120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 1.05f);
     // The scroll bars that appeared with the first step took their room from the client area.
     QCoreApplication::processEvents();
     view->SetupTransformation();
     const TPointF under = view->Transformation().InverseTransformPoint(250, 200);
-    wheel(mouse, -120);
+    wheel(mouse, 120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 1.05f * 1.05f);
     EXPECT_EQ(zoomed.count(), 2);
     QCoreApplication::processEvents();
@@ -113,14 +114,36 @@ TEST_F(PageViewTest, CtrlWheelZoomsInFivePercentStepsAboutTheMouseAndStops)
     EXPECT_NEAR(after.Y, mouse.y(), 1.5);
 
     for (int i = 0; i < 60; ++i)
-        wheel(mouse, -120);
+        wheel(mouse, 120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 8);
     for (int i = 0; i < 60; ++i)
-        wheel(mouse, 120);
+        wheel(mouse, -120);
     EXPECT_FLOAT_EQ(view->ZoomFactor(), 1);
     const int changes = zoomed.count();
-    wheel(mouse, 120);
+    wheel(mouse, -120);
     EXPECT_EQ(zoomed.count(), changes) << "no zoom change below 1";
+}
+
+// The page keys go to the spreads, not to the scroll bars, also when the view can scroll.
+TEST_F(PageViewTest, PageKeysPageThroughTheSpreadsAndHomeAndEndGoToTheEnds)
+{
+    open(kSinglePages, 4);
+    view->SetZoom(2);
+    view->setFocus();
+    QSignalSpy shown(view.get(), &TFBMainView::ViewChanged);
+    const int scroll = view->VertScrollPos();
+    const struct {
+        Qt::Key key;
+        int spread;
+    } steps[] = {{Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_End, 3},
+                 {Qt::Key_PageDown, 3}, {Qt::Key_Home, 0}, {Qt::Key_PageUp, 0}};
+    for (const auto &step : steps) {
+        QTest::keyClick(view.get(), step.key);
+        EXPECT_EQ(view->ViewIndex(), step.spread) << QKeySequence(step.key).toString().toStdString();
+    }
+    EXPECT_EQ(view->VertScrollPos(), scroll);
+    ASSERT_EQ(shown.count(), 4) << "only real changes are announced";
+    EXPECT_EQ(shown.last().at(0).toInt(), 0);
 }
 
 TEST_F(PageViewTest, HitTestingOnBothPagesOfABookSpreadAndTheEmptyCoverHalf)
@@ -177,18 +200,43 @@ TEST_F(PageViewTest, PaintsTheSpreadAsTheRenderingAtZoomOneAlsoAfterItTurns)
     }
 }
 
+// On a high-density screen (this test runs at the ratios 1 and 2) the view draws at the screen's
+// resolution: its thin lines are one device pixel wide, not doubled ones. The mouse still works in
+// the window's coordinates: where the view's fitted mapping puts a frame, a click finds it.
+TEST_F(PageViewTest, DrawsAtTheScreensDensityAndHitTestsInWindowCoordinates)
+{
+    open(kBookA5, 8);
+    view->SetViewIndex(1);
+    const qreal ratio = view->devicePixelRatioF();
+    EXPECT_EQ(ratio, ScreenRatio());
+    const QImage shot = view->viewport()->grab().toImage();
+    ASSERT_EQ(shot.size(), view->viewport()->size() * ratio);
+    EXPECT_EQ(view->BackBitmap().devicePixelRatio(), ratio);
+    EXPECT_GT(MixedBlocks(shot, 2), 100) << "the grey outlines of the empty frames are hairlines";
+
+    TTransformation fitted;
+    FitSpreadTransformation(doc, 1, view->viewport()->width(), view->viewport()->height(), fitted);
+    for (TFBPage *page : {doc.LeftPage(1), doc.RightPage(1)}) {
+        const TFBElement *frame = page->Piclist.first();
+        TSavedTransformation saved(fitted);
+        doc.PlacePageInSpread(fitted, page);
+        const TPointF centre = fitted.TransformPoint(frame->CenterX, frame->CenterY);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(int(centre.X), int(centre.Y)));
+        EXPECT_EQ(view->FocusedElement(), frame);
+    }
+}
+
 TEST_F(PageViewTest, CoverIsWrittenOnTheEmptyLeftHalfOfSpreadZero)
 {
     open(kBookA5, 24);
     view->viewport()->repaint();
-    const QImage &bitmap = view->BackBitmap();
     const QPoint from = ClientPoint(*view, doc.Pages.first(), -doc.PageWidth, 0);
     const QPoint to = ClientPoint(*view, doc.Pages.first(), -doc.Stegbreite - 1, doc.PageHeight);
     int coverBackground = 0;
     int coverText = 0;
     for (int y = from.y(); y < to.y(); ++y) {
         for (int x = from.x(); x < to.x(); ++x) {
-            const QRgb pixel = bitmap.pixel(x, y);
+            const QRgb pixel = BitmapPixel(*view, {x, y});
             coverBackground += pixel == qRgb(240, 240, 240);
             coverText += pixel == qRgb(208, 208, 208);
         }
@@ -355,11 +403,11 @@ TEST_F(PageViewPhotoTest, RepaintRenewsOnlyTheUpdateRectangle)
     TFBPage *page = doc.LeftPage(1);
     const QPoint inside = ClientPoint(*view, page, 3, doc.PageHeight - 3);
     const QPoint outside = ClientPoint(*view, page, doc.PageWidth - 3, doc.PageHeight - 3);
-    ASSERT_EQ(view->BackBitmap().pixel(inside), qRgb(255, 255, 255));
+    ASSERT_EQ(BitmapPixel(*view, inside), qRgb(255, 255, 255));
     page->Seitenfarbe = 0x0000FF; // red
     view->viewport()->repaint(QRect(inside - QPoint(4, 4), QSize(9, 9)));
-    EXPECT_EQ(view->BackBitmap().pixel(inside), qRgb(255, 0, 0));
-    EXPECT_EQ(view->BackBitmap().pixel(outside), qRgb(255, 255, 255));
+    EXPECT_EQ(BitmapPixel(*view, inside), qRgb(255, 0, 0));
+    EXPECT_EQ(BitmapPixel(*view, outside), qRgb(255, 255, 255));
 }
 
 } // namespace

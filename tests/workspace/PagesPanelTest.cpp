@@ -130,6 +130,27 @@ TEST_F(PagesPanelTest, PopupMenuInsertsAfterAndFollowsTheRules)
     EXPECT_EQ(picked.last().at(0).toInt(), 2);
 }
 
+// On a high-density screen (this test runs at the ratios 1 and 2) the thumbnails are drawn at the
+// screen's resolution: the outlines of the empty frames are one device pixel wide, not doubled ones.
+TEST_F(PagesPanelTest, ThumbnailsAreDrawnAtTheScreensDensity)
+{
+    open(kBookA5, 8);
+    const qreal ratio = strip()->devicePixelRatioF();
+    EXPECT_EQ(ratio, ScreenRatio());
+    const QImage shot = strip()->grab(panel.CellRect(1, TSFormSeiten::ThumbnailArea)).toImage();
+    ASSERT_EQ(shot.size(), panel.CellRect(1, TSFormSeiten::ThumbnailArea).size() * ratio);
+    EXPECT_GT(MixedBlocks(shot, 2), 20);
+
+    // The mark of the spread on show runs round the whole cell, in the window's coordinates.
+    panel.SetCurrentView(1);
+    const QRect cell = panel.CellRect(1, TSFormSeiten::CellArea);
+    const QImage marked = strip()->grab(cell).toImage();
+    const QRgb mark = panel.palette().highlight().color().rgb();
+    for (const QPoint &edge : {QPoint(4, cell.height() / 2), QPoint(cell.width() - 5, cell.height() / 2),
+                               QPoint(cell.width() / 2, 4), QPoint(cell.width() / 2, cell.height() - 5)})
+        EXPECT_EQ(marked.pixel((QPointF(edge) * ratio).toPoint()), mark) << edge.x() << "," << edge.y();
+}
+
 TEST(PagesPanelPhotoTest, PaintingTheThumbnailsDecodesNoFullPicture)
 {
     QTemporaryDir dir;
