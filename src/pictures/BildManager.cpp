@@ -442,6 +442,11 @@ void TBildmanager::SetEditDialog(TPictureEdit kind, TPictureEditDialog dialog)
     d->editDialogs[size_t(kind)] = std::move(dialog);
 }
 
+bool TBildmanager::HasEditDialog(TPictureEdit kind) const
+{
+    return bool(d->editDialogs[size_t(kind)]);
+}
+
 bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
 {
     TBildManagerListItem *item = Find(id);

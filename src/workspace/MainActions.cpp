@@ -61,6 +61,9 @@ void TMainActions::createFileMenu()
     mnuDruckereinrichtung = addMenuAction(mnuDatei, "mnuDruckereinrichtung", QStringLiteral("Drucker&einrichtung..."));
     mnuDatei->addSeparator();
     mnuBeenden = addMenuAction(mnuDatei, "mnuBeenden", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Printing is not built yet: its entries stay disabled rather than do nothing.
+    mnuDrucken->setEnabled(false);
+    mnuDruckereinrichtung->setEnabled(false);
 }
 
 void TMainActions::createEditMenu()
@@ -137,6 +140,7 @@ void TMainActions::createToolBar()
                             QStyle::SP_DialogSaveButton);
     tbDrucken = addButton("tbDrucken", QStringLiteral("Drucken"), QStringLiteral("printer"),
                           QStyle::SP_ComputerIcon);
+    tbDrucken->setEnabled(false);
     ToolBar->addSeparator();
     tbRueckgaengig = addButton("tbRueckgaengig", QStringLiteral("Rückgängig"), QStringLiteral("edit-undo"),
                                QStyle::SP_ArrowBack);

@@ -187,10 +187,12 @@ void TMaster::subscribe()
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
+        showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
         if (m_pagesPanel)
             m_pagesPanel->Rebuild();
+        showModifiedState();
     };
 }
 
@@ -214,7 +216,14 @@ void TMaster::UpdateCaption()
 {
     const QString name = m_document->FileName.isEmpty() ? TranslateString(QStringLiteral("Unbenannt"))
                                                         : QFileInfo(m_document->FileName).fileName();
-    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name);
+    // "[*]" is where the platform shows that the album has unsaved changes.
+    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name + QStringLiteral("[*]"));
+    showModifiedState();
+}
+
+void TMaster::showModifiedState()
+{
+    setWindowModified(m_document->Modified);
 }
 
 void TMaster::UpdatePageLabel()
@@ -313,7 +322,7 @@ void TMaster::RegisterStrings()
 {
     for (const char *text :
          {"Unbenannt", "Das aktuelle Album ist noch nicht gespeichert.", "Soll es jetzt gespeichert werden?",
-          "Seite wird geladen", "Fertig", "Dateien", "Das Drucken ist in dieser Version noch nicht möglich."})
+          "Seite wird geladen", "Fertig", "Dateien"})
         RegisterString(QString::fromUtf8(text));
 }
 

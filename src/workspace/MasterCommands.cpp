@@ -1,6 +1,7 @@
 // The commands of the main window's menus and toolbar.
 
 #include "document/AlbumFile.h"
+#include "document/AlbumSwap.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Infoausgabe.h"
 #include "localization/ZQRegistry.h"
@@ -20,8 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 namespace {
@@ -56,9 +56,6 @@ void TMaster::connectCommands()
     for (QAction *action : {a.mnuSpeichern, a.tbSpeichern})
         connect(action, &QAction::triggered, this, [this] { SaveAlbum(); });
     on(a.mnuSpeichernUnter, &TMaster::SaveAlbumAs);
-    for (QAction *action : {a.mnuDrucken, a.tbDrucken})
-        on(action, &TMaster::PrintAlbum);
-    on(a.mnuDruckereinrichtung, &TMaster::PrinterSetup);
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);
@@ -78,11 +75,10 @@ void TMaster::connectCommands()
         for (QAction *action : m_actions->languageActions())
             action->setVisible(Localizer().IsLanguageAvailable(action->data().toInt()));
     });
-    connect(a.mnuBearbeiten, &QMenu::aboutToShow, this,
-            [this] { m_actions->mnuRueckgaengig->setEnabled(editorFocused() || canUndo()); });
+    connect(a.mnuBearbeiten, &QMenu::aboutToShow, this, &TMaster::updateUndoActions);
     connect(qApp, &QApplication::focusChanged, this, [this] {
         updateEditActions();
-        m_actions->tbRueckgaengig->setEnabled(true);
+        updateUndoActions();
     });
     connect(m_pageBar, &TPageBar::pageBack, this, &TMaster::PageBack);
     connect(m_pageBar, &TPageBar::pageForward, this, &TMaster::PageForward);
@@ -90,9 +86,12 @@ void TMaster::connectCommands()
     // Idle handling: the undo button follows the state once the events of a step are done.
     m_idle.setInterval(0);
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this,
-            [this] { m_actions->tbRueckgaengig->setEnabled(editorFocused() || canUndo()); });
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        updateUndoActions();
+        showModifiedState();
+    });
     qApp->installEventFilter(this);
+    updateUndoActions();
 }
 
 bool TMaster::eventFilter(QObject *watched, QEvent *event)
@@ -104,7 +103,8 @@ bool TMaster::eventFilter(QObject *watched, QEvent *event)
 
 bool TMaster::isUserEvent(int type)
 {
-    return type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn;
+    return type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn ||
+           type == QEvent::Drop;
 }
 
 bool TMaster::editorFocused() const
@@ -116,6 +116,14 @@ bool TMaster::canUndo() const
 {
     // The undo list is not kept yet: nothing can be undone.
     return false;
+}
+
+// Undo is offered only when there is something to undo, by the menu, its shortcut and the button.
+void TMaster::updateUndoActions()
+{
+    const bool possible = editorFocused() || canUndo();
+    m_actions->mnuRueckgaengig->setEnabled(possible);
+    m_actions->tbRueckgaengig->setEnabled(possible);
 }
 
 void TMaster::updateEditActions()
@@ -178,8 +186,8 @@ void TMaster::showNewDocument()
     RefreshLayoutList();
     if (m_pagesPanel)
         m_pagesPanel->Rebuild();
-    UpdateCaption();
     m_document->Modified = false;
+    UpdateCaption();
     m_titleBar->setText(m_document->Dokumentname);
     UpdatePropertyTabs();
 }
@@ -199,30 +207,29 @@ void TMaster::OpenAlbumCommand()
 
 void TMaster::OpenAlbum(const QString &path)
 {
-    if (m_pageView)
-        m_pageView->SetFocusedElement(nullptr);
     const BusyCursor busy;
-    m_document->FileName.clear();
-    const auto showAlbum = [this] {
-        UpdateCaption();
-        m_titleBar->setText(m_document->Dokumentname);
-        spreadChange(nullptr, 0);
-        if (m_pagesPanel)
-            m_pagesPanel->Rebuild();
-        RefreshLayoutList();
-        UpdatePropertyTabs();
-    };
-    try {
-        LoadAlbum(*m_document, path);
-    } catch (...) {
-        m_document->FileName.clear();
-        showAlbum(); // the views show what was read before the failure
-        throw;
+    {
+        // The views keep the album on show until the other one has loaded; meanwhile its pictures
+        // are set aside, so they must not draw.
+        centralWidget()->setUpdatesEnabled(false);
+        const auto thaw = qScopeGuard([this] { centralWidget()->setUpdatesEnabled(true); });
+        ReplaceByAlbumFile(m_document, path, [this](TFBDocument &album) {
+            if (m_pageView)
+                m_pageView->SetDocument(&album);
+            if (m_pagesPanel)
+                m_pagesPanel->SetDocument(&album);
+        });
     }
-    showAlbum();
+    m_document->Modified = false;
+    UpdateCaption();
+    m_titleBar->setText(m_document->Dokumentname);
+    spreadChange(nullptr, 0);
+    if (m_pagesPanel)
+        m_pagesPanel->Rebuild();
+    RefreshLayoutList();
+    UpdatePropertyTabs();
     ShowStatus(TranslateString(QStringLiteral("Fertig")));
     ShowStatus(QString());
-    m_document->Modified = false;
 }
 
 bool TMaster::SaveAlbum()
@@ -240,8 +247,8 @@ bool TMaster::SaveAlbum()
         return false;
     }
     m_document->FileName = path;
-    UpdateCaption();
     m_document->Modified = false;
+    UpdateCaption();
     return true;
 }
 
@@ -254,19 +261,6 @@ void TMaster::SaveAlbumAs()
     m_document->FileName = path;
     if (!SaveAlbum())
         m_document->FileName = previous;
-}
-
-void TMaster::PrintAlbum()
-{
-    QMessageBox::information(this, QApplication::applicationName(),
-                             TranslateString(QStringLiteral("Das Drucken ist in dieser Version noch nicht möglich.")));
-}
-
-void TMaster::PrinterSetup()
-{
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.exec();
 }
 
 void TMaster::Undo()
@@ -322,10 +316,12 @@ void TMaster::InsertTextCommand()
         m_pageView->InsertTextElement();
 }
 
-// The shadows are a matter of looks: the toggle leaves the album's modified state alone.
+// The shadows are stored in the album and printed with it: a change to keep or to ask about.
 void TMaster::TogglePictureShadows()
 {
     m_document->PicturesHaveShadows = !m_document->PicturesHaveShadows;
+    m_document->Modified = true;
+    showModifiedState();
     updateShadowButton();
     if (m_pageView)
         m_pageView->RepaintView();

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -96,6 +98,8 @@ protected:
         return qobject_cast<QToolButton *>(window->Actions()->ToolBar->widgetForAction(action));
     }
     TFBDocument &document() const { return window->Document(); }
+    // The caption as the platform shows it, with the unsaved-changes mark resolved.
+    QString shownTitle() const { return window->windowHandle()->title(); }
 
     QTemporaryDir dir;
     std::unique_ptr<TMaster> window;
@@ -104,7 +108,7 @@ protected:
 
 TEST_F(MainformTest, StartsOnTheStartDocumentWithItsRegions)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
     EXPECT_EQ(window->minimumSize(), QSize(700, 500));
     EXPECT_EQ(document().Pages.count(), 1);
     EXPECT_TRUE(window->TitleBar()->text().isEmpty());
@@ -138,7 +142,7 @@ TEST_P(StartUpTest, AnythingButOneExistingFileRunsNewAndCancellingKeepsTheStartD
     StartUp(*window, arguments, 0);
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("TDateiNeuDlg")});
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
     EXPECT_EQ(document().Pages.count(), 1);
 }
 
@@ -152,7 +156,7 @@ TEST_F(MainformTest, StartUpOpensTheOneExistingFile)
     const QString album = makeAlbum(QStringLiteral("ferien.pmp"), 32);
     StartUp(*window, {album}, 0);
     EXPECT_TRUE(answers.seen().isEmpty());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - ferien.pmp"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - ferien.pmp"));
     EXPECT_EQ(document().Pages.count(), 24);
     EXPECT_EQ(document().FileName, album);
     EXPECT_FALSE(document().Modified);
@@ -247,10 +251,10 @@ TEST_F(MainformTest, SaveAsNamesTheAlbumAndOpenReadsItBack)
 {
     answers.add(chooseFile(path(QStringLiteral("neu.pmp"))));
     window->SaveAlbumAs();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - neu.pmp"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - neu.pmp"));
     answers.add(chooseFile(makeAlbum(QStringLiteral("other.pmp"), 33)));
     window->OpenAlbumCommand();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - other.pmp"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - other.pmp"));
     EXPECT_EQ(document().Pages.count(), 24);
     EXPECT_TRUE(answers.allUsed());
 }
@@ -282,7 +286,8 @@ TEST_F(MainformTest, PageButtonsStopAtTheEndsAndStillUpdateTheLabel)
     EXPECT_EQ(window->ViewIndex(), last);
 }
 
-TEST_F(MainformTest, ShadowToggleFlipsTheShadowsWithoutMakingTheAlbumModified)
+// The shadows are saved in the album and printed with it: turning them is a change to keep.
+TEST_F(MainformTest, ShadowToggleFlipsTheShadowsAndMakesTheAlbumModified)
 {
     window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 31));
     ASSERT_TRUE(document().PictureShadowsAllowed);
@@ -292,7 +297,76 @@ TEST_F(MainformTest, ShadowToggleFlipsTheShadowsWithoutMakingTheAlbumModified)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(document().PicturesHaveShadows, !before);
     EXPECT_EQ(button->isChecked(), !before);
+    EXPECT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp*"));
+    answers.add(press(QMessageBox::Cancel));
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+}
+
+// The caption marks unsaved changes the way the platform does, from the first edit to the save.
+TEST_F(MainformTest, TheCaptionMarksUnsavedChanges)
+{
+    window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 11));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp"));
+    QTest::mouseClick(toolButton(window->Actions()->tbText), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp*"));
+    QTest::mouseClick(toolButton(window->Actions()->tbSpeichern), Qt::LeftButton);
     EXPECT_FALSE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp"));
+}
+
+// A file that is no album is refused with its error, and the album on show stays as it was: the
+// same document on the same spread, unsaved changes and caption included.
+TEST_F(MainformTest, AFailedOpenLeavesTheWindowAsItWas)
+{
+    const QString album = makeAlbum(QStringLiteral("album.pmp"), 31);
+    window->OpenAlbum(album);
+    Multicaster().NotifyViewChanged(nullptr, 2);
+    QTest::mouseClick(toolButton(window->Actions()->tbBilderschatten), Qt::LeftButton);
+    const TFBDocument *shown = &document();
+    const QString title = shownTitle();
+    const QString label = window->PageBar()->spreadCaption();
+    QFile broken(path(QStringLiteral("broken.pmp")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no album\n");
+    broken.close();
+
+    QString error;
+    answers.add(press(QMessageBox::No));
+    answers.add(chooseFile(broken.fileName()));
+    answers.add([&error](QWidget *modal) {
+        error = qobject_cast<QMessageBox *>(modal)->text();
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    window->OpenAlbumCommand();
+
+    EXPECT_EQ(answers.seen(), QStringList({QStringLiteral("QMessageBox"), QStringLiteral("QFileDialog"),
+                                           QStringLiteral("QMessageBox")}));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(&document(), shown);
+    EXPECT_EQ(document().Pages.count(), 24);
+    EXPECT_EQ(document().FileName, album);
+    EXPECT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), title);
+    EXPECT_EQ(window->ViewIndex(), 2);
+    EXPECT_EQ(window->PageBar()->spreadCaption(), label);
+}
+
+// Printing is not built, elements do not go to the clipboard yet and nothing can be undone: none
+// of these commands is offered, also with an element focused.
+TEST_F(MainformTest, CommandsThatWouldDoNothingAreDisabled)
+{
+    TMainActions &actions = *window->Actions();
+    QTest::mouseClick(toolButton(actions.tbText), Qt::LeftButton);
+    ASSERT_NE(document().Pages.first()->Elementlist.count(), 0);
+    ASSERT_TRUE(actions.tbEntfernen->isEnabled());
+    for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren, actions.mnuEinfuegen, actions.mnuDrucken,
+                            actions.tbDrucken, actions.mnuDruckereinrichtung, actions.mnuRueckgaengig,
+                            actions.tbRueckgaengig})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 
 TEST_F(MainformTest, LayoutsTabFollowsTheDocumentType)
@@ -303,7 +377,7 @@ TEST_F(MainformTest, LayoutsTabFollowsTheDocumentType)
     EXPECT_TRUE(window->ToolArea()->isLayoutsTabVisible());
     EXPECT_GT(window->ToolArea()->layoutList()->count(), 0);
     EXPECT_EQ(window->TitleBar()->text(), QStringLiteral("DazivEvud A5 - Tradition"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
     EXPECT_EQ(document().Pages.count(), 24);
     EXPECT_FALSE(document().Modified);
 
