@@ -147,9 +147,35 @@ TEST_P(StartUpTest, AnythingButOneExistingFileRunsNewAndCancellingKeepsTheStartD
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartUpTest,
-                         ::testing::Values(StartCase{"none", {}}, StartCase{"missing", {QStringLiteral("gone.pmp")}},
+                         ::testing::Values(StartCase{"none", {}},
                                            StartCase{"two", {QStringLiteral("a.pmp"), QStringLiteral("b.pmp")}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file named on the command line that is not there: the user is told in their language, then
+// the program starts as without one.
+TEST_F(MainformTest, StartUpSaysThatTheNamedFileIsMissingThenRunsNew)
+{
+    const QString missing = path(QStringLiteral("gone.pmp"));
+    const std::pair<int, QString> languages[] = {
+        {0, QString::fromUtf8("Die Datei „%1“ wurde nicht gefunden.").arg(missing)},
+        {1, QString::fromUtf8("The file “%1” was not found.").arg(missing)},
+    };
+    for (const auto &[language, expected] : languages) {
+        Localizer().SetLanguage(language);
+        QString told;
+        answers.add([&told](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            told = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        const qsizetype before = answers.seen().size();
+        StartUp(*window, {missing}, 0);
+        EXPECT_EQ(answers.seen().mid(before), QStringList({QStringLiteral("QMessageBox"), QStringLiteral("TDateiNeuDlg")}));
+        EXPECT_EQ(told, expected);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(document().Pages.count(), 1);
+    }
+}
 
 TEST_F(MainformTest, StartUpOpensTheOneExistingFile)
 {
