@@ -58,8 +58,8 @@ QFileDialog *albumDialog(QWidget *parent, const char *name, const QString &title
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("pmp"));
-    // Qt's own dialog, the same on every desktop and reachable for the window's tests.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own dialog where its platform theme offers one (GNOME, KDE, the portal),
+    // otherwise Qt's, which speaks the program's language.
     return dialog;
 }
 

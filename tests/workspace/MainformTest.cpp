@@ -443,6 +443,42 @@ TEST_F(MainformTest, TheLanguageMenuOffersSixLanguagesAndStoresTheChoice)
     EXPECT_EQ(Settings().ReadInteger(QString(), QStringLiteral("Sprache"), -1), 1);
 }
 
+// The toolkit's own texts follow the language chosen in the menu: the buttons of the prompt and the
+// labels of the file dialog, which lives on from one language to the next.
+TEST_F(MainformTest, PromptsAndFileDialogsSpeakTheChosenLanguage)
+{
+    struct Case {
+        int entry; // in the language menu
+        QString yes;
+        QString lookIn;
+    };
+    const Case cases[] = {
+        {2, QStringLiteral("&Oui"), QStringLiteral("Voir dans :")},
+        {0, QStringLiteral("&Ja"), QStringLiteral("Suchen in:")},
+        {1, QStringLiteral("&Yes"), QStringLiteral("Look in:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        window->Actions()->languageActions().at(c.entry)->trigger();
+        QString yes, lookIn;
+        answers.add([&yes](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            yes = box->button(QMessageBox::Yes)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        document().Modified = true;
+        window->OpenAlbumCommand();
+        answers.add([&lookIn](QWidget *modal) {
+            lookIn = modal->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        });
+        document().Modified = false;
+        window->OpenAlbumCommand();
+        EXPECT_EQ(yes, c.yes);
+        EXPECT_EQ(lookIn, c.lookIn);
+    }
+}
+
 TEST_F(MainformTest, AboutShowsProductFileVersionAndNotice)
 {
     QStringList texts;
