@@ -92,6 +92,7 @@ private:
     bool confirmUnsavedChanges();
     // The save dialog's path; empty when cancelled.
     QString askSavePath();
+    QString askAlbumPath(QFileDialog &dialog, const QString &proposedName);
     void spreadChange(QObject *sender, int index);
     void showNewDocument();
     void updateEditActions();

@@ -17,14 +17,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 namespace {
+
+const QString kAlbumFolder = QStringLiteral("AlbumFolder");
 
 // The waiting cursor for the scope.
 class BusyCursor
@@ -151,9 +155,31 @@ bool TMaster::confirmUnsavedChanges()
 
 QString TMaster::askSavePath()
 {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    const QString name = m_document->FileName.isEmpty()
+                             ? TranslateString(QStringLiteral("Unbenannt")) + QStringLiteral(".pmp")
+                             : QFileInfo(m_document->FileName).fileName();
+    return askAlbumPath(*SaveDialog, name);
+}
+
+// The album dialogs start in the folder of the album on show, else in the folder last used,
+// else in the documents folder; the folder of a chosen file is remembered.
+QString TMaster::askAlbumPath(QFileDialog &dialog, const QString &proposedName)
+{
+    const QString last = Settings().ReadString(QString(), kAlbumFolder, QString());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!m_document->FileName.isEmpty())
+        dialog.setDirectory(QFileInfo(m_document->FileName).absolutePath());
+    else if (!last.isEmpty() && QFileInfo(last).isDir())
+        dialog.setDirectory(last);
+    else
+        dialog.setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return SaveDialog->selectedFiles().constFirst();
+    const QString path = dialog.selectedFiles().constFirst();
+    Settings().WriteString(QString(), kAlbumFolder, QFileInfo(path).absolutePath());
+    return path;
 }
 
 void TMaster::showError(const QString &text)
@@ -196,10 +222,11 @@ void TMaster::OpenAlbumCommand()
 {
     if (!confirmUnsavedChanges())
         return;
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+    const QString path = askAlbumPath(*OpenDialog, QString());
+    if (path.isEmpty())
         return;
     try {
-        OpenAlbum(OpenDialog->selectedFiles().constFirst());
+        OpenAlbum(path);
     } catch (const EError &error) {
         showError(error.message());
     }

@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,17 @@ ModalAnswers::Answer chooseFile(const QString &path)
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+// Notes where the file dialog starts and the name it proposes, then cancels it.
+ModalAnswers::Answer lookAtFileDialog(QString &folder, QString &name)
+{
+    return [&folder, &name](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        folder = dialog->directory().absolutePath();
+        name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
     };
 }
 
@@ -282,6 +294,43 @@ TEST_F(MainformTest, SaveAsNamesTheAlbumAndOpenReadsItBack)
     window->OpenAlbumCommand();
     EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - other.pmp"));
     EXPECT_EQ(document().Pages.count(), 24);
+    EXPECT_TRUE(answers.allUsed());
+}
+
+// The album dialogs start in the folder of the album on show, else in the folder last used, else
+// in the documents folder; Save as proposes the album's name.
+TEST_F(MainformTest, FileDialogsStartWhereTheAlbumIsAndSaveAsProposesItsName)
+{
+    Settings().DeleteValue(QString(), QStringLiteral("AlbumFolder"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("albums")));
+    const QString albums = path(QStringLiteral("albums"));
+    QString folder, name;
+
+    answers.add(lookAtFileDialog(folder, name));
+    window->SaveAlbumAs();
+    EXPECT_EQ(folder, QDir(documents).absolutePath());
+    EXPECT_EQ(name, QStringLiteral("Unbenannt.pmp"));
+
+    answers.add(chooseFile(albums + QStringLiteral("/ferien.pmp")));
+    window->SaveAlbumAs();
+    ASSERT_EQ(document().FileName, albums + QStringLiteral("/ferien.pmp"));
+    answers.add(lookAtFileDialog(folder, name));
+    window->SaveAlbumAs();
+    EXPECT_EQ(folder, albums);
+    EXPECT_EQ(name, QStringLiteral("ferien.pmp"));
+
+    // An album opened from elsewhere is where the dialogs start; without a file name the folder
+    // last used is.
+    window->OpenAlbum(makeAlbum(QStringLiteral("other.pmp"), 11));
+    answers.add(lookAtFileDialog(folder, name));
+    window->OpenAlbumCommand();
+    EXPECT_EQ(folder, dir.path());
+    document().FileName.clear();
+    answers.add(lookAtFileDialog(folder, name));
+    window->OpenAlbumCommand();
+    EXPECT_EQ(folder, albums);
     EXPECT_TRUE(answers.allUsed());
 }
 
