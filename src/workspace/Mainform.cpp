@@ -196,11 +196,17 @@ void TMaster::subscribe()
     };
 }
 
+// At the first start the window takes about four fifths of the primary screen, centred on it;
+// later it comes back where it was, onto a screen that is there.
 void TMaster::restorePlacement()
 {
-    const TWindowPlacement current{0, geometry()};
-    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
-    const TWindowPlacement placement = RestoreWindowPlacement(kPlacementSection, current, screen);
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect first(QPoint(), (primary.size() * 4 / 5).expandedTo(minimumSize()).boundedTo(primary.size()));
+    first.moveCenter(primary.center());
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const TWindowPlacement placement = RestoreWindowPlacement(kPlacementSection, {0, first}, screens);
     setGeometry(placement.bounds);
     if (placement.state == 2)
         setWindowState(Qt::WindowMaximized);

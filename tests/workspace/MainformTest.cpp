@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -135,6 +136,36 @@ TEST_F(MainformTest, StartsOnTheStartDocumentWithItsRegions)
     for (int i = 1; i < properties->count(); ++i)
         EXPECT_FALSE(properties->isTabVisible(i)) << i;
     EXPECT_EQ(window->PageBar()->spreadCaption(), document().SpreadCaption(0));
+}
+
+// The first start centres the window on the screen at about four fifths of it; a placement stored
+// off every screen comes back onto one.
+TEST_F(MainformTest, TheWindowStartsCentredAndComesBackOntoTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto store = [](const QList<std::pair<const char *, int>> &values) {
+        for (const auto &[key, value] : values) {
+            if (value < 0)
+                Settings().DeleteValue(QStringLiteral("Master"), QLatin1String(key));
+            else
+                Settings().WriteInteger(QStringLiteral("Master"), QLatin1String(key), value);
+        }
+    };
+    window.reset();
+    store({{"WindowState", -1}, {"Left", -1}, {"Top", -1}, {"Width", -1}, {"Height", -1}});
+    window = std::make_unique<TMaster>();
+    const QRect first = window->geometry();
+    EXPECT_EQ(first.center(), screen.center());
+    EXPECT_GE(first.width(), screen.width() * 4 / 5);
+    EXPECT_LT(first.width(), screen.width());
+    EXPECT_TRUE(screen.contains(first));
+
+    window.reset();
+    store({{"WindowState", 0}, {"Left", screen.right() + 4000}, {"Top", screen.bottom() + 3000}, {"Width", 720},
+           {"Height", 520}});
+    window = std::make_unique<TMaster>();
+    EXPECT_EQ(window->geometry().size(), QSize(720, 520));
+    EXPECT_TRUE(screen.contains(window->geometry()));
 }
 
 struct StartCase {
