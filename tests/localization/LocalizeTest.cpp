@@ -43,8 +43,8 @@ TEST_F(LocalizerTest, MessagesFallBackToTheirRegisteredGermanText)
     localizer.RegisterString(QStringLiteral("Only German"));
     localizer.SetLanguage(kEnglish);
     EXPECT_EQ(localizer.Translate(QStringLiteral("Only German")), QStringLiteral("Only German"));
-    EXPECT_EQ(localizer.Translate(QStringLiteral("Bild %d wird geladen")),
-              QStringLiteral("Loading picture %d"));
+    EXPECT_EQ(localizer.Translate(QStringLiteral("Bild %d von %d wird geladen")),
+              QStringLiteral("Loading picture %d of %d"));
 }
 
 TEST_F(LocalizerTest, EscapesStandForLineBreaks)

@@ -1,4 +1,5 @@
 #include "ModalAnswers.h"
+#include "PageViewFixture.h"
 
 #include "document/AlbumFile.h"
 #include "document/ColorList.h"
@@ -12,6 +13,7 @@
 #include "workspace/Mainform.h"
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
+#include "workspace/ProgressDlg.h"
 #include "workspace/StartUp.h"
 #include "workspace/ToolArea.h"
 
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -300,6 +303,56 @@ INSTANTIATE_TEST_SUITE_P(
         {Command::New, Reply::YesThenCancelSave}, {Command::Open, Reply::Cancel}, {Command::Open, Reply::No},
         {Command::Open, Reply::YesNamed}, {Command::Open, Reply::YesThenCancelSave}, {Command::Close, Reply::Cancel},
         {Command::Close, Reply::No}, {Command::Close, Reply::YesNamed}, {Command::Close, Reply::YesThenCancelSave}}));
+
+// While an album loads, the progress window counts its pictures with a bar, and the caption keeps
+// the name of the album on show until the other one has loaded.
+TEST_F(MainformTest, LoadingCountsThePicturesWithABarAndRenamesTheCaptionAtTheEnd)
+{
+    window->OpenAlbum(makeAlbum(QStringLiteral("shown.pmp"), 11));
+    const QString photos = path(QStringLiteral("photos.pmp"));
+    {
+        TFBDocument album;
+        SetupDocument(album, 11, 3);
+        PageViewFixture::FillAlbum(album, PageViewFixture::MakePhotos(dir, 3, {60, 40}));
+        SaveAlbum(album, photos);
+    }
+    struct Seen {
+        QString title, text;
+        bool bar;
+        int value, maximum;
+    };
+    QList<Seen> seen;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<TProgressDlg *>(widget); progress && progress->isVisible()) {
+                const auto *bar = progress->findChild<QProgressBar *>(QStringLiteral("pbFortschritt"));
+                seen.append({shownTitle(), progress->text(), bar->isVisible(), bar->value(), bar->maximum()});
+            }
+        }
+    });
+    look.start();
+    window->OpenAlbum(photos);
+    look.stop();
+
+    QStringList pictures;
+    for (const Seen &s : seen) {
+        EXPECT_EQ(s.title, QStringLiteral("Brevoni DazivEvud - shown.pmp"));
+        if (!s.text.startsWith(QStringLiteral("Bild "))) {
+            EXPECT_FALSE(s.bar) << s.text.toStdString();
+            continue;
+        }
+        if (pictures.isEmpty() || pictures.last() != s.text)
+            pictures.append(s.text);
+        EXPECT_TRUE(s.bar);
+        EXPECT_EQ(s.maximum, 3);
+        EXPECT_EQ(s.text, QStringLiteral("Bild %1 von 3 wird geladen").arg(s.value));
+    }
+    EXPECT_EQ(pictures, QStringList({QStringLiteral("Bild 1 von 3 wird geladen"), QStringLiteral("Bild 2 von 3 wird geladen"),
+                                     QStringLiteral("Bild 3 von 3 wird geladen")}));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - photos.pmp"));
+}
 
 TEST_F(MainformTest, SaveWritesANamedAlbumWithoutAskingAndReplacesTheFile)
 {
