@@ -237,9 +237,14 @@ void TMaster::OpenAlbum(const QString &path)
     const BusyCursor busy;
     {
         // The views keep the album on show until the other one has loaded; meanwhile its pictures
-        // are set aside, so they must not draw.
-        centralWidget()->setUpdatesEnabled(false);
-        const auto thaw = qScopeGuard([this] { centralWidget()->setUpdatesEnabled(true); });
+        // are set aside, so the views that draw them must not draw.
+        const QList<QWidget *> drawing{m_pageViewWidget, dynamic_cast<QWidget *>(m_pagesPanel)};
+        for (QWidget *view : drawing)
+            view->setUpdatesEnabled(false);
+        const auto thaw = qScopeGuard([&drawing] {
+            for (QWidget *view : drawing)
+                view->setUpdatesEnabled(true);
+        });
         ReplaceByAlbumFile(m_document, path, [this](TFBDocument &album) {
             if (m_pageView)
                 m_pageView->SetDocument(&album);
