@@ -1,3 +1,4 @@
+#include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
 #include "workspace/Mainform.h"
 #include "workspace/StartUp.h"
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Brevoni DazivEvud"));
     RegisterProgram();
     TMaster window;
-    StartUp(window, QApplication::arguments().mid(1));
+    QStringList arguments = QApplication::arguments().mid(1);
+    if (Localizer().CollectingMode())
+        arguments.removeFirst(); // the switch that asked for it, no album
+    StartUp(window, arguments);
     return app.exec();
 }

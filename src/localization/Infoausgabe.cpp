@@ -2,13 +2,20 @@
 
 void TInfoAusgabe::ShowProgress(const QString &text)
 {
+    ShowProgressStep(text, 0, 0);
+}
+
+void TInfoAusgabe::ShowProgressStep(const QString &text, int step, int total)
+{
     if (!m_view)
         return;
     m_view->showStatusText(text);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         m_view->closeProgressWindow();
-    else
-        m_view->showProgressWindow(text);
+        return;
+    }
+    m_view->showProgressCount(step, total);
+    m_view->showProgressWindow(text);
 }
 
 void TInfoAusgabe::ShowStatus(const QString &text)

@@ -14,6 +14,9 @@ public:
     virtual void showStatusText(const QString &text) = 0;
     virtual void showProgressWindow(const QString &text) = 0;
     virtual void closeProgressWindow() = 0;
+    // How far a counted step of the run has come, given before its text (0 of 0: not counted).
+    // Views without a bar leave it.
+    virtual void showProgressCount(int /*step*/, int /*total*/) {}
 };
 
 // The status and progress output. Long operations report each step with ShowProgress and end
@@ -27,6 +30,8 @@ public:
 
     // The status bar and the progress window show the text; an empty text closes the window.
     void ShowProgress(const QString &text);
+    // As ShowProgress, for step of total steps; the progress window shows a bar of it.
+    void ShowProgressStep(const QString &text, int step, int total);
     template <typename... Args> void ShowProgressFmt(const QString &format, const Args &...arguments)
     {
         ShowProgress(FormatText(format, arguments...));
@@ -44,6 +49,10 @@ TInfoAusgabe &StatusOutput();
 inline void ShowProgress(const QString &text)
 {
     StatusOutput().ShowProgress(text);
+}
+inline void ShowProgressStep(const QString &text, int step, int total)
+{
+    StatusOutput().ShowProgressStep(text, step, total);
 }
 template <typename... Args> void ShowProgressFmt(const QString &format, const Args &...arguments)
 {

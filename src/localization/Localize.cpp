@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QTranslator>
 
@@ -75,6 +76,15 @@ const ToolkitText kToolkitTexts[] = {
     {"QPlatformTheme", "N&o to All", "IDS_mbNoToAll"},
     {"QPlatformTheme", "Yes to &All", "IDS_mbYesToAll"},
 };
+
+// The languages of the table as the toolkit's own translations name them (Portuguese finds the
+// Brazilian one, the only one there is).
+const QLocale::Language kToolkitLanguages[] = {
+    QLocale::German,   QLocale::English,   QLocale::French,  QLocale::Italian,  QLocale::Spanish,  QLocale::Portuguese,
+    QLocale::Polish,   QLocale::Hungarian, QLocale::Czech,   QLocale::Dutch,    QLocale::Finnish,  QLocale::Croatian,
+    QLocale::Serbian,  QLocale::Romanian,  QLocale::Greek,   QLocale::Russian,
+};
+static_assert(std::size(kToolkitLanguages) == TLocalizer::kLanguageCount);
 
 // Hands the toolkit (shortcut key names, standard button texts) the texts of the current
 // language. Qt appends the "+" of modifiers itself.
@@ -312,8 +322,11 @@ void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
 {
     // Collecting keeps the German texts; asking here also settles the mode while the command
     // line can still be read.
-    if (CollectingMode())
+    // Where no language file is loaded, the texts stay German, the toolkit's included.
+    if (CollectingMode()) {
+        installToolkitTexts();
         return;
+    }
     int index = Settings().ReadInteger(QString(), kStoredLanguage, kNeverChosen);
     if (index == kNeverChosen) {
         const int id = primaryLanguageId(userLocale.language());
@@ -321,8 +334,10 @@ void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
         const auto match = std::find_if(table.begin(), table.end(), [id](const Language &language) {
             return language.primaryLanguageId == id;
         });
-        if (match == table.end() || !IsLanguageAvailable(int(match - table.begin())))
+        if (match == table.end() || !IsLanguageAvailable(int(match - table.begin()))) {
+            installToolkitTexts();
             return;
+        }
         index = int(match - table.begin());
     }
     const bool offered = index >= 0 && index < kLanguageCount && (m_available >> index & 1);
@@ -420,6 +435,8 @@ QString TLocalizer::Unescape(QString text)
         .replace(QStringLiteral("#13#"), QStringLiteral("\r"));
 }
 
+// The toolkit's own translations (file dialogs, standard buttons) follow the language; the texts
+// of the language file, installed last, are asked first.
 void TLocalizer::installToolkitTexts()
 {
     if (!QCoreApplication::instance())
@@ -428,6 +445,12 @@ void TLocalizer::installToolkitTexts()
         QCoreApplication::removeTranslator(m_toolkitTexts.get());
     else
         m_toolkitTexts = std::make_unique<ToolkitTranslator>(*this);
+    if (m_qtTexts)
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+    m_qtTexts = std::make_unique<QTranslator>();
+    if (m_qtTexts->load(QLocale(kToolkitLanguages[m_languageIndex]), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTexts.get());
     QCoreApplication::installTranslator(m_toolkitTexts.get());
 }
 

@@ -112,6 +112,8 @@ private:
     mutable QString m_collectedTextsFile;
     QList<TLocalizable *> m_localizables;
     std::unique_ptr<QTranslator> m_toolkitTexts;
+    // Qt's translations of its own texts for the language (qtbase_<language>.qm), when installed.
+    std::unique_ptr<QTranslator> m_qtTexts;
 };
 
 // The program's single localizer, made on first use.

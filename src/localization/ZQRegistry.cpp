@@ -3,6 +3,7 @@
 #include "localization/Debug.h"
 #include "localization/FileInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QCoreApplication>
 #include <QDir>
@@ -206,24 +207,42 @@ void SaveWindowPlacement(const TWindowPlacement &placement, const QString &secti
     Settings().WriteInteger(section, QStringLiteral("Height"), placement.bounds.height());
 }
 
+namespace {
+
+// The screen area that shows most of the bounds; when none shows any, the nearest one.
+QRect screenFor(const QRect &bounds, const QList<QRect> &screens)
+{
+    const auto shown = [&bounds](const QRect &screen) {
+        const QRect common = screen & bounds;
+        return qint64(common.width()) * common.height();
+    };
+    const auto distance = [&bounds](const QRect &screen) {
+        return (screen.center() - bounds.center()).manhattanLength();
+    };
+    return *std::min_element(screens.begin(), screens.end(), [&](const QRect &a, const QRect &b) {
+        return shown(a) != shown(b) ? shown(a) > shown(b) : distance(a) < distance(b);
+    });
+}
+
+} // namespace
+
 TWindowPlacement RestoreWindowPlacement(const QString &section, const TWindowPlacement &current,
-                                        const QSize &screen)
+                                        const QList<QRect> &screens)
 {
     const TZQRegIniFile &settings = Settings();
     TWindowPlacement result = current;
     result.state = settings.ReadInteger(section, QStringLiteral("WindowState"), current.state);
-    if (result.state != 0)
+    if (result.state != 0 || screens.isEmpty())
         return result;
-    int left = settings.ReadInteger(section, QStringLiteral("Left"), current.bounds.left());
-    int top = settings.ReadInteger(section, QStringLiteral("Top"), current.bounds.top());
-    const int width = std::min(settings.ReadInteger(section, QStringLiteral("Width"), current.bounds.width()),
-                               screen.width());
-    const int height = std::min(
-        settings.ReadInteger(section, QStringLiteral("Height"), current.bounds.height()), screen.height());
-    if (left + width >= screen.width())
-        left = screen.width() - width;
-    if (top + height >= screen.height())
-        top = screen.height() - height;
-    result.bounds = QRect(std::max(left, 0), std::max(top, 0), width, height);
+    const QRect stored(settings.ReadInteger(section, QStringLiteral("Left"), current.bounds.left()),
+                       settings.ReadInteger(section, QStringLiteral("Top"), current.bounds.top()),
+                       settings.ReadInteger(section, QStringLiteral("Width"), current.bounds.width()),
+                       settings.ReadInteger(section, QStringLiteral("Height"), current.bounds.height()));
+    const QRect screen = screenFor(stored, screens);
+    const int width = std::min(stored.width(), screen.width());
+    const int height = std::min(stored.height(), screen.height());
+    result.bounds = QRect(std::clamp(stored.left(), screen.left(), screen.left() + screen.width() - width),
+                          std::clamp(stored.top(), screen.top(), screen.top() + screen.height() - height), width,
+                          height);
     return result;
 }

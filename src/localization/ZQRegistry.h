@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <QByteArray>
+#include <QList>
 #include <QRect>
-#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -90,7 +90,9 @@ struct TWindowPlacement {
 // Stores the state and, unless maximised, the bounds ("WindowState", "Left", "Top", "Width",
 // "Height").
 void SaveWindowPlacement(const TWindowPlacement &placement, const QString &section);
-// The placement to restore: the stored state, and for a normal window the stored bounds cut to
-// the screen and pushed back onto it. A window that is not normal keeps the current bounds.
+// The placement to restore: the stored state, and for a normal window the stored bounds (the
+// current ones where nothing is stored) on the screen that shows most of them, or the nearest
+// one when none shows any, cut to that screen and pushed onto it. Screens are given by their
+// available areas in desktop coordinates. A window that is not normal keeps the current bounds.
 TWindowPlacement RestoreWindowPlacement(const QString &section, const TWindowPlacement &current,
-                                        const QSize &screen);
+                                        const QList<QRect> &screens);

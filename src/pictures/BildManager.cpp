@@ -36,7 +36,7 @@ constexpr int32_t MemoryPictureFileSize = 8192;
 constexpr qint64 LowMemoryBytes = 10'000'000;
 constexpr int32_t MinMaxInMemory = 8;
 
-const QString TextLoading = QStringLiteral("Bild %d wird geladen");
+const QString TextLoading = QStringLiteral("Bild %d von %d wird geladen");
 const QString TextSaving = QStringLiteral("Bild %d wird gespeichert");
 const QString TextCannotLoad = QStringLiteral("Bild %s konnte nicht geladen werden.");
 
@@ -442,6 +442,11 @@ void TBildmanager::SetEditDialog(TPictureEdit kind, TPictureEditDialog dialog)
     d->editDialogs[size_t(kind)] = std::move(dialog);
 }
 
+bool TBildmanager::HasEditDialog(TPictureEdit kind) const
+{
+    return bool(d->editDialogs[size_t(kind)]);
+}
+
 bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
 {
     TBildManagerListItem *item = Find(id);
@@ -649,11 +654,13 @@ void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &sectio
         for (Pending &entry : pending)
             entry.decoded.waitForFinished();
     });
+    const int count = file.ReadInteger(section, KeyCount, 0);
     int applied = 0;
     const auto applyOldest = [&] {
         Pending entry = std::move(pending.front());
         pending.pop_front();
-        ShowProgressFmt(Translate(TextLoading), ++applied);
+        ++applied;
+        ShowProgressStep(FormatText(Translate(TextLoading), applied, count), applied, count);
         Items.push_back(std::move(entry.item));
         if (entry.decoded.isValid())
             decodeItem(*Items.back(), entry.decoded.takeResult());
@@ -661,7 +668,6 @@ void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &sectio
     };
 
     const size_t lookAhead = size_t(2 * std::max(1, d->decoders.maxThreadCount()));
-    const int count = file.ReadInteger(section, KeyCount, 0);
     for (int i = 0; i < count; ++i) {
         // A count beyond the entries present is damage; stop rather than make empty entries.
         const QString entry = entrySection(section, i);

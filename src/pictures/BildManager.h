@@ -88,6 +88,8 @@ public:
     bool EditRedEye(int id, int angle);
     bool EditBlackWhite(int id, int angle);
     void SetEditDialog(TPictureEdit kind, TPictureEditDialog dialog);
+    // Whether a dialog is registered for the edit, so that a command offering it can do something.
+    bool HasEditDialog(TPictureEdit kind) const;
 
     // One entry in clipboard form (no identifier, no reference count).
     void SaveEntry(TCustomDataFile &file, const QString &section, int id);

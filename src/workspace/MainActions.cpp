@@ -63,6 +63,9 @@ void TMainActions::createFileMenu()
     mnuDruckereinrichtung = addMenuAction(mnuDatei, "mnuDruckereinrichtung", QStringLiteral("Drucker&einrichtung..."));
     mnuDatei->addSeparator();
     mnuBeenden = addMenuAction(mnuDatei, "mnuBeenden", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Printing is not built yet: its entries stay disabled rather than do nothing.
+    mnuDrucken->setEnabled(false);
+    mnuDruckereinrichtung->setEnabled(false);
 }
 
 void TMainActions::createEditMenu()
@@ -210,6 +213,7 @@ void TMainActions::createToolBar()
             ToolBar->addSeparator();
         addButton(button, themeIcons);
     }
+    tbDrucken->setEnabled(false);
     tbBilderschatten->setCheckable(true);
 
     // The close button keeps to the right edge, behind a stretching gap.

@@ -58,8 +58,8 @@ QFileDialog *albumDialog(QWidget *parent, const char *name, const QString &title
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("pmp"));
-    // Qt's own dialog, the same on every desktop and reachable for the window's tests.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own dialog where its platform theme offers one (GNOME, KDE, the portal),
+    // otherwise Qt's, which speaks the program's language.
     return dialog;
 }
 
@@ -187,18 +187,26 @@ void TMaster::subscribe()
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
+        showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
         if (m_pagesPanel)
             m_pagesPanel->Rebuild();
+        showModifiedState();
     };
 }
 
+// At the first start the window takes about four fifths of the primary screen, centred on it;
+// later it comes back where it was, onto a screen that is there.
 void TMaster::restorePlacement()
 {
-    const TWindowPlacement current{0, geometry()};
-    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
-    const TWindowPlacement placement = RestoreWindowPlacement(kPlacementSection, current, screen);
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect first(QPoint(), (primary.size() * 4 / 5).expandedTo(minimumSize()).boundedTo(primary.size()));
+    first.moveCenter(primary.center());
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const TWindowPlacement placement = RestoreWindowPlacement(kPlacementSection, {0, first}, screens);
     setGeometry(placement.bounds);
     if (placement.state == 2)
         setWindowState(Qt::WindowMaximized);
@@ -214,7 +222,14 @@ void TMaster::UpdateCaption()
 {
     const QString name = m_document->FileName.isEmpty() ? TranslateString(QStringLiteral("Unbenannt"))
                                                         : QFileInfo(m_document->FileName).fileName();
-    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name);
+    // "[*]" is where the platform shows that the album has unsaved changes.
+    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name + QStringLiteral("[*]"));
+    showModifiedState();
+}
+
+void TMaster::showModifiedState()
+{
+    setWindowModified(m_document->Modified);
 }
 
 void TMaster::UpdatePageLabel()
@@ -313,7 +328,7 @@ void TMaster::RegisterStrings()
 {
     for (const char *text :
          {"Unbenannt", "Das aktuelle Album ist noch nicht gespeichert.", "Soll es jetzt gespeichert werden?",
-          "Seite wird geladen", "Fertig", "Dateien", "Das Drucken ist in dieser Version noch nicht möglich."})
+          "Seite wird geladen", "Fertig", "Dateien"})
         RegisterString(QString::fromUtf8(text));
 }
 

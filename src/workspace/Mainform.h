@@ -38,7 +38,8 @@ public:
     TFBDocument &Document() const { return *m_document; }
     int ViewIndex() const { return m_viewIndex; }
 
-    // Replaces the album by the one in the file; a load error reaches the caller.
+    // Replaces the album by the one in the file. When it cannot be loaded, the error reaches the
+    // caller and the window stays exactly as it was.
     void OpenAlbum(const QString &path);
     void UpdateCaption();
     void UpdatePropertyTabs();
@@ -54,8 +55,6 @@ public:
     // False when nothing was saved (the user cancelled the save dialog).
     bool SaveAlbum();
     void SaveAlbumAs();
-    void PrintAlbum();
-    void PrinterSetup();
     void Undo();
     void CutCommand();
     void CopyCommand();
@@ -93,10 +92,14 @@ private:
     bool confirmUnsavedChanges();
     // The save dialog's path; empty when cancelled.
     QString askSavePath();
+    QString askAlbumPath(QFileDialog &dialog, const QString &proposedName);
     void spreadChange(QObject *sender, int index);
     void showNewDocument();
     void updateEditActions();
+    void updateUndoActions();
     void updateShadowButton();
+    // The caption's unsaved-changes mark follows the album's Modified flag.
+    void showModifiedState();
     bool editorFocused() const;
     bool canUndo() const;
     static bool isUserEvent(int type);

@@ -1,6 +1,7 @@
 // The commands of the main window's menus and toolbar.
 
 #include "document/AlbumFile.h"
+#include "document/AlbumSwap.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Infoausgabe.h"
 #include "localization/ZQRegistry.h"
@@ -16,15 +17,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 namespace {
+
+const QString kAlbumFolder = QStringLiteral("AlbumFolder");
 
 // The waiting cursor for the scope.
 class BusyCursor
@@ -56,9 +60,6 @@ void TMaster::connectCommands()
     for (QAction *action : {a.mnuSpeichern, a.tbSpeichern})
         connect(action, &QAction::triggered, this, [this] { SaveAlbum(); });
     on(a.mnuSpeichernUnter, &TMaster::SaveAlbumAs);
-    for (QAction *action : {a.mnuDrucken, a.tbDrucken})
-        on(action, &TMaster::PrintAlbum);
-    on(a.mnuDruckereinrichtung, &TMaster::PrinterSetup);
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);
@@ -78,11 +79,10 @@ void TMaster::connectCommands()
         for (QAction *action : m_actions->languageActions())
             action->setVisible(Localizer().IsLanguageAvailable(action->data().toInt()));
     });
-    connect(a.mnuBearbeiten, &QMenu::aboutToShow, this,
-            [this] { m_actions->mnuRueckgaengig->setEnabled(editorFocused() || canUndo()); });
+    connect(a.mnuBearbeiten, &QMenu::aboutToShow, this, &TMaster::updateUndoActions);
     connect(qApp, &QApplication::focusChanged, this, [this] {
         updateEditActions();
-        m_actions->tbRueckgaengig->setEnabled(true);
+        updateUndoActions();
     });
     connect(m_pageBar, &TPageBar::pageBack, this, &TMaster::PageBack);
     connect(m_pageBar, &TPageBar::pageForward, this, &TMaster::PageForward);
@@ -93,9 +93,12 @@ void TMaster::connectCommands()
     // Idle handling: the undo button follows the state once the events of a step are done.
     m_idle.setInterval(0);
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this,
-            [this] { m_actions->tbRueckgaengig->setEnabled(editorFocused() || canUndo()); });
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        updateUndoActions();
+        showModifiedState();
+    });
     qApp->installEventFilter(this);
+    updateUndoActions();
 }
 
 bool TMaster::eventFilter(QObject *watched, QEvent *event)
@@ -107,7 +110,8 @@ bool TMaster::eventFilter(QObject *watched, QEvent *event)
 
 bool TMaster::isUserEvent(int type)
 {
-    return type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn;
+    return type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn ||
+           type == QEvent::Drop;
 }
 
 bool TMaster::editorFocused() const
@@ -119,6 +123,14 @@ bool TMaster::canUndo() const
 {
     // The undo list is not kept yet: nothing can be undone.
     return false;
+}
+
+// Undo is offered only when there is something to undo, by the menu, its shortcut and the button.
+void TMaster::updateUndoActions()
+{
+    const bool possible = editorFocused() || canUndo();
+    m_actions->mnuRueckgaengig->setEnabled(possible);
+    m_actions->tbRueckgaengig->setEnabled(possible);
 }
 
 void TMaster::updateEditActions()
@@ -146,9 +158,31 @@ bool TMaster::confirmUnsavedChanges()
 
 QString TMaster::askSavePath()
 {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    const QString name = m_document->FileName.isEmpty()
+                             ? TranslateString(QStringLiteral("Unbenannt")) + QStringLiteral(".pmp")
+                             : QFileInfo(m_document->FileName).fileName();
+    return askAlbumPath(*SaveDialog, name);
+}
+
+// The album dialogs start in the folder of the album on show, else in the folder last used,
+// else in the documents folder; the folder of a chosen file is remembered.
+QString TMaster::askAlbumPath(QFileDialog &dialog, const QString &proposedName)
+{
+    const QString last = Settings().ReadString(QString(), kAlbumFolder, QString());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!m_document->FileName.isEmpty())
+        dialog.setDirectory(QFileInfo(m_document->FileName).absolutePath());
+    else if (!last.isEmpty() && QFileInfo(last).isDir())
+        dialog.setDirectory(last);
+    else
+        dialog.setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return SaveDialog->selectedFiles().constFirst();
+    const QString path = dialog.selectedFiles().constFirst();
+    Settings().WriteString(QString(), kAlbumFolder, QFileInfo(path).absolutePath());
+    return path;
 }
 
 void TMaster::showError(const QString &text)
@@ -181,8 +215,8 @@ void TMaster::showNewDocument()
     RefreshLayoutList();
     if (m_pagesPanel)
         m_pagesPanel->Rebuild();
-    UpdateCaption();
     m_document->Modified = false;
+    UpdateCaption();
     m_titleBar->setText(m_document->Dokumentname);
     UpdatePropertyTabs();
 }
@@ -191,10 +225,11 @@ void TMaster::OpenAlbumCommand()
 {
     if (!confirmUnsavedChanges())
         return;
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+    const QString path = askAlbumPath(*OpenDialog, QString());
+    if (path.isEmpty())
         return;
     try {
-        OpenAlbum(OpenDialog->selectedFiles().constFirst());
+        OpenAlbum(path);
     } catch (const EError &error) {
         showError(error.message());
     }
@@ -202,30 +237,34 @@ void TMaster::OpenAlbumCommand()
 
 void TMaster::OpenAlbum(const QString &path)
 {
-    if (m_pageView)
-        m_pageView->SetFocusedElement(nullptr);
     const BusyCursor busy;
-    m_document->FileName.clear();
-    const auto showAlbum = [this] {
-        UpdateCaption();
-        m_titleBar->setText(m_document->Dokumentname);
-        spreadChange(nullptr, 0);
-        if (m_pagesPanel)
-            m_pagesPanel->Rebuild();
-        RefreshLayoutList();
-        UpdatePropertyTabs();
-    };
-    try {
-        LoadAlbum(*m_document, path);
-    } catch (...) {
-        m_document->FileName.clear();
-        showAlbum(); // the views show what was read before the failure
-        throw;
+    {
+        // The views keep the album on show until the other one has loaded; meanwhile its pictures
+        // are set aside, so the views that draw them must not draw.
+        const QList<QWidget *> drawing{m_pageViewWidget, dynamic_cast<QWidget *>(m_pagesPanel)};
+        for (QWidget *view : drawing)
+            view->setUpdatesEnabled(false);
+        const auto thaw = qScopeGuard([&drawing] {
+            for (QWidget *view : drawing)
+                view->setUpdatesEnabled(true);
+        });
+        ReplaceByAlbumFile(m_document, path, [this](TFBDocument &album) {
+            if (m_pageView)
+                m_pageView->SetDocument(&album);
+            if (m_pagesPanel)
+                m_pagesPanel->SetDocument(&album);
+        });
     }
-    showAlbum();
+    m_document->Modified = false;
+    UpdateCaption();
+    m_titleBar->setText(m_document->Dokumentname);
+    spreadChange(nullptr, 0);
+    if (m_pagesPanel)
+        m_pagesPanel->Rebuild();
+    RefreshLayoutList();
+    UpdatePropertyTabs();
     ShowStatus(TranslateString(QStringLiteral("Fertig")));
     ShowStatus(QString());
-    m_document->Modified = false;
 }
 
 bool TMaster::SaveAlbum()
@@ -243,8 +282,8 @@ bool TMaster::SaveAlbum()
         return false;
     }
     m_document->FileName = path;
-    UpdateCaption();
     m_document->Modified = false;
+    UpdateCaption();
     return true;
 }
 
@@ -257,19 +296,6 @@ void TMaster::SaveAlbumAs()
     m_document->FileName = path;
     if (!SaveAlbum())
         m_document->FileName = previous;
-}
-
-void TMaster::PrintAlbum()
-{
-    QMessageBox::information(this, QApplication::applicationName(),
-                             TranslateString(QStringLiteral("Das Drucken ist in dieser Version noch nicht möglich.")));
-}
-
-void TMaster::PrinterSetup()
-{
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.exec();
 }
 
 void TMaster::Undo()
@@ -325,10 +351,12 @@ void TMaster::InsertTextCommand()
         m_pageView->InsertTextElement();
 }
 
-// The shadows are a matter of looks: the toggle leaves the album's modified state alone.
+// The shadows are stored in the album and printed with it: a change to keep or to ask about.
 void TMaster::TogglePictureShadows()
 {
     m_document->PicturesHaveShadows = !m_document->PicturesHaveShadows;
+    m_document->Modified = true;
+    showModifiedState();
     updateShadowButton();
     if (m_pageView)
         m_pageView->RepaintView();

@@ -8,9 +8,11 @@
 
 class QLabel;
 class QMainWindow;
+class QProgressBar;
 
-// The small window that shows the current step of a long operation. It stays on top, has no
-// title-bar buttons and cannot be closed by the user; the status output closes it.
+// The small window that shows the current step of a long operation, with a bar below the text
+// while the steps are counted. It stays on top, has no title-bar buttons and cannot be closed by
+// the user; the status output closes it.
 class TProgressDlg : public QDialog, public TLocalizerForm
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ public:
 
     void setText(const QString &text);
     QString text() const;
+    // The bar shows step of total; no bar when total is 0.
+    void setProgress(int step, int total);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -27,6 +31,7 @@ protected:
 
 private:
     QLabel *lText;
+    QProgressBar *pbFortschritt;
 };
 
 // Shows the program's status and progress texts in a main window: the status bar takes every
@@ -43,12 +48,15 @@ public:
     void showStatusText(const QString &text) override;
     void showProgressWindow(const QString &text) override;
     void closeProgressWindow() override;
+    void showProgressCount(int step, int total) override;
 
     // The open progress window, if any.
     TProgressDlg *progressWindow() const { return m_progress.get(); }
 
 private:
     QMainWindow *m_mainWindow;
+    int m_step = 0;
+    int m_total = 0;
     // A window of its own rather than a child: disabling the main window would disable it too.
     std::unique_ptr<TProgressDlg> m_progress;
 };

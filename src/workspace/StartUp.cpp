@@ -1,5 +1,7 @@
 #include "workspace/StartUp.h"
 
+#include "localization/Format.h"
+#include "localization/Localize.h"
 #include "platform/Error.h"
 #include "workspace/JpegResource.h"
 #include "workspace/Mainform.h"
@@ -13,6 +15,8 @@
 #include <QTimer>
 
 namespace {
+
+const QString kFileNotFound = QString::fromUtf8("Die Datei „%s“ wurde nicht gefunden.");
 
 // The borderless picture in the middle of the screen while the program starts.
 std::unique_ptr<QLabel> showStartPicture()
@@ -33,6 +37,12 @@ std::unique_ptr<QLabel> showStartPicture()
     picture->show();
     picture->repaint();
     return picture;
+}
+
+void reportMissingFile(TMaster &window, const QString &path)
+{
+    RegisterString(kFileNotFound);
+    QMessageBox::warning(&window, QApplication::applicationName(), FormatText(Translate(kFileNotFound), path));
 }
 
 } // namespace
@@ -58,6 +68,8 @@ void StartUp(TMaster &window, const QStringList &arguments, int startPictureMs)
             QMessageBox::critical(&window, QApplication::applicationName(), error.message());
         }
     } else {
+        if (arguments.size() == 1)
+            reportMissingFile(window, arguments.first());
         window.NewAlbum();
     }
 }

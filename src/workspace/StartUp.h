@@ -9,5 +9,5 @@ constexpr int kStartPictureMs = 3000;
 
 // Shows the start picture over the disabled window for at least startPictureMs, then opens the
 // album named by the only argument, or runs "New" (the wizard) when there is no argument, more
-// than one, or the file does not exist.
+// than one, or the file does not exist (which the user is told first).
 void StartUp(TMaster &window, const QStringList &arguments, int startPictureMs = kStartPictureMs);

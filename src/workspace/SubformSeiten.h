@@ -24,7 +24,7 @@ public:
 
     explicit TSFormSeiten(QWidget *parent = nullptr);
 
-    void SetDocument(TFBDocument *document);
+    void SetDocument(TFBDocument *document) override;
     void Rebuild() override;
     // Marks the spread without announcing it: the views that show it already know.
     void SetCurrentView(int index) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+class TFBDocument;
 class TFBElement;
 
 // What the main window asks of the page view: its commands and its state for the enable rules.
@@ -10,6 +11,8 @@ class TPageViewCommands
 public:
     virtual ~TPageViewCommands() = default;
 
+    // Shows another album, from its first spread, without drawing yet.
+    virtual void SetDocument(TFBDocument *document) = 0;
     virtual void CutSelection() = 0;
     virtual void CopySelection() = 0;
     virtual void PasteClipboard() = 0;
@@ -37,6 +40,7 @@ class TPagesPanelCommands
 public:
     virtual ~TPagesPanelCommands() = default;
 
+    virtual void SetDocument(TFBDocument *document) = 0;
     // Rebuilds the list of spreads after the document's pages changed.
     virtual void Rebuild() = 0;
     virtual void SetCurrentView(int spreadIndex) = 0;

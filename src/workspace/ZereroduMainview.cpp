@@ -20,6 +20,17 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
 
 TFBMainView::~TFBMainView() = default;
 
+void TFBMainView::SetDocument(TFBDocument *document)
+{
+    m_focusedElement = nullptr;
+    m_contextElement = nullptr;
+    m_contextPage = nullptr;
+    m_doc = document;
+    m_viewIndex = 0;
+    SetupTransformation();
+    viewport()->update();
+}
+
 void TFBMainView::SetViewIndex(int index)
 {
     if (index == m_viewIndex)
@@ -138,7 +149,8 @@ bool TFBMainView::CanDelete() const
 
 bool TFBMainView::CanCopy() const
 {
-    return CanDelete();
+    // Elements cannot go to the clipboard yet (see CutSelection), so Cut and Copy stay disabled.
+    return false;
 }
 
 bool TFBMainView::CanDuplicate() const

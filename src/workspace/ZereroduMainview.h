@@ -39,6 +39,7 @@ public:
     ~TFBMainView() override;
 
     TFBDocument *Document() const { return m_doc; }
+    void SetDocument(TFBDocument *document) override;
     int ViewIndex() const { return m_viewIndex; }
     float ZoomFactor() const { return m_zoomFactor; }
     TFBElement *FocusedElement() const override { return m_focusedElement; }

@@ -20,7 +20,7 @@ const char *const kCaptions[TMainViewMenu::EntryCount] = {
     "Seitenhintergrund...",
     "Seitenhintergrund entfernen",
     "Rahmen...",
-    "Seite davor einfuegen",
+    "Seite davor einfügen",
     "Seite dahinter einfügen",
     "Seite löschen",
     "Vorherige Seite",
@@ -29,6 +29,14 @@ const char *const kCaptions[TMainViewMenu::EntryCount] = {
     "Kopieren",
     "Einfügen",
     "Löschen",
+};
+
+// The entries that run a picture's edit dialog; each is offered only once its dialog is there.
+const std::pair<TMainViewMenu::Entry, TPictureEdit> kFilterEntries[] = {
+    {TMainViewMenu::ToneFilter, TPictureEdit::Tone},
+    {TMainViewMenu::HueFilter, TPictureEdit::HSL},
+    {TMainViewMenu::BlackWhiteFilter, TPictureEdit::BlackWhite},
+    {TMainViewMenu::RedEyeFilter, TPictureEdit::RedEye},
 };
 
 // Entries after which the menu shows a separator.
@@ -84,11 +92,7 @@ void TMainViewMenu::connectEntries()
                      [view] { view->RotateFocusedPicture(2); });
     QObject::connect(m_actions[RotateRight], &QAction::triggered, view,
                      [view] { view->RotateFocusedPicture(0); });
-    const std::pair<Entry, TPictureEdit> filters[] = {{ToneFilter, TPictureEdit::Tone},
-                                                      {HueFilter, TPictureEdit::HSL},
-                                                      {BlackWhiteFilter, TPictureEdit::BlackWhite},
-                                                      {RedEyeFilter, TPictureEdit::RedEye}};
-    for (const auto &[entry, kind] : filters) {
+    for (const auto &[entry, kind] : kFilterEntries) {
         QObject::connect(m_actions[entry], &QAction::triggered, view, [view, kind] {
             auto *frame = dynamic_cast<TFBPictureElement *>(view->FocusedElement());
             // undo: a picture-filter item for the frame is recorded here and dropped on Cancel.
@@ -139,8 +143,10 @@ void TMainViewMenu::Configure()
         m_actions[entry]->setEnabled(false);
     }
     if (frame && frame->HasPicture()) {
-        for (int entry = RotateLeft; entry <= RedEyeFilter; ++entry)
+        for (const Entry entry : {RotateLeft, RotateRight})
             m_actions[entry]->setEnabled(frame->CanZoomAndTrack());
+        for (const auto &[entry, kind] : kFilterEntries)
+            m_actions[entry]->setEnabled(frame->CanZoomAndTrack() && TBildmanager::Instance().HasEditDialog(kind));
         m_actions[ChangeColor]->setEnabled(!frame->CanZoomAndTrack());
     }
     for (const Entry entry :

@@ -43,8 +43,8 @@ TEST_F(LocalizerTest, MessagesFallBackToTheirRegisteredGermanText)
     localizer.RegisterString(QStringLiteral("Only German"));
     localizer.SetLanguage(kEnglish);
     EXPECT_EQ(localizer.Translate(QStringLiteral("Only German")), QStringLiteral("Only German"));
-    EXPECT_EQ(localizer.Translate(QStringLiteral("Bild %d wird geladen")),
-              QStringLiteral("Loading picture %d"));
+    EXPECT_EQ(localizer.Translate(QStringLiteral("Bild %d von %d wird geladen")),
+              QStringLiteral("Loading picture %d of %d"));
 }
 
 TEST_F(LocalizerTest, EscapesStandForLineBreaks)
@@ -187,7 +187,20 @@ TEST_F(LocalizerTest, TheToolkitShowsTheTextsOfTheLanguage)
     localizer.SetLanguage(kFrench);
     EXPECT_EQ(shortcut.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Maj+Début"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Save"));
+    // Texts the language files do not carry come from the toolkit's own translations.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Enregistrer"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Voir dans :"));
+}
+
+// Without a language file the program stays German, and so do the toolkit's own texts.
+TEST_F(LocalizerTest, TheToolkitSpeaksGermanWhenNoLanguageFileIsLoaded)
+{
+    localizer.SetLanguage(kEnglish);
+    TLocalizer fresh;
+    fresh.SelectStartupLanguage(QLocale(QLocale::Polish));
+    ASSERT_TRUE(fresh.LanguageFile().ReadSections().isEmpty());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
 }
 
 TEST_F(LocalizerTest, GlyphsFollowTheLanguage)

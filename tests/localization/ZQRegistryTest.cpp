@@ -202,7 +202,7 @@ TEST(WindowPlacement, RestoresOntoTheScreen)
         QRect stored;
         QRect restored;
     };
-    const QSize screen(1024, 768);
+    const QList<QRect> screen{QRect(0, 0, 1024, 768)};
     const Case cases[] = {
         {{900, 100, 800, 600}, {224, 100, 800, 600}},
         {{10, 20, 1280, 1000}, {0, 0, 1024, 768}},
@@ -218,6 +218,31 @@ TEST(WindowPlacement, RestoresOntoTheScreen)
     }
 }
 
+// Three screens side by side, the left one at negative coordinates: a window comes back on the
+// screen that shows most of it, or onto the nearest one when it is off every screen.
+TEST(WindowPlacement, RestoresOntoTheScreenThatShowsMostOfItOrTheNearest)
+{
+    struct Case {
+        QRect stored;
+        QRect restored;
+    };
+    const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)};
+    const Case cases[] = {
+        {{2000, 100, 800, 600}, {2000, 100, 800, 600}},
+        {{-1200, 50, 800, 600}, {-1200, 50, 800, 600}},
+        {{1700, 100, 800, 600}, {1920, 100, 800, 600}},
+        {{5000, 3000, 800, 600}, {2400, 424, 800, 600}},
+        {{-9000, -500, 2000, 600}, {-1280, 0, 1280, 600}},
+        {{900, 5000, 800, 1500}, {900, 0, 800, 1040}},
+    };
+    for (const Case &c : cases) {
+        SaveWindowPlacement({0, c.stored}, QStringLiteral("Master"));
+        const TWindowPlacement restored =
+            RestoreWindowPlacement(QStringLiteral("Master"), {0, QRect(1, 2, 3, 4)}, screens);
+        EXPECT_EQ(restored.bounds, c.restored) << c.stored.x() << "," << c.stored.y();
+    }
+}
+
 TEST(WindowPlacement, AMaximisedWindowKeepsTheBoundsOfItsDescription)
 {
     SaveWindowPlacement({0, QRect(5, 6, 300, 200)}, QStringLiteral("Maximised"));
@@ -226,7 +251,7 @@ TEST(WindowPlacement, AMaximisedWindowKeepsTheBoundsOfItsDescription)
 
     const TWindowPlacement designed{0, QRect(40, 30, 640, 480)};
     const TWindowPlacement restored =
-        RestoreWindowPlacement(QStringLiteral("Maximised"), designed, QSize(1024, 768));
+        RestoreWindowPlacement(QStringLiteral("Maximised"), designed, {QRect(0, 0, 1024, 768)});
     EXPECT_EQ(restored.state, 2);
     EXPECT_EQ(restored.bounds, designed.bounds);
 }
@@ -235,7 +260,7 @@ TEST(WindowPlacement, NothingStoredKeepsTheCurrentPlacement)
 {
     const TWindowPlacement current{0, QRect(40, 30, 640, 480)};
     const TWindowPlacement restored =
-        RestoreWindowPlacement(QStringLiteral("NeverSaved"), current, QSize(1024, 768));
+        RestoreWindowPlacement(QStringLiteral("NeverSaved"), current, {QRect(0, 0, 1024, 768)});
     EXPECT_EQ(restored.state, 0);
     EXPECT_EQ(restored.bounds, current.bounds);
 }

@@ -439,9 +439,11 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
     {
     public:
         QStringList texts;
+        QList<std::pair<int, int>> counts;
         void showStatusText(const QString &) override {}
         void showProgressWindow(const QString &text) override { texts << text; }
         void closeProgressWindow() override {}
+        void showProgressCount(int step, int total) override { counts.append({step, total}); }
     } progress;
 
     const QSize sizes[] = {{64, 48}, {3000, 2000}, {48, 64},   {0, 0},     {200, 100}, {2500, 1800},
@@ -465,7 +467,8 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
 
     ASSERT_EQ(manager.Items.size(), std::size(sizes));
     for (int i = 0; i < int(std::size(sizes)); ++i) {
-        EXPECT_EQ(progress.texts.value(i), QStringLiteral("Bild %1 wird geladen").arg(i + 1));
+        EXPECT_EQ(progress.texts.value(i), QStringLiteral("Bild %1 von %2 wird geladen").arg(i + 1).arg(std::size(sizes)));
+        EXPECT_EQ(progress.counts.value(i), std::make_pair(i + 1, int(std::size(sizes))));
         TBildmanager alone;
         const int id = alone.FindOrAddFromDataFile(file, QStringLiteral("P/Bild%1").arg(i));
         const TBildManagerListItem &expected = *alone.Find(id);

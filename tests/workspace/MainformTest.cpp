@@ -1,4 +1,5 @@
 #include "ModalAnswers.h"
+#include "PageViewFixture.h"
 
 #include "document/AlbumFile.h"
 #include "document/ColorList.h"
@@ -12,6 +13,7 @@
 #include "workspace/Mainform.h"
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
+#include "workspace/ProgressDlg.h"
 #include "workspace/StartUp.h"
 #include "workspace/ToolArea.h"
 #include "workspace/ZereroduMainview.h"
@@ -27,14 +29,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +57,17 @@ ModalAnswers::Answer chooseFile(const QString &path)
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+// Notes where the file dialog starts and the name it proposes, then cancels it.
+ModalAnswers::Answer lookAtFileDialog(QString &folder, QString &name)
+{
+    return [&folder, &name](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        folder = dialog->directory().absolutePath();
+        name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
     };
 }
 
@@ -100,6 +117,8 @@ protected:
         return qobject_cast<QToolButton *>(window->Actions()->ToolBar->widgetForAction(action));
     }
     TFBDocument &document() const { return window->Document(); }
+    // The caption as the platform shows it, with the unsaved-changes mark resolved.
+    QString shownTitle() const { return window->windowHandle()->title(); }
 
     QTemporaryDir dir;
     std::unique_ptr<TMaster> window;
@@ -108,7 +127,7 @@ protected:
 
 TEST_F(MainformTest, StartsOnTheStartDocumentWithItsRegions)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
     EXPECT_EQ(window->minimumSize(), QSize(700, 500));
     EXPECT_EQ(document().Pages.count(), 1);
     EXPECT_TRUE(window->TitleBar()->text().isEmpty());
@@ -123,6 +142,36 @@ TEST_F(MainformTest, StartsOnTheStartDocumentWithItsRegions)
     for (int i = 1; i < properties->count(); ++i)
         EXPECT_FALSE(properties->isTabVisible(i)) << i;
     EXPECT_EQ(window->PageBar()->spreadCaption(), document().SpreadCaption(0));
+}
+
+// The first start centres the window on the screen at about four fifths of it; a placement stored
+// off every screen comes back onto one.
+TEST_F(MainformTest, TheWindowStartsCentredAndComesBackOntoTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto store = [](const QList<std::pair<const char *, int>> &values) {
+        for (const auto &[key, value] : values) {
+            if (value < 0)
+                Settings().DeleteValue(QStringLiteral("Master"), QLatin1String(key));
+            else
+                Settings().WriteInteger(QStringLiteral("Master"), QLatin1String(key), value);
+        }
+    };
+    window.reset();
+    store({{"WindowState", -1}, {"Left", -1}, {"Top", -1}, {"Width", -1}, {"Height", -1}});
+    window = std::make_unique<TMaster>();
+    const QRect first = window->geometry();
+    EXPECT_EQ(first.center(), screen.center());
+    EXPECT_GE(first.width(), screen.width() * 4 / 5);
+    EXPECT_LT(first.width(), screen.width());
+    EXPECT_TRUE(screen.contains(first));
+
+    window.reset();
+    store({{"WindowState", 0}, {"Left", screen.right() + 4000}, {"Top", screen.bottom() + 3000}, {"Width", 720},
+           {"Height", 520}});
+    window = std::make_unique<TMaster>();
+    EXPECT_EQ(window->geometry().size(), QSize(720, 520));
+    EXPECT_TRUE(screen.contains(window->geometry()));
 }
 
 struct StartCase {
@@ -142,21 +191,47 @@ TEST_P(StartUpTest, AnythingButOneExistingFileRunsNewAndCancellingKeepsTheStartD
     StartUp(*window, arguments, 0);
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("TDateiNeuDlg")});
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
     EXPECT_EQ(document().Pages.count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartUpTest,
-                         ::testing::Values(StartCase{"none", {}}, StartCase{"missing", {QStringLiteral("gone.pmp")}},
+                         ::testing::Values(StartCase{"none", {}},
                                            StartCase{"two", {QStringLiteral("a.pmp"), QStringLiteral("b.pmp")}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file named on the command line that is not there: the user is told in their language, then
+// the program starts as without one.
+TEST_F(MainformTest, StartUpSaysThatTheNamedFileIsMissingThenRunsNew)
+{
+    const QString missing = path(QStringLiteral("gone.pmp"));
+    const std::pair<int, QString> languages[] = {
+        {0, QString::fromUtf8("Die Datei „%1“ wurde nicht gefunden.").arg(missing)},
+        {1, QString::fromUtf8("The file “%1” was not found.").arg(missing)},
+    };
+    for (const auto &[language, expected] : languages) {
+        Localizer().SetLanguage(language);
+        QString told;
+        answers.add([&told](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            told = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        const qsizetype before = answers.seen().size();
+        StartUp(*window, {missing}, 0);
+        EXPECT_EQ(answers.seen().mid(before), QStringList({QStringLiteral("QMessageBox"), QStringLiteral("TDateiNeuDlg")}));
+        EXPECT_EQ(told, expected);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(document().Pages.count(), 1);
+    }
+}
 
 TEST_F(MainformTest, StartUpOpensTheOneExistingFile)
 {
     const QString album = makeAlbum(QStringLiteral("ferien.pmp"), 32);
     StartUp(*window, {album}, 0);
     EXPECT_TRUE(answers.seen().isEmpty());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - ferien.pmp"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - ferien.pmp"));
     EXPECT_EQ(document().Pages.count(), 24);
     EXPECT_EQ(document().FileName, album);
     EXPECT_FALSE(document().Modified);
@@ -232,6 +307,56 @@ INSTANTIATE_TEST_SUITE_P(
         {Command::Open, Reply::YesNamed}, {Command::Open, Reply::YesThenCancelSave}, {Command::Close, Reply::Cancel},
         {Command::Close, Reply::No}, {Command::Close, Reply::YesNamed}, {Command::Close, Reply::YesThenCancelSave}}));
 
+// While an album loads, the progress window counts its pictures with a bar, and the caption keeps
+// the name of the album on show until the other one has loaded.
+TEST_F(MainformTest, LoadingCountsThePicturesWithABarAndRenamesTheCaptionAtTheEnd)
+{
+    window->OpenAlbum(makeAlbum(QStringLiteral("shown.pmp"), 11));
+    const QString photos = path(QStringLiteral("photos.pmp"));
+    {
+        TFBDocument album;
+        SetupDocument(album, 11, 3);
+        PageViewFixture::FillAlbum(album, PageViewFixture::MakePhotos(dir, 3, {60, 40}));
+        SaveAlbum(album, photos);
+    }
+    struct Seen {
+        QString title, text;
+        bool bar;
+        int value, maximum;
+    };
+    QList<Seen> seen;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<TProgressDlg *>(widget); progress && progress->isVisible()) {
+                const auto *bar = progress->findChild<QProgressBar *>(QStringLiteral("pbFortschritt"));
+                seen.append({shownTitle(), progress->text(), bar->isVisible(), bar->value(), bar->maximum()});
+            }
+        }
+    });
+    look.start();
+    window->OpenAlbum(photos);
+    look.stop();
+
+    QStringList pictures;
+    for (const Seen &s : seen) {
+        EXPECT_EQ(s.title, QStringLiteral("Brevoni DazivEvud - shown.pmp"));
+        if (!s.text.startsWith(QStringLiteral("Bild "))) {
+            EXPECT_FALSE(s.bar) << s.text.toStdString();
+            continue;
+        }
+        if (pictures.isEmpty() || pictures.last() != s.text)
+            pictures.append(s.text);
+        EXPECT_TRUE(s.bar);
+        EXPECT_EQ(s.maximum, 3);
+        EXPECT_EQ(s.text, QStringLiteral("Bild %1 von 3 wird geladen").arg(s.value));
+    }
+    EXPECT_EQ(pictures, QStringList({QStringLiteral("Bild 1 von 3 wird geladen"), QStringLiteral("Bild 2 von 3 wird geladen"),
+                                     QStringLiteral("Bild 3 von 3 wird geladen")}));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - photos.pmp"));
+}
+
 TEST_F(MainformTest, SaveWritesANamedAlbumWithoutAskingAndReplacesTheFile)
 {
     const QString album = makeAlbum(QStringLiteral("album.pmp"), 31);
@@ -251,11 +376,48 @@ TEST_F(MainformTest, SaveAsNamesTheAlbumAndOpenReadsItBack)
 {
     answers.add(chooseFile(path(QStringLiteral("neu.pmp"))));
     window->SaveAlbumAs();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - neu.pmp"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - neu.pmp"));
     answers.add(chooseFile(makeAlbum(QStringLiteral("other.pmp"), 33)));
     window->OpenAlbumCommand();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - other.pmp"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - other.pmp"));
     EXPECT_EQ(document().Pages.count(), 24);
+    EXPECT_TRUE(answers.allUsed());
+}
+
+// The album dialogs start in the folder of the album on show, else in the folder last used, else
+// in the documents folder; Save as proposes the album's name.
+TEST_F(MainformTest, FileDialogsStartWhereTheAlbumIsAndSaveAsProposesItsName)
+{
+    Settings().DeleteValue(QString(), QStringLiteral("AlbumFolder"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("albums")));
+    const QString albums = path(QStringLiteral("albums"));
+    QString folder, name;
+
+    answers.add(lookAtFileDialog(folder, name));
+    window->SaveAlbumAs();
+    EXPECT_EQ(folder, QDir(documents).absolutePath());
+    EXPECT_EQ(name, QStringLiteral("Unbenannt.pmp"));
+
+    answers.add(chooseFile(albums + QStringLiteral("/ferien.pmp")));
+    window->SaveAlbumAs();
+    ASSERT_EQ(document().FileName, albums + QStringLiteral("/ferien.pmp"));
+    answers.add(lookAtFileDialog(folder, name));
+    window->SaveAlbumAs();
+    EXPECT_EQ(folder, albums);
+    EXPECT_EQ(name, QStringLiteral("ferien.pmp"));
+
+    // An album opened from elsewhere is where the dialogs start; without a file name the folder
+    // last used is.
+    window->OpenAlbum(makeAlbum(QStringLiteral("other.pmp"), 11));
+    answers.add(lookAtFileDialog(folder, name));
+    window->OpenAlbumCommand();
+    EXPECT_EQ(folder, dir.path());
+    document().FileName.clear();
+    answers.add(lookAtFileDialog(folder, name));
+    window->OpenAlbumCommand();
+    EXPECT_EQ(folder, albums);
     EXPECT_TRUE(answers.allUsed());
 }
 
@@ -352,7 +514,8 @@ TEST_F(MainformTest, ToolbarTooltipsNameTheCommandAndItsShortcutInTheLanguageOnS
     }
 }
 
-TEST_F(MainformTest, ShadowToggleFlipsTheShadowsWithoutMakingTheAlbumModified)
+// The shadows are saved in the album and printed with it: turning them is a change to keep.
+TEST_F(MainformTest, ShadowToggleFlipsTheShadowsAndMakesTheAlbumModified)
 {
     window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 31));
     ASSERT_TRUE(document().PictureShadowsAllowed);
@@ -362,7 +525,76 @@ TEST_F(MainformTest, ShadowToggleFlipsTheShadowsWithoutMakingTheAlbumModified)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(document().PicturesHaveShadows, !before);
     EXPECT_EQ(button->isChecked(), !before);
+    EXPECT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp*"));
+    answers.add(press(QMessageBox::Cancel));
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+}
+
+// The caption marks unsaved changes the way the platform does, from the first edit to the save.
+TEST_F(MainformTest, TheCaptionMarksUnsavedChanges)
+{
+    window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 11));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp"));
+    QTest::mouseClick(toolButton(window->Actions()->tbText), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp*"));
+    QTest::mouseClick(toolButton(window->Actions()->tbSpeichern), Qt::LeftButton);
     EXPECT_FALSE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp"));
+}
+
+// A file that is no album is refused with its error, and the album on show stays as it was: the
+// same document on the same spread, unsaved changes and caption included.
+TEST_F(MainformTest, AFailedOpenLeavesTheWindowAsItWas)
+{
+    const QString album = makeAlbum(QStringLiteral("album.pmp"), 31);
+    window->OpenAlbum(album);
+    Multicaster().NotifyViewChanged(nullptr, 2);
+    QTest::mouseClick(toolButton(window->Actions()->tbBilderschatten), Qt::LeftButton);
+    const TFBDocument *shown = &document();
+    const QString title = shownTitle();
+    const QString label = window->PageBar()->spreadCaption();
+    QFile broken(path(QStringLiteral("broken.pmp")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no album\n");
+    broken.close();
+
+    QString error;
+    answers.add(press(QMessageBox::No));
+    answers.add(chooseFile(broken.fileName()));
+    answers.add([&error](QWidget *modal) {
+        error = qobject_cast<QMessageBox *>(modal)->text();
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    window->OpenAlbumCommand();
+
+    EXPECT_EQ(answers.seen(), QStringList({QStringLiteral("QMessageBox"), QStringLiteral("QFileDialog"),
+                                           QStringLiteral("QMessageBox")}));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(&document(), shown);
+    EXPECT_EQ(document().Pages.count(), 24);
+    EXPECT_EQ(document().FileName, album);
+    EXPECT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), title);
+    EXPECT_EQ(window->ViewIndex(), 2);
+    EXPECT_EQ(window->PageBar()->spreadCaption(), label);
+}
+
+// Printing is not built, elements do not go to the clipboard yet and nothing can be undone: none
+// of these commands is offered, also with an element focused.
+TEST_F(MainformTest, CommandsThatWouldDoNothingAreDisabled)
+{
+    TMainActions &actions = *window->Actions();
+    QTest::mouseClick(toolButton(actions.tbText), Qt::LeftButton);
+    ASSERT_NE(document().Pages.first()->Elementlist.count(), 0);
+    ASSERT_TRUE(actions.tbEntfernen->isEnabled());
+    for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren, actions.mnuEinfuegen, actions.mnuDrucken,
+                            actions.tbDrucken, actions.mnuDruckereinrichtung, actions.mnuRueckgaengig,
+                            actions.tbRueckgaengig})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 
 TEST_F(MainformTest, LayoutsTabFollowsTheDocumentType)
@@ -373,7 +605,7 @@ TEST_F(MainformTest, LayoutsTabFollowsTheDocumentType)
     EXPECT_TRUE(window->ToolArea()->isLayoutsTabVisible());
     EXPECT_GT(window->ToolArea()->layoutList()->count(), 0);
     EXPECT_EQ(window->TitleBar()->text(), QStringLiteral("DazivEvud A5 - Tradition"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - Unbenannt"));
     EXPECT_EQ(document().Pages.count(), 24);
     EXPECT_FALSE(document().Modified);
 
@@ -411,6 +643,42 @@ TEST_F(MainformTest, TheLanguageMenuOffersSixLanguagesAndStoresTheChoice)
     EXPECT_TRUE(english->isChecked());
     EXPECT_FALSE(actions.languageActions().at(0)->isChecked());
     EXPECT_EQ(Settings().ReadInteger(QString(), QStringLiteral("Sprache"), -1), 1);
+}
+
+// The toolkit's own texts follow the language chosen in the menu: the buttons of the prompt and the
+// labels of the file dialog, which lives on from one language to the next.
+TEST_F(MainformTest, PromptsAndFileDialogsSpeakTheChosenLanguage)
+{
+    struct Case {
+        int entry; // in the language menu
+        QString yes;
+        QString lookIn;
+    };
+    const Case cases[] = {
+        {2, QStringLiteral("&Oui"), QStringLiteral("Voir dans :")},
+        {0, QStringLiteral("&Ja"), QStringLiteral("Suchen in:")},
+        {1, QStringLiteral("&Yes"), QStringLiteral("Look in:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        window->Actions()->languageActions().at(c.entry)->trigger();
+        QString yes, lookIn;
+        answers.add([&yes](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            yes = box->button(QMessageBox::Yes)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        document().Modified = true;
+        window->OpenAlbumCommand();
+        answers.add([&lookIn](QWidget *modal) {
+            lookIn = modal->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        });
+        document().Modified = false;
+        window->OpenAlbumCommand();
+        EXPECT_EQ(yes, c.yes);
+        EXPECT_EQ(lookIn, c.lookIn);
+    }
 }
 
 TEST_F(MainformTest, AboutShowsProductFileVersionAndNotice)

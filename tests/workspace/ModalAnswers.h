@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +44,9 @@ private:
             return;
         }
         m_last = modal;
+        // A dialog shown again (the window keeps its file dialogs) is a new one to answer.
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            QObject::connect(dialog, &QDialog::finished, &m_timer, [this] { m_last = nullptr; }, Qt::SingleShotConnection);
         m_sinceAnswer.start();
         m_seen.append(QString::fromLatin1(modal->metaObject()->className()));
         if (m_answers.empty()) {

@@ -259,6 +259,8 @@ TEST_F(PageViewTest, RightClickOnEmptyCanvasShowsThePageCommands)
         EXPECT_FALSE(visible(entry)) << entry;
     EXPECT_FALSE(enabled(TMainViewMenu::PreviousPage));
     EXPECT_TRUE(enabled(TMainViewMenu::NextPage));
+    EXPECT_EQ(view->ContextMenu().Action(TMainViewMenu::InsertBefore)->text(),
+              QString::fromUtf8("Seite davor einfügen"));
 }
 
 struct TPageRuleCase {
@@ -370,6 +372,16 @@ TEST_F(PageViewPhotoTest, ContextMenuTurnsTheFramesPicture)
     EXPECT_EQ(enabled(TMainViewMenu::RotateLeft), frame->CanZoomAndTrack());
     EXPECT_EQ(enabled(TMainViewMenu::ChangeColor), !frame->CanZoomAndTrack());
     EXPECT_TRUE(enabled(TMainViewMenu::Delete));
+    // Nothing is offered that would do nothing: no edit dialog is registered, and elements do not
+    // go to the clipboard yet.
+    for (auto entry : {TMainViewMenu::ToneFilter, TMainViewMenu::HueFilter, TMainViewMenu::BlackWhiteFilter,
+                       TMainViewMenu::RedEyeFilter, TMainViewMenu::Cut, TMainViewMenu::Copy})
+        EXPECT_FALSE(enabled(entry)) << entry;
+    TBildmanager::Instance().SetEditDialog(TPictureEdit::HSL, [](QImage &, int) { return false; });
+    rightClick(ElementCentre(*view, *frame));
+    TBildmanager::Instance().SetEditDialog(TPictureEdit::HSL, {});
+    EXPECT_EQ(enabled(TMainViewMenu::HueFilter), frame->CanZoomAndTrack());
+    EXPECT_FALSE(enabled(TMainViewMenu::ToneFilter));
 
     const QSize before = TBildmanager::Instance().GetBitmap(frame->RefIndex()).size();
     view->ContextMenu().Action(TMainViewMenu::RotateRight)->trigger();
