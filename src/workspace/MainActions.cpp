@@ -68,6 +68,9 @@ void TMainActions::createEditMenu()
     mnuBearbeiten = addMenu("mnuBearbeiten", QStringLiteral("&Bearbeiten"));
     mnuRueckgaengig = addMenuAction(mnuBearbeiten, "mnuRueckgaengig", QStringLiteral("Rückgängig"),
                                     QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuWiederholen = addMenuAction(mnuBearbeiten, "mnuWiederholen", QStringLiteral("Wiederholen"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    mnuWiederholen->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     mnuBearbeiten->addSeparator();
     mnuAusschneiden = addMenuAction(mnuBearbeiten, "mnuAusschneiden", QStringLiteral("&Ausschneiden"),
                                     QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -140,6 +143,8 @@ void TMainActions::createToolBar()
     ToolBar->addSeparator();
     tbRueckgaengig = addButton("tbRueckgaengig", QStringLiteral("Rückgängig"), QStringLiteral("edit-undo"),
                                QStyle::SP_ArrowBack);
+    tbWiederholen = addButton("tbWiederholen", QStringLiteral("Wiederholen"), QStringLiteral("edit-redo"),
+                              QStyle::SP_ArrowForward);
     tbEntfernen = addButton("tbEntfernen", QStringLiteral("Entfernen"), QStringLiteral("edit-delete"), QStyle::SP_TrashIcon);
     tbAusrichtung = addButton("tbAusrichtung", QStringLiteral("Ausrichtung"), QStringLiteral("object-rotate-right"),
                               QStyle::SP_BrowserReload);

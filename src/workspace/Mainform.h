@@ -20,6 +20,7 @@ class TPageBar;
 class TPageViewCommands;
 class TPagesPanelCommands;
 class TToolArea;
+class TUndoManager;
 
 // The program's one main window. It owns the album for the whole run ("New" and "Open" refill
 // the same document), hosts the views on it, carries the commands of the menus and the toolbar,
@@ -57,6 +58,7 @@ public:
     void PrintAlbum();
     void PrinterSetup();
     void Undo();
+    void Redo();
     void CutCommand();
     void CopyCommand();
     void PasteCommand();
@@ -99,6 +101,8 @@ private:
     void updateShadowButton();
     bool editorFocused() const;
     bool canUndo() const;
+    void connectHistory();
+    void stepHistory(void (TUndoManager::*step)(TFBDocument &));
     static bool isUserEvent(int type);
     void showError(const QString &text);
 

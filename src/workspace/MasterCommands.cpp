@@ -11,6 +11,7 @@
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
 #include "workspace/ToolArea.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ViewLinks.h"
 
 #include <QAction>
@@ -62,6 +63,9 @@ void TMaster::connectCommands()
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);
+    for (QAction *action : {a.mnuWiederholen, a.tbWiederholen})
+        on(action, &TMaster::Redo);
+    connectHistory();
     on(a.mnuAusschneiden, &TMaster::CutCommand);
     on(a.mnuKopieren, &TMaster::CopyCommand);
     on(a.mnuEinfuegen, &TMaster::PasteCommand);
@@ -79,10 +83,14 @@ void TMaster::connectCommands()
             action->setVisible(Localizer().IsLanguageAvailable(action->data().toInt()));
     });
     connect(a.mnuBearbeiten, &QMenu::aboutToShow, this,
-            [this] { m_actions->mnuRueckgaengig->setEnabled(editorFocused() || canUndo()); });
+            [this] {
+                m_actions->mnuRueckgaengig->setEnabled(editorFocused() || canUndo());
+                m_actions->mnuWiederholen->setEnabled(editorFocused() || TUndoManager::Instance().CanRedo());
+            });
     connect(qApp, &QApplication::focusChanged, this, [this] {
         updateEditActions();
         m_actions->tbRueckgaengig->setEnabled(true);
+        m_actions->tbWiederholen->setEnabled(true);
     });
     connect(m_pageBar, &TPageBar::pageBack, this, &TMaster::PageBack);
     connect(m_pageBar, &TPageBar::pageForward, this, &TMaster::PageForward);
@@ -90,8 +98,10 @@ void TMaster::connectCommands()
     // Idle handling: the undo button follows the state once the events of a step are done.
     m_idle.setInterval(0);
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this,
-            [this] { m_actions->tbRueckgaengig->setEnabled(editorFocused() || canUndo()); });
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        m_actions->tbRueckgaengig->setEnabled(editorFocused() || canUndo());
+        m_actions->tbWiederholen->setEnabled(editorFocused() || TUndoManager::Instance().CanRedo());
+    });
     qApp->installEventFilter(this);
 }
 
@@ -114,8 +124,7 @@ bool TMaster::editorFocused() const
 
 bool TMaster::canUndo() const
 {
-    // The undo list is not kept yet: nothing can be undone.
-    return false;
+    return TUndoManager::Instance().CanUndo();
 }
 
 void TMaster::updateEditActions()
@@ -174,6 +183,7 @@ void TMaster::NewAlbum()
 void TMaster::showNewDocument()
 {
     m_document->FileName.clear();
+    TUndoManager::Instance().Clear();
     spreadChange(nullptr, 0);
     RefreshLayoutList();
     if (m_pagesPanel)
@@ -202,6 +212,7 @@ void TMaster::OpenAlbum(const QString &path)
     if (m_pageView)
         m_pageView->SetFocusedElement(nullptr);
     const BusyCursor busy;
+    TUndoManager::Instance().Clear();
     m_document->FileName.clear();
     const auto showAlbum = [this] {
         UpdateCaption();
@@ -241,6 +252,7 @@ bool TMaster::SaveAlbum()
     }
     m_document->FileName = path;
     UpdateCaption();
+    TUndoManager::Instance().Clear();
     m_document->Modified = false;
     return true;
 }
@@ -273,8 +285,42 @@ void TMaster::Undo()
 {
     if (QTextEdit *editor = focusedEditor())
         editor->undo();
+    else if (canUndo())
+        stepHistory(&TUndoManager::Undo);
     else
         QApplication::beep();
+}
+
+void TMaster::Redo()
+{
+    if (QTextEdit *editor = focusedEditor())
+        editor->redo();
+    else if (TUndoManager::Instance().CanRedo())
+        stepHistory(&TUndoManager::Redo);
+    else
+        QApplication::beep();
+}
+
+void TMaster::connectHistory()
+{
+    TUndoManager &history = TUndoManager::Instance();
+    history.Clear();
+    history.StoreUIState = [this](TCustomDataFile &file, const QString &section) { StoreUIState(file, section); };
+    history.RestoreUIState = [this](TCustomDataFile &file, const QString &section) { RestoreUIState(file, section); };
+}
+
+// Undo and redo bring back the spread and the focus of the step; the views follow the album.
+void TMaster::stepHistory(void (TUndoManager::*step)(TFBDocument &))
+{
+    if (m_pageView)
+        m_pageView->SetFocusedElement(nullptr);
+    (TUndoManager::Instance().*step)(*m_document);
+    if (m_pagesPanel)
+        m_pagesPanel->Rebuild();
+    if (m_pageView)
+        m_pageView->RepaintView();
+    UpdatePageLabel();
+    UpdatePropertyTabs();
 }
 
 void TMaster::CutCommand()
