@@ -16,6 +16,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
     viewport()->setMouseTracking(true);
     m_backBitmap = QImage(viewport()->size() + QSize(50, 50), QImage::Format_ARGB32);
     SetupTransformation();
+    InstallEditKeys(*this);
 }
 
 TFBMainView::~TFBMainView() = default;
@@ -32,10 +33,13 @@ void TFBMainView::SetViewIndex(int index)
 
 void TFBMainView::SetFocusedElement(TFBElement *element)
 {
-    if (element == m_focusedElement)
+    if (element == m_focusedElement) {
+        syncTracker();
         return;
+    }
     InvalidateElement(m_focusedElement);
     m_focusedElement = element;
+    syncTracker();
     InvalidateElement(m_focusedElement);
     emit OnSelectionChanged();
 }
@@ -244,15 +248,16 @@ void TFBMainView::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (event->button() == Qt::LeftButton)
-        SetFocusedElement(ElementAt(at.x(), at.y(), HitAll));
+        pressLeft(at);
 }
 
 void TFBMainView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    if (runGestureMove(at))
+        return;
     if (!m_viewPan) {
-        const bool panReady = CanScroll() && (event->modifiers() & Qt::ShiftModifier);
-        viewport()->setCursor(panReady ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        hoverCursor(at, event->modifiers());
         return;
     }
     const TViewPan &pan = *m_viewPan;
@@ -266,6 +271,8 @@ void TFBMainView::mouseMoveEvent(QMouseEvent *event)
 
 void TFBMainView::mouseReleaseEvent(QMouseEvent *)
 {
+    if (endGesture())
+        return;
     if (m_viewPan) {
         m_viewPan.reset();
         viewport()->setCursor(Qt::ArrowCursor);

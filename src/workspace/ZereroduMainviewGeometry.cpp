@@ -158,7 +158,8 @@ void TFBMainView::SetZoomAt(int x, int y, float factor)
 void TFBMainView::wheelEvent(QWheelEvent *event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {
-        event->ignore();
+        if (!WheelZoomPicture(event->position().toPoint(), event->angleDelta().y()))
+            event->ignore();
         return;
     }
     const int delta = event->angleDelta().y();
@@ -234,4 +235,5 @@ void TFBMainView::InvalidateElement(TFBElement *element)
         for (TFBPictureElement *member : frame->Link()->Elements)
             viewport()->update(elementRect(*member));
     }
+    invalidateTracker();
 }
