@@ -166,6 +166,7 @@ private:
     void invalidateTracker();
     void paintTracker(class TDrawContext &ctx);
     QRegion elementRegion(TFBElement &element);
+    QRegion pictureRegion(TFBPictureElement &frame);
     // Paints the region at once, as a gesture wants its element to follow the mouse.
     void repaintNow(const QRegion &region);
 

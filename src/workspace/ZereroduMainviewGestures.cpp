@@ -135,6 +135,28 @@ QRegion TFBMainView::elementRegion(TFBElement &element)
     return region;
 }
 
+// Panning and zooming change only what a frame shows inside its edges; its border and shadow stay.
+QRegion TFBMainView::pictureRegion(TFBPictureElement &frame)
+{
+    QRegion region;
+    const auto inside = [this](const TFBPictureElement &member) {
+        return onPage(member.Page, [&](TTransformation &t) {
+            TSavedTransformation saved(t);
+            t.Translate(member.CenterX, member.CenterY);
+            t.Rotate(member.Angle);
+            const TRect r = t.TransformedBounds(-member.Width / 2, -member.Height / 2, member.Width / 2, member.Height / 2);
+            return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).adjusted(-1, -1, 1, 1);
+        });
+    };
+    if (frame.Link()) {
+        for (const TFBPictureElement *member : frame.Link()->Elements)
+            region += inside(*member);
+    } else {
+        region += inside(frame);
+    }
+    return region;
+}
+
 void TFBMainView::repaintNow(const QRegion &region)
 {
     viewport()->repaint(region);
@@ -244,7 +266,7 @@ void TFBMainView::startPan(TFBPictureElement *frame, QPoint at)
         const TPointF p1 = m_transformation.InverseTransformPoint(float(to.x()), float(to.y()));
         frame->SetOffsetX(offsetFor(g.frameLeft, g.picLeft + (p1.X - p0.X), g.picWidth, g.frameWidth));
         frame->SetOffsetY(offsetFor(g.frameTop, g.picTop + (p1.Y - p0.Y), g.picHeight, g.frameHeight));
-        repaintNow(elementRegion(*frame));
+        repaintNow(pictureRegion(*frame));
         ElementModified(frame);
     };
     m_gesture->up = [this] { ElementModified(m_focusedElement); };
@@ -259,7 +281,7 @@ bool TFBMainView::WheelZoomPicture(QPoint at, int delta)
     History().RecordZoomPan(*frame, true);
     const float step = float(std::abs(delta)) / 4000;
     frame->SetZoom(frame->Zoom() + (delta <= 0 ? step : -step));
-    repaintNow(elementRegion(*frame));
+    repaintNow(pictureRegion(*frame));
     ElementModified(frame);
     return true;
 }
