@@ -102,6 +102,14 @@ void editUndo(QPainter &p)
     p.drawPolygon(QPolygonF({QPointF(3, 12), QPointF(11, 5), QPointF(11, 19)}));
 }
 
+// The undo arrow turned to the right.
+void editRedo(QPainter &p)
+{
+    p.translate(32, 0);
+    p.scale(-1, 1);
+    editUndo(p);
+}
+
 void editDelete(QPainter &p)
 {
     stroke(p, kPaper);
@@ -165,7 +173,7 @@ void windowClose(QPainter &p)
 const std::pair<const char *, std::function<void(QPainter &)>> kIcons[] = {
     {"document-new", documentNew},   {"document-open", documentOpen},
     {"document-save", documentSave}, {"document-print", documentPrint},
-    {"edit-undo", editUndo},         {"edit-delete", editDelete},
+    {"edit-undo", editUndo},         {"edit-redo", editRedo},         {"edit-delete", editDelete},
     {"object-rotate-right", objectRotateRight}, {"insert-text", insertText},
     {"image-x-generic", imageGeneric}, {"window-close", windowClose},
 };

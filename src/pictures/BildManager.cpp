@@ -278,7 +278,7 @@ TBildManagerListItem *TBildmanager::findEqual(const TBildManagerListItem &entry)
     for (const auto &item : Items) {
         if (item->FileName == entry.FileName && item->Age == entry.Age && item->FileDate == entry.FileDate &&
             item->PicWidth == entry.PicWidth && item->PicHeight == entry.PicHeight &&
-            item->Data.size() == entry.Data.size())
+            item->Data == entry.Data)
             return item.get();
     }
     return nullptr;
@@ -622,10 +622,11 @@ int TBildmanager::AddFromDataFile(TCustomDataFile &file, const QString &section)
 int TBildmanager::FindOrAddFromDataFile(TCustomDataFile &file, const QString &section)
 {
     std::unique_ptr<TBildManagerListItem> item = readEntry(file, section, EntryForm::List);
-    if (!item->Data.isEmpty())
-        decodeItem(*item);
+    // A picture still in the store is shared as it is, without decoding the copy.
     if (const TBildManagerListItem *equal = findEqual(*item))
         return equal->RefIndex;
+    if (!item->Data.isEmpty())
+        decodeItem(*item);
     item->RefIndex = nextIdentifier();
     item->RefCount = 0;
     Items.push_back(std::move(item));

@@ -73,6 +73,9 @@ void TMainActions::createEditMenu()
     mnuBearbeiten = addMenu("mnuBearbeiten", QStringLiteral("&Bearbeiten"));
     mnuRueckgaengig = addMenuAction(mnuBearbeiten, "mnuRueckgaengig", QStringLiteral("Rückgängig"),
                                     QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuWiederholen = addMenuAction(mnuBearbeiten, "mnuWiederholen", QStringLiteral("Wiederholen"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    mnuWiederholen->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     mnuBearbeiten->addSeparator();
     mnuAusschneiden = addMenuAction(mnuBearbeiten, "mnuAusschneiden", QStringLiteral("&Ausschneiden"),
                                     QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -148,6 +151,8 @@ const TToolbarButton kButtons[] = {
     {&A::tbSpeichern, "tbSpeichern", "Speichern", "document-save", "Album speichern (Strg+S)"},
     {&A::tbDrucken, "tbDrucken", "Drucken", "document-print", "Album drucken (Strg+P)"},
     {&A::tbRueckgaengig, "tbRueckgaengig", "Rückgängig", "edit-undo", "Letzte Änderung rückgängig machen (Strg+Z)"},
+    {&A::tbWiederholen, "tbWiederholen", "Wiederholen", "edit-redo",
+     "Rückgängig gemachte Änderung wiederholen (Strg+Umschalt+Z)"},
     {&A::tbEntfernen, "tbEntfernen", "Entfernen", "edit-delete", "Markiertes Element oder Bild entfernen"},
     {&A::tbAusrichtung, "tbAusrichtung", "Ausrichtung", "object-rotate-right",
      "Seite zwischen Hoch- und Querformat wechseln"},

@@ -25,6 +25,7 @@ public:
 
     QAction *mnuNeu, *mnuOeffnen, *mnuSpeichern, *mnuSpeichernUnter, *mnuDrucken, *mnuDruckereinrichtung,
         *mnuBeenden;
+    QAction *mnuWiederholen, *tbWiederholen;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
     QAction *mnuVergroessern, *mnuVerkleinern, *mnuGanzeSeite;
     QAction *mnu800x600, *mnu1024x768;

@@ -14,6 +14,7 @@
 #include "workspace/Resources.h"
 #include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ViewLinks.h"
 #include "workspace/ZereroduMainview.h"
 
@@ -95,6 +96,9 @@ TMaster::TMaster(QWidget *parent)
 TMaster::~TMaster()
 {
     Multicaster() = TMulticaster();
+    TUndoManager::Instance().StoreUIState = {};
+    TUndoManager::Instance().RestoreUIState = {};
+    TUndoManager::Instance().HistoryChanged = {};
     if (const QString folder = m_toolArea->pictureTree()->selectedFolder(); !folder.isEmpty())
         Settings().WriteString(QString(), kBaseDir, folder);
     if (const QString folder = m_toolArea->clipartTree()->selectedFolder(); !folder.isEmpty())

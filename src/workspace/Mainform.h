@@ -20,6 +20,7 @@ class TPageBar;
 class TPageViewCommands;
 class TPagesPanelCommands;
 class TToolArea;
+class TUndoManager;
 
 // The program's one main window. It owns the album for the whole run ("New" and "Open" refill
 // the same document), hosts the views on it, carries the commands of the menus and the toolbar,
@@ -56,6 +57,7 @@ public:
     bool SaveAlbum();
     void SaveAlbumAs();
     void Undo();
+    void Redo();
     void CutCommand();
     void CopyCommand();
     void PasteCommand();
@@ -102,6 +104,8 @@ private:
     void showModifiedState();
     bool editorFocused() const;
     bool canUndo() const;
+    void connectHistory();
+    void stepHistory(void (TUndoManager::*step)(TFBDocument &));
     static bool isUserEvent(int type);
     void showError(const QString &text);
 

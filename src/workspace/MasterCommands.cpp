@@ -12,6 +12,7 @@
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
 #include "workspace/ToolArea.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ViewLinks.h"
 
 #include <QAction>
@@ -63,6 +64,9 @@ void TMaster::connectCommands()
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);
+    for (QAction *action : {a.mnuWiederholen, a.tbWiederholen})
+        on(action, &TMaster::Redo);
+    connectHistory();
     on(a.mnuAusschneiden, &TMaster::CutCommand);
     on(a.mnuKopieren, &TMaster::CopyCommand);
     on(a.mnuEinfuegen, &TMaster::PasteCommand);
@@ -121,16 +125,20 @@ bool TMaster::editorFocused() const
 
 bool TMaster::canUndo() const
 {
-    // The undo list is not kept yet: nothing can be undone.
-    return false;
+    return TUndoManager::Instance().CanUndo();
 }
 
-// Undo is offered only when there is something to undo, by the menu, its shortcut and the button.
+// Undo and redo are offered only when there is something to undo or redo, by the menu, the
+// shortcuts and the buttons; a focused text editor has its own.
 void TMaster::updateUndoActions()
 {
-    const bool possible = editorFocused() || canUndo();
-    m_actions->mnuRueckgaengig->setEnabled(possible);
-    m_actions->tbRueckgaengig->setEnabled(possible);
+    const bool editor = editorFocused();
+    const bool undo = editor || canUndo();
+    const bool redo = editor || TUndoManager::Instance().CanRedo();
+    m_actions->mnuRueckgaengig->setEnabled(undo);
+    m_actions->tbRueckgaengig->setEnabled(undo);
+    m_actions->mnuWiederholen->setEnabled(redo);
+    m_actions->tbWiederholen->setEnabled(redo);
 }
 
 void TMaster::updateEditActions()
@@ -211,6 +219,7 @@ void TMaster::NewAlbum()
 void TMaster::showNewDocument()
 {
     m_document->FileName.clear();
+    TUndoManager::Instance().Clear();
     spreadChange(nullptr, 0);
     RefreshLayoutList();
     if (m_pagesPanel)
@@ -255,6 +264,7 @@ void TMaster::OpenAlbum(const QString &path)
                 m_pagesPanel->SetDocument(&album);
         });
     }
+    TUndoManager::Instance().Clear();
     m_document->Modified = false;
     UpdateCaption();
     m_titleBar->setText(m_document->Dokumentname);
@@ -282,6 +292,7 @@ bool TMaster::SaveAlbum()
         return false;
     }
     m_document->FileName = path;
+    TUndoManager::Instance().Clear();
     m_document->Modified = false;
     UpdateCaption();
     return true;
@@ -302,8 +313,43 @@ void TMaster::Undo()
 {
     if (QTextEdit *editor = focusedEditor())
         editor->undo();
+    else if (canUndo())
+        stepHistory(&TUndoManager::Undo);
     else
         QApplication::beep();
+}
+
+void TMaster::Redo()
+{
+    if (QTextEdit *editor = focusedEditor())
+        editor->redo();
+    else if (TUndoManager::Instance().CanRedo())
+        stepHistory(&TUndoManager::Redo);
+    else
+        QApplication::beep();
+}
+
+void TMaster::connectHistory()
+{
+    TUndoManager &history = TUndoManager::Instance();
+    history.Clear();
+    history.StoreUIState = [this](TCustomDataFile &file, const QString &section) { StoreUIState(file, section); };
+    history.RestoreUIState = [this](TCustomDataFile &file, const QString &section) { RestoreUIState(file, section); };
+    history.HistoryChanged = [this] { updateUndoActions(); };
+}
+
+// Undo and redo bring back the spread and the focus of the step; the views follow the album.
+void TMaster::stepHistory(void (TUndoManager::*step)(TFBDocument &))
+{
+    if (m_pageView)
+        m_pageView->SetFocusedElement(nullptr);
+    (TUndoManager::Instance().*step)(*m_document);
+    if (m_pagesPanel)
+        m_pagesPanel->Rebuild();
+    if (m_pageView)
+        m_pageView->RepaintView();
+    UpdatePageLabel();
+    UpdatePropertyTabs();
 }
 
 void TMaster::CutCommand()

@@ -5,6 +5,7 @@
 static void initResources()
 {
     Q_INIT_RESOURCE(workspace);
+    Q_INIT_RESOURCE(cursors);
 }
 
 void InitWorkspaceResources()

@@ -4,6 +4,7 @@
 #include "localization/Localize.h"
 #include "draw/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainview.h"
 
 #include <QKeyEvent>
@@ -379,7 +380,7 @@ void TSFormSeiten::InsertSpread(bool after)
     const int c = m_contextSpread;
     if (!m_doc || !m_doc->CanInsertSpread(c, after))
         return;
-    // undo: a page-insert item for the new spread's index is recorded here.
+    TUndoManager::Instance().RecordPageInsert(after ? c + 1 : c);
     m_doc->InsertSpread(after ? c + 1 : c, c);
     m_doc->Modified = true;
     Rebuild();
@@ -393,7 +394,7 @@ void TSFormSeiten::DeleteSpread()
     const int c = m_contextSpread;
     if (!m_doc || !m_doc->CanDeleteSpread(c) || !ConfirmSpreadDeletion(this, *m_doc))
         return;
-    // undo: a page-delete item for the spread is recorded here.
+    TUndoManager::Instance().RecordPageDelete(*m_doc, c);
     m_doc->DeleteSpread(c);
     Rebuild();
     emit PageListChanged();

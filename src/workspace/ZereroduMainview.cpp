@@ -2,6 +2,7 @@
 
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainviewMenu.h"
 
 #include <QKeyEvent>
@@ -16,6 +17,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
     viewport()->setMouseTracking(true);
     resizeBackBitmap();
     SetupTransformation();
+    InstallEditKeys(*this);
 }
 
 TFBMainView::~TFBMainView() = default;
@@ -43,10 +45,13 @@ void TFBMainView::SetViewIndex(int index)
 
 void TFBMainView::SetFocusedElement(TFBElement *element)
 {
-    if (element == m_focusedElement)
+    if (element == m_focusedElement) {
+        syncTracker();
         return;
+    }
     InvalidateElement(m_focusedElement);
     m_focusedElement = element;
+    syncTracker();
     InvalidateElement(m_focusedElement);
     emit OnSelectionChanged();
 }
@@ -66,6 +71,7 @@ TFBPictureElement *TFBMainView::focusedPicture() const
 
 void TFBMainView::ToggleOrientation()
 {
+    TUndoManager::Instance().RecordOrientation(*m_doc, m_viewIndex);
     m_doc->Modified = true;
     m_doc->SetSpreadOrientation(m_viewIndex, m_doc->SpreadOrientation(m_viewIndex) ? 0 : 1);
     SetupTransformation();
@@ -97,7 +103,7 @@ void TFBMainView::InsertTextElement()
         text->Width = 0.6f * m_doc->PageWidth;
     }
     TFBElement *element = page->Elementlist.add(std::move(text));
-    // undo: an element-insert item for the new text is recorded here.
+    TUndoManager::Instance().RecordElementInsert(*element);
     InvalidateElement(element);
     ElementModified(element);
     SetFocusedElement(element);
@@ -109,7 +115,8 @@ void TFBMainView::RemovePicture()
     TFBPictureElement *frame = focusedPicture();
     if (!frame)
         return;
-    // undo: when the frame holds a picture, a picture-delete item is recorded here.
+    if (frame->HasPicture())
+        TUndoManager::Instance().RecordPictureDelete(*frame);
     frame->ClearPicture();
     InvalidateElement(frame);
     ElementModified(frame);
@@ -123,7 +130,7 @@ void TFBMainView::DeleteElement()
     if (!dynamic_cast<TFBSizeableElement *>(element))
         return;
     InvalidateElement(element);
-    // undo: an element-delete item is recorded here, before the element goes.
+    TUndoManager::Instance().RecordElementDelete(*element);
     SetFocusedElement(nullptr);
     TFBPage *page = element->Page;
     page->Elementlist.remove(element);
@@ -163,7 +170,7 @@ void TFBMainView::RotateFocusedPicture(int direction)
     TFBPictureElement *frame = focusedPicture();
     if (!frame || !frame->HasPicture())
         return;
-    // undo: a rotate item for the frame is recorded here.
+    TUndoManager::Instance().RecordPictureRotate(*frame);
     frame->RotatePicture(direction);
     InvalidateElement(frame);
     ElementModified(frame);
@@ -173,7 +180,7 @@ void TFBMainView::InsertPages(bool after)
 {
     if (!m_doc->CanInsertSpread(m_viewIndex, after))
         return;
-    // undo: a page-insert item for the new spread's index is recorded here.
+    TUndoManager::Instance().RecordPageInsert(after ? m_viewIndex + 1 : m_viewIndex);
     m_doc->InsertSpread(after ? m_viewIndex + 1 : m_viewIndex, m_viewIndex);
     m_doc->Modified = true;
     if (after)
@@ -198,7 +205,7 @@ void TFBMainView::DeletePages()
 {
     if (!m_doc->CanDeleteSpread(m_viewIndex) || !ConfirmSpreadDeletion(this, *m_doc))
         return;
-    // undo: a page-delete item for the spread is recorded here.
+    TUndoManager::Instance().RecordPageDelete(*m_doc, m_viewIndex);
     SetFocusedElement(nullptr);
     m_doc->DeleteSpread(m_viewIndex);
     // Deleting the last spread leaves the view on the new last one rather than on nothing.
@@ -256,15 +263,16 @@ void TFBMainView::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (event->button() == Qt::LeftButton)
-        SetFocusedElement(ElementAt(at.x(), at.y(), HitAll));
+        pressLeft(at);
 }
 
 void TFBMainView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    if (runGestureMove(at))
+        return;
     if (!m_viewPan) {
-        const bool panReady = CanScroll() && (event->modifiers() & Qt::ShiftModifier);
-        viewport()->setCursor(panReady ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        hoverCursor(at, event->modifiers());
         return;
     }
     const TViewPan &pan = *m_viewPan;
@@ -278,6 +286,8 @@ void TFBMainView::mouseMoveEvent(QMouseEvent *event)
 
 void TFBMainView::mouseReleaseEvent(QMouseEvent *)
 {
+    if (endGesture())
+        return;
     if (m_viewPan) {
         m_viewPan.reset();
         viewport()->setCursor(Qt::ArrowCursor);

@@ -2,9 +2,11 @@
 
 #include "draw/Transformation.h"
 #include "workspace/PaintWindow.h"
+#include "workspace/Tracker.h"
 #include "workspace/ViewLinks.h"
 
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class TFBDocument;
@@ -20,6 +22,8 @@ struct TPointF;
 TFBPage *SpreadPageAt(const TFBDocument &doc, int spread, TPointF d);
 // Asks the user whether the spread on show may be deleted (a page or a double page).
 bool ConfirmSpreadDeletion(QWidget *parent, const TFBDocument &doc);
+// Sends the arrow keys and Delete of the view to its element editing.
+void InstallEditKeys(TFBMainView &view);
 // Passes the changes the page view and the pages panel make on to the multicaster.
 void ConnectViewsToMulticaster(TFBMainView &view, TSFormSeiten &panel);
 
@@ -90,6 +94,16 @@ public:
     // Shows the spread and announces it; nothing for the spread on show or one that does not exist.
     void ShowSpread(int index);
 
+    // The element editing of the mouse, the wheel and the keys.
+    const TTracker &Tracker() const { return m_tracker; }
+    // Moves a text or clip-art element by (dx, dy) mm as one undo step; screen-aligned moves it as
+    // seen on screen on a turned landscape page. In a book it may cross the spine.
+    void MoveElementBy(TFBElement *element, bool screenAligned, float dx, float dy);
+    // Zooms the photo under the client point by a wheel turn; false when no photo is there.
+    bool WheelZoomPicture(QPoint at, int delta);
+    // Arrow keys and Delete on the focused element; false for keys it leaves alone.
+    bool EditKey(int key);
+
 signals:
     void OnSelectionChanged();
     void OnZoomChanged();
@@ -143,4 +157,30 @@ private:
     std::unique_ptr<TMainViewMenu> m_menu;
     TFBElement *m_contextElement = nullptr;
     TFBPage *m_contextPage = nullptr;
+
+    // The mouse gesture in progress: installed at the press, run and removed at the release.
+    struct TGesture {
+        std::function<void(QPoint)> move;
+        std::function<void()> up;
+    };
+    void pressLeft(QPoint at);
+    void startMove(TFBElement *element, QPoint at);
+    void startTrackerDrag(TFBElement *element);
+    void startPan(TFBPictureElement *frame, QPoint at);
+    bool runGestureMove(QPoint at);
+    bool endGesture();
+    void hoverCursor(QPoint at, Qt::KeyboardModifiers modifiers);
+    void setViewCursor(const QCursor &cursor);
+    // The transformation with the element's page placed, for the tracker.
+    template <class F> auto onPage(const TFBPage *page, F f);
+    void syncTracker();
+    void invalidateTracker();
+    void paintTracker(class TDrawContext &ctx);
+    QRegion elementRegion(TFBElement &element);
+    QRegion pictureRegion(TFBPictureElement &frame);
+    // Paints the region at once, as a gesture wants its element to follow the mouse.
+    void repaintNow(const QRegion &region);
+
+    TTracker m_tracker;
+    std::unique_ptr<TGesture> m_gesture;
 };

@@ -173,7 +173,8 @@ void TFBMainView::SetZoomAt(int x, int y, float factor)
 void TFBMainView::wheelEvent(QWheelEvent *event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {
-        event->ignore();
+        if (!WheelZoomPicture(event->position().toPoint(), event->angleDelta().y()))
+            event->ignore();
         return;
     }
     // As everywhere on the desktop: turning the wheel away from the user zooms in.
@@ -251,4 +252,5 @@ void TFBMainView::InvalidateElement(TFBElement *element)
         for (TFBPictureElement *member : frame->Link()->Elements)
             viewport()->update(elementRect(*member));
     }
+    invalidateTracker();
 }

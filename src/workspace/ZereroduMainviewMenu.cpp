@@ -4,6 +4,7 @@
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
 #include "pictures/BildManager.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainview.h"
 
 namespace {
@@ -95,10 +96,14 @@ void TMainViewMenu::connectEntries()
     for (const auto &[entry, kind] : kFilterEntries) {
         QObject::connect(m_actions[entry], &QAction::triggered, view, [view, kind] {
             auto *frame = dynamic_cast<TFBPictureElement *>(view->FocusedElement());
-            // undo: a picture-filter item for the frame is recorded here and dropped on Cancel.
-            if (frame && frame->EditPicture(kind)) {
+            if (!frame)
+                return;
+            TUndoManager::Instance().RecordPictureFilter(*frame);
+            if (frame->EditPicture(kind)) {
                 view->InvalidateElement(frame);
                 view->ElementModified(frame);
+            } else {
+                TUndoManager::Instance().RemoveLast();
             }
         });
     }
@@ -125,7 +130,7 @@ void TMainViewMenu::changeColor()
     uint32_t colour = toAlbumColor(picture.isNull() ? QColor(Qt::white) : picture.pixelColor(0, 0));
     if (!ChooseColor(colour))
         return;
-    // undo: a colour item for the frame is recorded here.
+    TUndoManager::Instance().RecordColor(*frame);
     frame->SetSolidColor(colour);
     m_view.InvalidateElement(frame);
     m_view.ElementModified(frame);

@@ -106,6 +106,7 @@ void TFBMainView::paintMarks(TDrawContext &ctx)
         paintTextOutlines(ctx, *right);
     if (m_viewIndex == 0)
         paintCoverMarker(ctx);
+    paintTracker(ctx);
 }
 
 void TFBMainView::paintFocusOutline(TDrawContext &ctx, const TFBElement &element)

@@ -588,12 +588,15 @@ TEST_F(MainformTest, AFailedOpenLeavesTheWindowAsItWas)
 TEST_F(MainformTest, CommandsThatWouldDoNothingAreDisabled)
 {
     TMainActions &actions = *window->Actions();
+    for (QAction *action : {actions.mnuRueckgaengig, actions.tbRueckgaengig, actions.mnuWiederholen,
+                            actions.tbWiederholen})
+        EXPECT_FALSE(action->isEnabled()) << "nothing to undo or redo: " << action->objectName().toStdString();
     QTest::mouseClick(toolButton(actions.tbText), Qt::LeftButton);
     ASSERT_NE(document().Pages.first()->Elementlist.count(), 0);
     ASSERT_TRUE(actions.tbEntfernen->isEnabled());
+    EXPECT_TRUE(actions.tbRueckgaengig->isEnabled()) << "the inserted text can be taken back";
     for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren, actions.mnuEinfuegen, actions.mnuDrucken,
-                            actions.tbDrucken, actions.mnuDruckereinrichtung, actions.mnuRueckgaengig,
-                            actions.tbRueckgaengig})
+                            actions.tbDrucken, actions.mnuDruckereinrichtung, actions.tbWiederholen})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 
@@ -728,12 +731,13 @@ protected:
         QIcon::setThemeSearchPaths({m_dir.path()});
         QIcon::setThemeName(name);
     }
-    static QColor themeColour(int i) { return QColor::fromHsv(i * 36, 255, 255); }
+    static QColor themeColour(int i) { return QColor::fromHsv(i * 35, 255, 255); }
 
     static constexpr std::pair<QAction *TMainActions::*, const char *> kIcons[] = {
         {&TMainActions::tbNeu, "document-new"},          {&TMainActions::tbOeffnen, "document-open"},
         {&TMainActions::tbSpeichern, "document-save"},   {&TMainActions::tbDrucken, "document-print"},
-        {&TMainActions::tbRueckgaengig, "edit-undo"},    {&TMainActions::tbEntfernen, "edit-delete"},
+        {&TMainActions::tbRueckgaengig, "edit-undo"},    {&TMainActions::tbWiederholen, "edit-redo"},
+        {&TMainActions::tbEntfernen, "edit-delete"},
         {&TMainActions::tbAusrichtung, "object-rotate-right"}, {&TMainActions::tbText, "insert-text"},
         {&TMainActions::tbBilderschatten, "image-x-generic"}};
 
@@ -769,7 +773,7 @@ TEST_P(ToolbarIconTest, IconsComeAllFromTheThemeOrAllFromTheProgramAtOneSize)
 
 INSTANTIATE_TEST_SUITE_P(Themes, ToolbarIconTest,
                          ::testing::Values(IconThemeCase{"none", 0}, IconThemeCase{"partial", 4},
-                                           IconThemeCase{"full", 9}),
+                                           IconThemeCase{"full", 10}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MulticasterTest, EventsReachTheirSubscriberOncePerExistingPage)
