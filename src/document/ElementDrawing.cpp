@@ -146,7 +146,6 @@ TRTFDrawer &TFBTextElement::Drawer()
 
 void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
 {
-    TRTFDrawer &drawer = Drawer();
     TTransformation &t = ctx.Transformation();
     TRect bounds;
     {
@@ -181,7 +180,13 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
                            ShadowBitmapWidth, ShadowBitmapHeight, 0, 0, ShadowBitmap->width(),
                            ShadowBitmap->height());
     }
+    DrawTextOnly(ctx);
+}
 
+void TFBTextElement::DrawTextOnly(TDrawContext &ctx)
+{
+    TRTFDrawer &drawer = Drawer();
+    TTransformation &t = ctx.Transformation();
     ctx.Brush().Style = TBrushStyle::Clear;
     {
         TSavedTransformation saved(t);

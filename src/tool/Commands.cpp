@@ -9,6 +9,7 @@ int runLayoutCommand(const QStringList &arguments);
 int runFilterCommand(const QStringList &arguments);
 int runRedeyeCommand(const QStringList &arguments);
 int runRenderCommand(const QStringList &arguments);
+int runExportCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -26,6 +27,8 @@ const QList<ToolCommand> &toolCommands()
          runRedeyeCommand},
         {"render", "ALBUM.pmp (--spread N -o OUT.png | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
          runRenderCommand},
+        {"export", "ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets]   write a print-ready PDF (pages at trim size, or the printed sheets)",
+         runExportCommand},
     };
     return commands;
 }
