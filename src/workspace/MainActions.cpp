@@ -59,6 +59,7 @@ void TMainActions::createFileMenu()
     mnuDatei->addSeparator();
     mnuDrucken = addMenuAction(mnuDatei, "mnuDrucken", QStringLiteral("&Drucken..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuDruckereinrichtung = addMenuAction(mnuDatei, "mnuDruckereinrichtung", QStringLiteral("Drucker&einrichtung..."));
+    mnuAlsPdfExportieren = addMenuAction(mnuDatei, "mnuAlsPdfExportieren", QStringLiteral("Als &PDF exportieren..."));
     mnuDatei->addSeparator();
     mnuBeenden = addMenuAction(mnuDatei, "mnuBeenden", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
 }

@@ -25,6 +25,7 @@ public:
 
     QAction *mnuNeu, *mnuOeffnen, *mnuSpeichern, *mnuSpeichernUnter, *mnuDrucken, *mnuDruckereinrichtung,
         *mnuBeenden;
+    QAction *mnuAlsPdfExportieren;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
     QAction *mnu800x600, *mnu1024x768;
     QAction *mnuHandbuch, *mnuHaendler, *mnuUeber;

@@ -56,6 +56,7 @@ public:
     void SaveAlbumAs();
     void PrintAlbum();
     void PrinterSetup();
+    void ExportPdf();
     void Undo();
     void CutCommand();
     void CopyCommand();

@@ -4,8 +4,10 @@
 #include "document/ZereroduDocument.h"
 #include "localization/Infoausgabe.h"
 #include "localization/ZQRegistry.h"
+#include "printing/PdfExport.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/DateiNeuDlg.h"
+#include "workspace/DruckAbbrechen.h"
 #include "workspace/Mainform.h"
 #include "workspace/MainActions.h"
 #include "workspace/Multicaster.h"
@@ -16,7 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -59,6 +63,7 @@ void TMaster::connectCommands()
     for (QAction *action : {a.mnuDrucken, a.tbDrucken})
         on(action, &TMaster::PrintAlbum);
     on(a.mnuDruckereinrichtung, &TMaster::PrinterSetup);
+    on(a.mnuAlsPdfExportieren, &TMaster::ExportPdf);
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);
@@ -267,6 +272,31 @@ void TMaster::PrinterSetup()
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     dialog.exec();
+}
+
+// Writes the album as a print-ready PDF, its pages at trim size, beside the album by default.
+void TMaster::ExportPdf()
+{
+    RegisterString(QStringLiteral("Als PDF exportieren"));
+    RegisterString(QStringLiteral("PDF-Dokumente (*.pdf)"));
+    const QFileInfo album(m_document->FileName);
+    const QString name = album.fileName().isEmpty() ? TranslateString(QStringLiteral("Unbenannt")) : album.completeBaseName();
+    QFileDialog dialog(this, TranslateString(QStringLiteral("Als PDF exportieren")),
+                       QDir(album.fileName().isEmpty() ? QDir::homePath() : album.absolutePath()).filePath(name + QStringLiteral(".pdf")),
+                       TranslateString(QStringLiteral("PDF-Dokumente (*.pdf)")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    TPdfExportOptions options;
+    options.Title = name;
+    TDlgDruckAbbrechen status(this);
+    try {
+        ExportAlbumPdf(*m_document, dialog.selectedFiles().constFirst(), options, status);
+    } catch (const EError &error) {
+        if (!status.Cancelled())
+            showError(error.message());
+    }
 }
 
 void TMaster::Undo()
