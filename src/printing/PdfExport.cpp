@@ -2,6 +2,7 @@
 
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
+#include "draw/PrinterDrawContext.h"
 #include "localization/Localize.h"
 #include "platform/Error.h"
 #include "printing/PrintStatus.h"
@@ -43,11 +44,13 @@ int ExportAlbumPdf(TFBDocument &doc, const QString &path, const TPdfExportOption
             SetPaper(writer, SheetPaperSize(doc));
             // A file has no printer that places the fold off the middle.
             printer.Shift = 0;
-            pages = printer.Print(writer, TPrintRange::All(doc));
+            TPrinterDrawContext ctx(writer);
+            pages = printer.Print(writer, ctx, TPrintRange::All(doc));
         } else {
             SetPaper(writer, QPageSize(QSizeF(doc.PageWidth, doc.PageHeight), QPageSize::Millimeter, QString(),
                                        QPageSize::ExactMatch));
-            pages = printer.PrintPagesAtTrimSize(writer);
+            TPrinterDrawContext ctx(writer);
+            pages = printer.PrintPagesAtTrimSize(writer, ctx);
         }
         if (status.Cancelled())
             throw EError(tr("Der Export wurde abgebrochen."));

@@ -122,10 +122,9 @@ std::vector<std::pair<int, int>> TSheetPrinter::Sheets(const TPrintRange &range)
     return sheets;
 }
 
-int TSheetPrinter::Print(QPagedPaintDevice &device, const TPrintRange &range)
+int TSheetPrinter::Print(QPagedPaintDevice &device, TPrinterDrawContext &ctx, const TPrintRange &range)
 {
     const std::vector<std::pair<int, int>> sheets = Sheets(range);
-    TPrinterDrawContext ctx(device);
     int done = 0;
     for (const auto &sheet : sheets) {
         if (m_status.Cancelled())
@@ -143,10 +142,9 @@ int TSheetPrinter::Print(QPagedPaintDevice &device, const TPrintRange &range)
     return done;
 }
 
-int TSheetPrinter::PrintPagesAtTrimSize(QPagedPaintDevice &device)
+int TSheetPrinter::PrintPagesAtTrimSize(QPagedPaintDevice &device, TPrinterDrawContext &ctx)
 {
     const int count = m_doc.Pages.count();
-    TPrinterDrawContext ctx(device);
     int done = 0;
     for (int i = 0; i < count; ++i) {
         if (m_status.Cancelled())

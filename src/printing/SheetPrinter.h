@@ -8,6 +8,7 @@
 class QPagedPaintDevice;
 class TFBDocument;
 class TPrintStatus;
+class TPrinterDrawContext;
 
 // Which pages of an album a job prints and how often its body runs.
 struct TPrintRange {
@@ -47,16 +48,16 @@ public:
     // The sheets the range gives, in order, each a pair of page indexes (the second -1 on a
     // sheet of one page).
     std::vector<std::pair<int, int>> Sheets(const TPrintRange &range) const;
-    // Prints the sheets of the range on the device; returns how many were printed before the
-    // end or a cancel.
-    int Print(QPagedPaintDevice &device, const TPrintRange &range);
+    // Prints the sheets of the range through a draw context on the device; returns how many
+    // were printed before the end or a cancel. The job ends when the context goes.
+    int Print(QPagedPaintDevice &device, TPrinterDrawContext &ctx, const TPrintRange &range);
     // Every page of the album on a device page of its own size (the trim size).
-    int PrintPagesAtTrimSize(QPagedPaintDevice &device);
+    int PrintPagesAtTrimSize(QPagedPaintDevice &device, TPrinterDrawContext &ctx);
 
 private:
-    void beginSheet(QPagedPaintDevice &device, class TPrinterDrawContext &ctx, bool first, bool turnOnPage);
-    void printSheet(class TPrinterDrawContext &ctx, std::pair<int, int> sheet);
-    void printTwoPages(class TPrinterDrawContext &ctx, std::pair<int, int> sheet);
+    void beginSheet(QPagedPaintDevice &device, TPrinterDrawContext &ctx, bool first, bool turnOnPage);
+    void printSheet(TPrinterDrawContext &ctx, std::pair<int, int> sheet);
+    void printTwoPages(TPrinterDrawContext &ctx, std::pair<int, int> sheet);
 
     TFBDocument &m_doc;
     TPagePrintOptions m_options;

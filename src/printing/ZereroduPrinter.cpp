@@ -1,0 +1,196 @@
+#include "printing/ZereroduPrinter.h"
+
+#include "document/ZereroduDocument.h"
+#include "draw/PrinterDrawContext.h"
+#include "localization/Format.h"
+#include "localization/Localize.h"
+#include "localization/ZQRegistry.h"
+#include "platform/Error.h"
+#include "printing/PrintStatus.h"
+#include "printing/PrinterSupport.h"
+
+#include <QCoreApplication>
+#include <QPrinter>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryFile>
+#include <QPrinterInfo>
+
+namespace {
+
+constexpr int kA4Code = 9;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr float kDefaultShift = -1.2f;
+
+QString tr(const char *text)
+{
+    static const bool registered = [] {
+        for (const char *message :
+             {"Bitte stellen Sie folgende Eigenschaften für den ausgewählten Drucker ein:", "Papierformat", "Papierart",
+              "Randlosdruck", "kein Randlosdruck", "Drucken wird vorbereitet",
+              "Der Drucker bietet kein randloses Papier an und lässt Ränder frei.",
+              "Der Drucker konnte den Druckauftrag nicht annehmen.", "Der Drucker \"%s\" ist nicht erreichbar."})
+            RegisterString(QString::fromUtf8(message));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return Translate(QString::fromUtf8(text));
+}
+
+// Paper names such as "ID_DINA4" stand for a translated text.
+QString shown(const QString &value)
+{
+    return value.startsWith(QLatin1String("ID_")) ? Translate(value) : value;
+}
+
+bool hasColouredPage(const TFBDocument &doc)
+{
+    for (int i = 0; i < doc.Pages.count(); ++i) {
+        if (doc.Pages.at(i)->Seitenfarbe != kWhite)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString PrintJobTitle(const QString &applicationTitle)
+{
+    QString title = applicationTitle;
+    for (const QChar c : {u'+', u'/', u'\\', u'&'})
+        title.replace(c, QLatin1Char(' '));
+    title.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+    return title;
+}
+
+TZereroduPrinter::TZereroduPrinter(TFBDocument &doc) : m_doc(doc)
+{
+}
+
+QString TZereroduPrinter::SettingsKey() const
+{
+    const QStringList &names = PrintSettingNames();
+    if (m_doc.PrintSetting == 0 || m_doc.PrintSetting >= names.size())
+        return QString();
+    return QStringLiteral("Druckeinstellung\\") + names[m_doc.PrintSetting];
+}
+
+void TZereroduPrinter::PreparePrinter(bool remembered)
+{
+    TPrinterSupport &support = PrinterSupport();
+    if (m_doc.PrintPaperSize > 0)
+        support.SetPaperByCode(m_doc.PrintPaperSize);
+    else if (m_doc.PrintPaperWidth > 0 && m_doc.PrintPaperHeight > 0)
+        support.SetPaperSize(m_doc.PrintPaperWidth, m_doc.PrintPaperHeight);
+    else if (m_doc.DocType == 0)
+        support.SetPaperSize(m_doc.PageWidth, m_doc.PageHeight);
+    else if (m_doc.DocType == 1)
+        support.SetPaperSize(m_doc.PageHeight, 2 * m_doc.PageWidth);
+    else
+        support.SetPaperByCode(kA4Code);
+    support.SetColorPrinting();
+
+    // A coloured page needs the colour to the paper's edge.
+    if (!m_doc.PrintBorderless && hasColouredPage(m_doc)) {
+        m_doc.PrintBorderless = true;
+        if (m_doc.PrintSetting == 6)
+            m_doc.PrintSetting = 5;
+        else if (m_doc.PrintSetting == 9)
+            m_doc.PrintSetting = 10;
+    }
+
+    const QString key = SettingsKey();
+    if (remembered && !key.isEmpty()) {
+        const QString printer = Settings().ReadString(key, QStringLiteral("Drucker"), QString());
+        if (!printer.isEmpty() && support.SelectPrinter(printer)) {
+            const QByteArray block = Settings().ReadBinary(key, QStringLiteral("DeviceMode"));
+            // A block that does not fit leaves the driver defaults.
+            if (!block.isEmpty())
+                support.SetDeviceMode(block);
+            if (m_doc.PrintBorderless)
+                Shift = float(Settings().ReadFloat(key + QLatin1Char('\\') + printer,
+                                                   QStringLiteral("RandlosverschiebungY"), kDefaultShift));
+            support.SetCopies(1);
+        }
+    }
+    if (m_doc.PrintBorderless)
+        support.SetBorderless(true);
+}
+
+QString TZereroduPrinter::HintText() const
+{
+    QStringList lines = {tr("Bitte stellen Sie folgende Eigenschaften für den ausgewählten Drucker ein:"), QString(),
+                         QStringLiteral("- ") + tr("Papierformat") + QStringLiteral(": ") + shown(m_doc.PrintPaperName)};
+    if (!shown(m_doc.PrintPaperType).isEmpty())
+        lines << QStringLiteral("- ") + tr("Papierart") + QStringLiteral(": ") + shown(m_doc.PrintPaperType);
+    lines << QStringLiteral("- ") + (m_doc.PrintBorderless ? tr("Randlosdruck") : tr("kein Randlosdruck"));
+    if (m_doc.PrintBorderless && !PrinterSupport().HasBorderlessPaper())
+        lines << QString() << tr("Der Drucker bietet kein randloses Papier an und lässt Ränder frei.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TZereroduPrinter::SetCopies(int copies)
+{
+    TPrinterSupport &support = PrinterSupport();
+    if (support.GetMaxCopies() >= copies) {
+        support.SetCopies(copies);
+        Range.Repeats = 1;
+    } else {
+        support.SetCopies(1);
+        Range.Repeats = copies;
+    }
+}
+
+void TZereroduPrinter::RememberSettings() const
+{
+    const QString key = SettingsKey();
+    if (key.isEmpty())
+        return;
+    TPrinterSupport &support = PrinterSupport();
+    const QString printer = support.Printer().printerName();
+    Settings().WriteString(key, QStringLiteral("Drucker"), printer);
+    const QByteArray block = support.DeviceMode();
+    Settings().WriteBinaryData(key, QStringLiteral("DeviceMode"), block.constData(), int(block.size()));
+    if (m_doc.PrintBorderless)
+        Settings().WriteFloat(key + QLatin1Char('\\') + printer, QStringLiteral("RandlosverschiebungY"), Shift);
+}
+
+int TZereroduPrinter::PrintJob(TPrintStatus &status)
+{
+    QPrinter &printer = PrinterSupport().Printer();
+    if (!PrinterSupport().InstalledPrinters().contains(printer.printerName()))
+        throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), printer.printerName()));
+    if (m_doc.DocType == 2) {
+        if (!QPrinterInfo(printer).supportedDuplexModes().contains(QPrinter::DuplexLongSide))
+            throw EError(QStringLiteral("Beidseitiges Drucken ist noch nicht implementiert"));
+        printer.setDuplex(QPrinter::DuplexLongSide);
+    }
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    status.ShowStatus(tr("Drucken wird vorbereitet"));
+
+    // The printer's engine writes the job into a file of ours, which goes to CUPS only when the
+    // job was not cancelled.
+    QTemporaryFile job(QDir::temp().filePath(QStringLiteral("dazivevud-XXXXXX.job")));
+    if (!job.open())
+        throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+    job.close();
+    struct TFileOutput {
+        QPrinter &printer;
+        ~TFileOutput() { printer.setOutputFileName(QString()); }
+    } fileOutput{printer};
+    printer.setOutputFileName(job.fileName());
+    TSheetPrinter sheets(m_doc, TPagePrintOptions(), status);
+    sheets.Shift = Shift;
+    int printed = 0;
+    {
+        TPrinterDrawContext ctx(printer);
+        if (!ctx.Canvas().isActive())
+            throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+        printed = sheets.Print(printer, ctx, Range);
+    }
+    if (status.Cancelled())
+        return printed;
+    PrinterSupport().SubmitJob(job.fileName(), PrintJobTitle(QCoreApplication::applicationName()));
+    return printed;
+}
