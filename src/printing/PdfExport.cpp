@@ -12,15 +12,14 @@
 
 namespace {
 
-QString tr(const char *text)
+QString cancelledMessage()
 {
-    static const bool registered = [] {
-        for (const char *message : {"Der Export wurde abgebrochen.", "Es sind keine Elemente zum Drucken vorhanden."})
-            RegisterString(QString::fromUtf8(message));
-        return true;
+    static const QString key = [] {
+        const QString text = QStringLiteral("Der Export wurde abgebrochen.");
+        RegisterString(text);
+        return text;
     }();
-    Q_UNUSED(registered);
-    return Translate(QString::fromUtf8(text));
+    return Translate(key);
 }
 
 } // namespace
@@ -40,7 +39,7 @@ int ExportAlbumPdf(TFBDocument &doc, const QString &path, const TPdfExportOption
         TSheetPrinter printer(doc, pageOptions, status);
         if (options.Sheets) {
             if (LastPageWithContent(doc) == 0)
-                throw EError(tr("Es sind keine Elemente zum Drucken vorhanden."));
+                throw EError(NothingToPrintMessage());
             SetPaper(writer, SheetPaperSize(doc));
             // A file has no printer that places the fold off the middle.
             printer.Shift = 0;
@@ -53,7 +52,7 @@ int ExportAlbumPdf(TFBDocument &doc, const QString &path, const TPdfExportOption
             pages = printer.PrintPagesAtTrimSize(writer, ctx);
         }
         if (status.Cancelled())
-            throw EError(tr("Der Export wurde abgebrochen."));
+            throw EError(cancelledMessage());
     });
     return pages;
 }

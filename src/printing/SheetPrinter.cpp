@@ -17,7 +17,8 @@ constexpr int kPrintSettingTurned = 4;
 QString tr(const char *text)
 {
     static const bool registered = [] {
-        for (const char *message : {"Drucke Seite %d von %d", "Drucke Seite %d - %d"})
+        for (const char *message :
+             {"Drucke Seite %d von %d", "Drucke Seite %d - %d", "Es sind keine Elemente zum Drucken vorhanden."})
             RegisterString(QString::fromUtf8(message));
         return true;
     }();
@@ -39,6 +40,11 @@ int LastPageWithContent(const TFBDocument &doc)
             return i + 1;
     }
     return 0;
+}
+
+QString NothingToPrintMessage()
+{
+    return tr("Es sind keine Elemente zum Drucken vorhanden.");
 }
 
 TPrintRange TPrintRange::All(const TFBDocument &doc)

@@ -25,6 +25,8 @@ struct TPrintRange {
 
 // The one-based number of the last page that has content; 0 when the album has none.
 int LastPageWithContent(const TFBDocument &doc);
+// What the user is told when that is 0, translated.
+QString NothingToPrintMessage();
 
 // The paper an album is printed on: the paper it names, or one made for its kind (a page per
 // sheet, two pages side by side on a sheet, A4 otherwise).

@@ -5,9 +5,13 @@
 #include "localization/Infoausgabe.h"
 #include "localization/ZQRegistry.h"
 #include "printing/PdfExport.h"
+#include "printing/PrinterSupport.h"
+#include "printing/SheetPrinter.h"
+#include "printing/ZereroduPrinter.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/DateiNeuDlg.h"
 #include "workspace/DruckAbbrechen.h"
+#include "workspace/DruckDlg.h"
 #include "workspace/Mainform.h"
 #include "workspace/MainActions.h"
 #include "workspace/Multicaster.h"
@@ -263,14 +267,42 @@ void TMaster::SaveAlbumAs()
 
 void TMaster::PrintAlbum()
 {
-    QMessageBox::information(this, QApplication::applicationName(),
-                             TranslateString(QStringLiteral("Das Drucken ist in dieser Version noch nicht möglich.")));
+    RegisterString(QStringLiteral("Es ist kein Drucker eingerichtet."));
+    const int lastPage = LastPageWithContent(*m_document);
+    if (lastPage == 0) {
+        QMessageBox::information(this, QApplication::applicationName(), NothingToPrintMessage());
+        return;
+    }
+    TPrinterSupport &support = PrinterSupport();
+    if (support.InstalledPrinters().isEmpty()) {
+        showError(TranslateString(QStringLiteral("Es ist kein Drucker eingerichtet.")));
+        return;
+    }
+    support.Warn = [this](const QString &text) { QMessageBox::warning(this, QApplication::applicationName(), text); };
+    TZereroduPrinter printer(*m_document);
+    printer.PreparePrinter();
+    TZQDruckDlg dialog(this);
+    dialog.Setup(printer.HintText(), lastPage, printer.Shift, printer.SettingsKey(),
+                 m_document->PrintBorderless && m_document->DocType != 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printer.Range = dialog.AllPages() ? TPrintRange::All(*m_document)
+                                      : TPrintRange::Pages(*m_document, dialog.FromPage(), dialog.ToPage());
+    try {
+        printer.SetCopies(dialog.Copies());
+        printer.Shift = dialog.Shift();
+        printer.RememberSettings();
+        TDlgDruckAbbrechen status(this);
+        printer.PrintJob(status);
+    } catch (const EError &error) {
+        showError(error.message());
+    }
 }
 
+// The printer the next print job uses, with the printing system's own dialog.
 void TMaster::PrinterSetup()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&PrinterSupport().Printer(), this);
     dialog.exec();
 }
 

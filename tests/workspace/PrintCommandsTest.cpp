@@ -3,10 +3,17 @@
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 #include "workspace/DruckAbbrechen.h"
+#include "workspace/DruckDlg.h"
+#include "workspace/DruckpositionKnick.h"
 #include "workspace/MainActions.h"
 #include "workspace/Mainform.h"
 
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -71,6 +78,60 @@ TEST_F(PrintCommandsTest, StatusWindowDisablesTheMainWindowUntilItGoesAndItsButt
         EXPECT_TRUE(status.Cancelled());
     }
     EXPECT_TRUE(window->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FoldPositionTest, TheLabelSaysHowFarTheFoldMovesFromTheUsualPlace)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    TDruckpositionKnickDlg dialog;
+    const struct {
+        float shift;
+        const char *text;
+    } cases[] = {{-1.2f, "0,0 mm"}, {-1.0f, "0,2 mm nach links"}, {-1.5f, "0,3 mm nach rechts"}};
+    for (const auto &c : cases) {
+        dialog.SetShift(c.shift);
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblVerschiebung"))->text(), QString::fromUtf8(c.text));
+    }
+    dialog.SetShift(-1.2f);
+    dialog.findChild<QPushButton *>(QStringLiteral("BtnNachLinks"))->click();
+    EXPECT_NEAR(dialog.Shift(), -1.1f, 1e-5);
+    for (int i = 0; i < 3; ++i)
+        dialog.findChild<QPushButton *>(QStringLiteral("BtnNachRechts"))->click();
+    EXPECT_NEAR(dialog.Shift(), -1.4f, 1e-5);
+    EXPECT_EQ(dialog.DeviationText(), QStringLiteral("0,2 mm nach rechts"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(PrintDialogTest, TypingAPageChoosesTheRangeAndAnEmptyEndTakesTheOther)
+{
+    TZQDruckDlg dialog;
+    dialog.Setup(QString(), 5, -1.2f, QString(), false);
+    EXPECT_TRUE(dialog.AllPages());
+    EXPECT_FALSE(dialog.gbInfo->isVisibleTo(&dialog)) << "no hint, no hint group";
+    EXPECT_FALSE(dialog.frDruckposition->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.ToPage(), 5);
+    QTest::keyClicks(dialog.edBis, QStringLiteral("3"));
+    EXPECT_FALSE(dialog.AllPages());
+    dialog.edVon->clear();
+    emit dialog.edVon->editingFinished();
+    EXPECT_EQ(dialog.FromPage(), 53);
+}
+
+TEST_F(PrintCommandsTest, PrintingAnAlbumWithoutContentOnlySaysSo)
+{
+    answers.add([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Es sind keine Elemente zum Drucken vorhanden."));
+        box->accept();
+    });
+    window->Actions()->mnuDrucken->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
 }
 
 } // namespace
