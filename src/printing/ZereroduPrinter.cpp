@@ -37,12 +37,6 @@ QString tr(const char *text)
     return Translate(QString::fromUtf8(text));
 }
 
-// Paper names such as "ID_DINA4" stand for a translated text.
-QString shown(const QString &value)
-{
-    return value.startsWith(QLatin1String("ID_")) ? Translate(value) : value;
-}
-
 bool hasColouredPage(const TFBDocument &doc)
 {
     for (int i = 0; i < doc.Pages.count(); ++i) {
@@ -120,9 +114,9 @@ void TZereroduPrinter::PreparePrinter(bool remembered)
 QString TZereroduPrinter::HintText() const
 {
     QStringList lines = {tr("Bitte stellen Sie folgende Eigenschaften für den ausgewählten Drucker ein:"), QString(),
-                         QStringLiteral("- ") + tr("Papierformat") + QStringLiteral(": ") + shown(m_doc.PrintPaperName)};
-    if (!shown(m_doc.PrintPaperType).isEmpty())
-        lines << QStringLiteral("- ") + tr("Papierart") + QStringLiteral(": ") + shown(m_doc.PrintPaperType);
+                         QStringLiteral("- ") + tr("Papierformat") + QStringLiteral(": ") + m_doc.PaperNameText()};
+    if (!m_doc.PaperTypeText().isEmpty())
+        lines << QStringLiteral("- ") + tr("Papierart") + QStringLiteral(": ") + m_doc.PaperTypeText();
     lines << QStringLiteral("- ") + (m_doc.PrintBorderless ? tr("Randlosdruck") : tr("kein Randlosdruck"));
     if (m_doc.PrintBorderless && !PrinterSupport().HasBorderlessPaper())
         lines << QString() << tr("Der Drucker bietet kein randloses Papier an und lässt Ränder frei.");
