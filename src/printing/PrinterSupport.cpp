@@ -246,12 +246,12 @@ int TPrinterSupport::GetMaxCopies() const
     return std::max(1, upper);
 }
 
+// Photos go out in colour also where the queue does not say what the printer can (a raw queue
+// declares grey only, and Qt would turn every picture grey); a grey printer converts them itself.
 bool TPrinterSupport::SetColorPrinting()
 {
-    if (!QPrinterInfo(*m_printer).supportedColorModes().contains(QPrinter::Color))
-        return false;
     m_printer->setColorMode(QPrinter::Color);
-    return true;
+    return QPrinterInfo(*m_printer).supportedColorModes().contains(QPrinter::Color);
 }
 
 void TPrinterSupport::ResetToDefaults()

@@ -159,7 +159,7 @@ TEST_F(AlbumPrinterTest, SinglePagesFollowTheRangeAndSkipEmptyPages)
     }
 }
 
-TEST_F(AlbumPrinterTest, CopiesGoToThePrinterAndACancelledJobNeverArrives)
+TEST_F(AlbumPrinterTest, CopiesAndColourGoToThePrinterAndACancelledJobNeverArrives)
 {
     ASSERT_TRUE(PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw")));
     TZereroduPrinter printer(doc);
@@ -177,6 +177,10 @@ TEST_F(AlbumPrinterTest, CopiesGoToThePrinterAndACancelledJobNeverArrives)
     ASSERT_EQ(jobsOf(QStringLiteral("DZ_Raw"), before + 1).size(), before + 1);
     EXPECT_TRUE(optionsOf(jobs.last()).startsWith(QStringLiteral("copies=3")));
     EXPECT_EQ(pdfPageSizes(jobs.last()).size(), 3);
+    // The raw queue declares no colour; the photos still go out in colour.
+    const QString images = programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), jobs.last()});
+    EXPECT_TRUE(images.contains(QStringLiteral(" rgb "))) << qPrintable(images);
+    EXPECT_FALSE(images.contains(QStringLiteral(" gray "))) << qPrintable(images);
 }
 
 TEST_F(AlbumPrinterTest, RememberedSettingsComeBackForTheAlbumsKind)
