@@ -5,11 +5,13 @@
 #include "platform/Error.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QIODevice>
 #include <QLocale>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <cmath>
 #include <cups/cups.h>
@@ -86,7 +88,9 @@ QString tr(const char *text)
 {
     static const bool registered = [] {
         RegisterString(QStringLiteral("Standarddrucker"));
-        RegisterString(QStringLiteral("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"));
+        for (const char *message : {"Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s",
+                                    "Der Drucker konnte den Druckauftrag nicht annehmen.", "Der Drucker \"%s\" ist nicht erreichbar."})
+            RegisterString(QString::fromUtf8(message));
         return true;
     }();
     Q_UNUSED(registered);
@@ -296,7 +300,24 @@ QString TPrinterSupport::GetPortName() const
     return TCupsDest(m_printer->printerName()).option("device-uri");
 }
 
-void TPrinterSupport::SubmitJob(const QString &file, const QString &title) const
+void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print)
+{
+    if (!InstalledPrinters().contains(m_printer->printerName()))
+        throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), m_printer->printerName()));
+    QTemporaryFile job(QDir::temp().filePath(QStringLiteral("dazivevud-XXXXXX.job")));
+    if (!job.open())
+        throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+    job.close();
+    struct TFileOutput {
+        QPrinter &printer;
+        ~TFileOutput() { printer.setOutputFileName(QString()); }
+    } fileOutput{*m_printer};
+    m_printer->setOutputFileName(job.fileName());
+    if (print(*m_printer))
+        submitJob(job.fileName(), title);
+}
+
+void TPrinterSupport::submitJob(const QString &file, const QString &title) const
 {
     cups_option_t *options = nullptr;
     int count = 0;

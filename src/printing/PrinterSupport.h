@@ -71,9 +71,11 @@ public:
     QString GetDeviceName() const;
     QString GetPortName() const;
 
-    // Hands a document the current printer's engine wrote to a file to CUPS with the printer's
-    // settings (paper, copies, sides, colour) as job options; raises an EError when CUPS refuses it.
-    void SubmitJob(const QString &file, const QString &title) const;
+    // Runs a job on the current printer: print draws its pages on the printer. The printer's
+    // engine writes them into a file of ours, which goes to CUPS with the printer's settings
+    // (paper, copies, sides, colour) as job options unless print returns false (a cancel).
+    // Raises an EError when the printer is gone, cannot begin or CUPS refuses the job.
+    void RunJob(const QString &title, const std::function<bool(QPrinter &)> &print);
 
     QByteArray DeviceMode() const;
     // Applies a block DeviceMode wrote; false (and nothing changed) for one that is damaged, of
@@ -86,6 +88,7 @@ public:
 
 private:
     void applyPaper(const TPaperInfo &paper);
+    void submitJob(const QString &file, const QString &title) const;
     void warn(const QString &text) const;
 
     std::unique_ptr<QPrinter> m_printer;

@@ -2,7 +2,6 @@
 
 #include "document/ZereroduDocument.h"
 #include "draw/PrinterDrawContext.h"
-#include "localization/Format.h"
 #include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
 #include "platform/Error.h"
@@ -11,9 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPrinter>
-#include <QDir>
 #include <QPainter>
-#include <QTemporaryFile>
 #include <QPrinterInfo>
 
 namespace {
@@ -29,7 +26,7 @@ QString tr(const char *text)
              {"Bitte stellen Sie folgende Eigenschaften für den ausgewählten Drucker ein:", "Papierformat", "Papierart",
               "Randlosdruck", "kein Randlosdruck", "Drucken wird vorbereitet",
               "Der Drucker bietet kein randloses Papier an und lässt Ränder frei.",
-              "Der Drucker konnte den Druckauftrag nicht annehmen.", "Der Drucker \"%s\" ist nicht erreichbar."})
+              "Der Drucker konnte den Druckauftrag nicht annehmen."})
             RegisterString(QString::fromUtf8(message));
         return true;
     }();
@@ -151,9 +148,8 @@ void TZereroduPrinter::RememberSettings() const
 
 int TZereroduPrinter::PrintJob(TPrintStatus &status)
 {
-    QPrinter &printer = PrinterSupport().Printer();
-    if (!PrinterSupport().InstalledPrinters().contains(printer.printerName()))
-        throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), printer.printerName()));
+    TPrinterSupport &support = PrinterSupport();
+    QPrinter &printer = support.Printer();
     if (m_doc.DocType == 2) {
         if (!QPrinterInfo(printer).supportedDuplexModes().contains(QPrinter::DuplexLongSide))
             throw EError(QStringLiteral("Beidseitiges Drucken ist noch nicht implementiert"));
@@ -162,29 +158,15 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     status.ShowStatus(tr("Drucken wird vorbereitet"));
-
-    // The printer's engine writes the job into a file of ours, which goes to CUPS only when the
-    // job was not cancelled.
-    QTemporaryFile job(QDir::temp().filePath(QStringLiteral("dazivevud-XXXXXX.job")));
-    if (!job.open())
-        throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-    job.close();
-    struct TFileOutput {
-        QPrinter &printer;
-        ~TFileOutput() { printer.setOutputFileName(QString()); }
-    } fileOutput{printer};
-    printer.setOutputFileName(job.fileName());
     TSheetPrinter sheets(m_doc, TPagePrintOptions(), status);
     sheets.Shift = Shift;
     int printed = 0;
-    {
-        TPrinterDrawContext ctx(printer);
+    support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), [&](QPrinter &device) {
+        TPrinterDrawContext ctx(device);
         if (!ctx.Canvas().isActive())
             throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-        printed = sheets.Print(printer, ctx, Range);
-    }
-    if (status.Cancelled())
-        return printed;
-    PrinterSupport().SubmitJob(job.fileName(), PrintJobTitle(QCoreApplication::applicationName()));
+        printed = sheets.Print(device, ctx, Range);
+        return !status.Cancelled();
+    });
     return printed;
 }

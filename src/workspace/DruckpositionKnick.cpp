@@ -1,5 +1,9 @@
 #include "workspace/DruckpositionKnick.h"
 
+#include "printing/PrinterSupport.h"
+#include "workspace/Kalibrierung.h"
+
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +23,8 @@ constexpr float kStep = 0.1f;
 TDruckpositionKnickDlg::TDruckpositionKnickDlg(QWidget *parent)
     : QDialog(parent), TLocalizerForm(this), lblErklaerung(new QLabel(this)),
       lblStosskante(new QLabel(QStringLiteral("Stoßkante verschieben"), this)), lblVerschiebung(new QLabel(this)),
-      BtnNachLinks(new QPushButton(QStringLiteral("<<"), this)), BtnNachRechts(new QPushButton(QStringLiteral(">>"), this))
+      BtnNachLinks(new QPushButton(QStringLiteral("<<"), this)), BtnNachRechts(new QPushButton(QStringLiteral(">>"), this)),
+      BtnJustage(new QPushButton(QStringLiteral("Automatische Druckerjustage"), this))
 {
     setWindowTitle(QStringLiteral("Bilder-Stoßkante"));
     lblErklaerung->setObjectName(QStringLiteral("lblErklaerung"));
@@ -36,6 +41,8 @@ TDruckpositionKnickDlg::TDruckpositionKnickDlg(QWidget *parent)
     BtnNachRechts->setObjectName(QStringLiteral("BtnNachRechts"));
     connect(BtnNachLinks, &QPushButton::clicked, this, [this] { moveBy(kStep); });
     connect(BtnNachRechts, &QPushButton::clicked, this, [this] { moveBy(-kStep); });
+    BtnJustage->setObjectName(QStringLiteral("BtnJustage"));
+    connect(BtnJustage, &QPushButton::clicked, this, &TDruckpositionKnickDlg::calibrate);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
@@ -54,6 +61,7 @@ TDruckpositionKnickDlg::TDruckpositionKnickDlg(QWidget *parent)
     layout->addSpacing(12);
     layout->addWidget(lblStosskante);
     layout->addLayout(row);
+    layout->addWidget(BtnJustage, 0, Qt::AlignLeft);
     layout->addWidget(buttons);
     setMinimumWidth(380);
     InitLocalizerForm();
@@ -79,6 +87,20 @@ void TDruckpositionKnickDlg::SetShift(float shift)
 void TDruckpositionKnickDlg::moveBy(float millimetres)
 {
     SetShift(m_shift + millimetres);
+}
+
+// Measures the offset with the calibration sheets; the printer settings it changes are put back.
+void TDruckpositionKnickDlg::calibrate()
+{
+    QBuffer selection;
+    selection.open(QIODevice::WriteOnly);
+    PrinterSupport().SaveToStream(selection);
+    TKalibrierung calibration(this);
+    if (calibration.exec() == QDialog::Accepted)
+        SetShift(-calibration.Offset());
+    selection.close();
+    selection.open(QIODevice::ReadOnly);
+    PrinterSupport().LoadFromStream(selection);
 }
 
 QString TDruckpositionKnickDlg::DeviationText() const

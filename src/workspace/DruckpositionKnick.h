@@ -26,11 +26,13 @@ protected:
 
 private:
     void moveBy(float millimetres);
+    void calibrate();
 
     QLabel *lblErklaerung;
     QLabel *lblStosskante;
     QLabel *lblVerschiebung;
     QPushButton *BtnNachLinks;
     QPushButton *BtnNachRechts;
+    QPushButton *BtnJustage;
     float m_shift = -1.2f;
 };

@@ -5,6 +5,7 @@
 #include "workspace/DruckAbbrechen.h"
 #include "workspace/DruckDlg.h"
 #include "workspace/DruckpositionKnick.h"
+#include "workspace/Kalibrierung.h"
 #include "workspace/MainActions.h"
 #include "workspace/Mainform.h"
 
@@ -132,6 +133,30 @@ TEST_F(PrintCommandsTest, PrintingAnAlbumWithoutContentOnlySaysSo)
     window->Actions()->mnuDrucken->trigger();
     EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+}
+
+} // namespace
+
+namespace {
+
+TEST(CalibrationDialogTest, StartsAtTheFirstPanelAndFinishesOnlyWithTheNumberOfABar)
+{
+    TKalibrierung dialog;
+    dialog.show();
+    EXPECT_TRUE(dialog.panDisplay1->isVisible());
+    EXPECT_FALSE(dialog.panDisplay2->isVisible());
+    EXPECT_FALSE(dialog.panDisplay3->isVisible());
+    EXPECT_FALSE(dialog.BtnDruckenNormal->isEnabled());
+    const struct {
+        const char *text;
+        bool done;
+    } cases[] = {{"1", true}, {"50", true}, {"0", false}, {"51", false}, {"1,5", false}, {"", false}};
+    for (const auto &c : cases) {
+        dialog.edKalibrierung->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(dialog.BtnFertig->isEnabledTo(dialog.panDisplay3), c.done) << c.text;
+    }
+    dialog.edKalibrierung->setText(QStringLiteral("13"));
+    EXPECT_NEAR(dialog.Offset(), 1.2f, 1e-5);
 }
 
 } // namespace
