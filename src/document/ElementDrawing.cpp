@@ -146,6 +146,8 @@ TRTFDrawer &TFBTextElement::Drawer()
 
 void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
 {
+    // A changed text is laid out again first; that makes the shadow stale.
+    Drawer();
     TTransformation &t = ctx.Transformation();
     TRect bounds;
     {
