@@ -207,6 +207,28 @@ TEST_F(AlbumPrinterTest, RememberedSettingsComeBackForTheAlbumsKind)
     Settings().DeleteValue(key, QStringLiteral("Drucker"));
 }
 
+// A double-sided album goes out a page a side where the printer turns sheets over itself.
+TEST_F(AlbumPrinterTest, DoubleSidedAlbumsNeedAPrinterWithDuplex)
+{
+    doc.DocType = 2;
+    const QString job = print(QStringLiteral("DZ_Photo"));
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_TRUE(optionsOf(job).contains(QStringLiteral("sides=two-sided-long-edge"))) << qPrintable(optionsOf(job));
+    EXPECT_EQ(pdfPageSizes(job).size(), 5);
+
+    ASSERT_TRUE(PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw")));
+    TZereroduPrinter printer(doc);
+    printer.PreparePrinter(false);
+    printer.Range = TPrintRange::All(doc);
+    TSilentPrintStatus status;
+    try {
+        printer.PrintJob(status);
+        ADD_FAILURE() << "the raw queue has no duplex";
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Beidseitiges Drucken ist noch nicht implementiert"));
+    }
+}
+
 TEST_F(AlbumPrinterTest, APrinterThatIsGoneFailsTheJobAndLeavesTheAlbumAlone)
 {
     ASSERT_TRUE(PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw")));
