@@ -146,7 +146,8 @@ TRTFDrawer &TFBTextElement::Drawer()
 
 void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
 {
-    TRTFDrawer &drawer = Drawer();
+    // A changed text is laid out again first; that makes the shadow stale.
+    Drawer();
     TTransformation &t = ctx.Transformation();
     TRect bounds;
     {
@@ -181,7 +182,13 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
                            ShadowBitmapWidth, ShadowBitmapHeight, 0, 0, ShadowBitmap->width(),
                            ShadowBitmap->height());
     }
+    DrawTextOnly(ctx);
+}
 
+void TFBTextElement::DrawTextOnly(TDrawContext &ctx)
+{
+    TRTFDrawer &drawer = Drawer();
+    TTransformation &t = ctx.Transformation();
     ctx.Brush().Style = TBrushStyle::Clear;
     {
         TSavedTransformation saved(t);

@@ -231,6 +231,8 @@ public:
     bool IsNew = false;
 
     void Draw(TDrawContext &ctx, bool thumbnail) override;
+    // The text without its shadow, clipped to the box.
+    void DrawTextOnly(TDrawContext &ctx);
     // Renders the soft shadow mask of the text (150 dpi); Draw does so whenever it is stale.
     void RebuildShadow();
     // The text laid out for drawing; it reads RTF() again whenever that changed.

@@ -9,6 +9,8 @@ int runLayoutCommand(const QStringList &arguments);
 int runFilterCommand(const QStringList &arguments);
 int runRedeyeCommand(const QStringList &arguments);
 int runRenderCommand(const QStringList &arguments);
+int runExportCommand(const QStringList &arguments);
+int runPrintCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -26,6 +28,10 @@ const QList<ToolCommand> &toolCommands()
          runRedeyeCommand},
         {"render", "ALBUM.pmp (--spread N -o OUT.png | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
          runRenderCommand},
+        {"export", "ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets]   write a print-ready PDF (pages at trim size, or the printed sheets)",
+         runExportCommand},
+        {"print", "ALBUM.pmp [--printer NAME] [--pages A-B] [--copies N]   print the album (two pages of a book to a sheet)",
+         runPrintCommand},
     };
     return commands;
 }

@@ -61,11 +61,9 @@ void TMainActions::createFileMenu()
     mnuDatei->addSeparator();
     mnuDrucken = addMenuAction(mnuDatei, "mnuDrucken", QStringLiteral("&Drucken..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuDruckereinrichtung = addMenuAction(mnuDatei, "mnuDruckereinrichtung", QStringLiteral("Drucker&einrichtung..."));
+    mnuAlsPdfExportieren = addMenuAction(mnuDatei, "mnuAlsPdfExportieren", QStringLiteral("Als &PDF exportieren..."));
     mnuDatei->addSeparator();
     mnuBeenden = addMenuAction(mnuDatei, "mnuBeenden", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    // Printing is not built yet: its entries stay disabled rather than do nothing.
-    mnuDrucken->setEnabled(false);
-    mnuDruckereinrichtung->setEnabled(false);
 }
 
 void TMainActions::createEditMenu()
@@ -218,7 +216,6 @@ void TMainActions::createToolBar()
             ToolBar->addSeparator();
         addButton(button, themeIcons);
     }
-    tbDrucken->setEnabled(false);
     tbBilderschatten->setCheckable(true);
 
     // The close button keeps to the right edge, behind a stretching gap.

@@ -26,6 +26,7 @@ public:
     QAction *mnuNeu, *mnuOeffnen, *mnuSpeichern, *mnuSpeichernUnter, *mnuDrucken, *mnuDruckereinrichtung,
         *mnuBeenden;
     QAction *mnuWiederholen, *tbWiederholen;
+    QAction *mnuAlsPdfExportieren;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
     QAction *mnuVergroessern, *mnuVerkleinern, *mnuGanzeSeite;
     QAction *mnu800x600, *mnu1024x768;

@@ -56,6 +56,9 @@ public:
     // False when nothing was saved (the user cancelled the save dialog).
     bool SaveAlbum();
     void SaveAlbumAs();
+    void PrintAlbum();
+    void PrinterSetup();
+    void ExportPdf();
     void Undo();
     void Redo();
     void CutCommand();

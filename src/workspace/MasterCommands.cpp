@@ -5,8 +5,14 @@
 #include "document/ZereroduDocument.h"
 #include "localization/Infoausgabe.h"
 #include "localization/ZQRegistry.h"
+#include "printing/PdfExport.h"
+#include "printing/PrinterSupport.h"
+#include "printing/SheetPrinter.h"
+#include "printing/ZereroduPrinter.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/DateiNeuDlg.h"
+#include "workspace/DruckAbbrechen.h"
+#include "workspace/DruckDlg.h"
 #include "workspace/Mainform.h"
 #include "workspace/MainActions.h"
 #include "workspace/Multicaster.h"
@@ -20,9 +26,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -61,6 +70,10 @@ void TMaster::connectCommands()
     for (QAction *action : {a.mnuSpeichern, a.tbSpeichern})
         connect(action, &QAction::triggered, this, [this] { SaveAlbum(); });
     on(a.mnuSpeichernUnter, &TMaster::SaveAlbumAs);
+    for (QAction *action : {a.mnuDrucken, a.tbDrucken})
+        on(action, &TMaster::PrintAlbum);
+    on(a.mnuDruckereinrichtung, &TMaster::PrinterSetup);
+    on(a.mnuAlsPdfExportieren, &TMaster::ExportPdf);
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);
@@ -307,6 +320,72 @@ void TMaster::SaveAlbumAs()
     m_document->FileName = path;
     if (!SaveAlbum())
         m_document->FileName = previous;
+}
+
+void TMaster::PrintAlbum()
+{
+    RegisterString(QStringLiteral("Es ist kein Drucker eingerichtet."));
+    const int lastPage = LastPageWithContent(*m_document);
+    if (lastPage == 0) {
+        QMessageBox::information(this, QApplication::applicationName(), NothingToPrintMessage());
+        return;
+    }
+    TPrinterSupport &support = PrinterSupport();
+    if (support.InstalledPrinters().isEmpty()) {
+        showError(TranslateString(QStringLiteral("Es ist kein Drucker eingerichtet.")));
+        return;
+    }
+    support.Warn = [this](const QString &text) { QMessageBox::warning(this, QApplication::applicationName(), text); };
+    TZereroduPrinter printer(*m_document);
+    printer.PreparePrinter();
+    TZQDruckDlg dialog(this);
+    dialog.Setup(printer.HintText(), lastPage, printer.Shift, printer.SettingsKey(),
+                 m_document->PrintBorderless && m_document->DocType != 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printer.Range = dialog.AllPages() ? TPrintRange::All(*m_document)
+                                      : TPrintRange::Pages(*m_document, dialog.FromPage(), dialog.ToPage());
+    try {
+        printer.SetCopies(dialog.Copies());
+        printer.Shift = dialog.Shift();
+        printer.RememberSettings();
+        TDlgDruckAbbrechen status(this);
+        printer.PrintJob(status);
+    } catch (const EError &error) {
+        showError(error.message());
+    }
+}
+
+// The printer the next print job uses, with the printing system's own dialog.
+void TMaster::PrinterSetup()
+{
+    QPrintDialog dialog(&PrinterSupport().Printer(), this);
+    dialog.exec();
+}
+
+// Writes the album as a print-ready PDF, its pages at trim size, beside the album by default.
+void TMaster::ExportPdf()
+{
+    RegisterString(QStringLiteral("Als PDF exportieren"));
+    RegisterString(QStringLiteral("PDF-Dokumente (*.pdf)"));
+    const QFileInfo album(m_document->FileName);
+    const QString name = album.fileName().isEmpty() ? TranslateString(QStringLiteral("Unbenannt")) : album.completeBaseName();
+    QFileDialog dialog(this, TranslateString(QStringLiteral("Als PDF exportieren")), QString(),
+                       TranslateString(QStringLiteral("PDF-Dokumente (*.pdf)")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QString path = askAlbumPath(dialog, name + QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return;
+    TPdfExportOptions options;
+    options.Title = name;
+    TDlgDruckAbbrechen status(this);
+    try {
+        ExportAlbumPdf(*m_document, path, options, status);
+    } catch (const EError &error) {
+        if (!status.Cancelled())
+            showError(error.message());
+    }
 }
 
 void TMaster::Undo()

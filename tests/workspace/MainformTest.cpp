@@ -595,8 +595,7 @@ TEST_F(MainformTest, CommandsThatWouldDoNothingAreDisabled)
     ASSERT_NE(document().Pages.first()->Elementlist.count(), 0);
     ASSERT_TRUE(actions.tbEntfernen->isEnabled());
     EXPECT_TRUE(actions.tbRueckgaengig->isEnabled()) << "the inserted text can be taken back";
-    for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren, actions.mnuEinfuegen, actions.mnuDrucken,
-                            actions.tbDrucken, actions.mnuDruckereinrichtung, actions.tbWiederholen})
+    for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren, actions.mnuEinfuegen, actions.tbWiederholen})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 

@@ -1,0 +1,187 @@
+// Exporting a photo book to PDF and printing it, against drawing its pages to bitmaps with the
+// page drawer at the same resolution, in the same run. The book: A5 "Tradition" of 24 pages with
+// four 2400 x 1600 photos a page (each its own picture) and a shadowed text on every page.
+// Printing goes to the raw queue of a private CUPS scheduler (tests/printing/data/private-cups);
+// it is timed until the job is handed to CUPS.
+
+#include "document/AlbumFile.h"
+#include "document/ZereroduDocument.h"
+#include "document/ZereroduDocumentHelper.h"
+#include "document/ZereroduPageTemplate.h"
+#include "draw/BitmapDrawContext.h"
+#include "pictures/BildManager.h"
+#include "PhotoLikePictures.h"
+#include "printing/PdfExport.h"
+#include "printing/PrintStatus.h"
+#include "printing/PrinterSupport.h"
+#include "printing/SheetPrinter.h"
+#include "printing/ZereroduPrinter.h"
+#include "render/DocDrawer.h"
+#include "TimeRatios.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kTraditionA5 = 31;
+constexpr int kPages = 24;
+constexpr int kDpi = 300;
+constexpr float kMmPerInch = 25.4f;
+
+long statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// The album, loaded once with its pictures decoded.
+class BenchBook
+{
+public:
+    static BenchBook &instance()
+    {
+        static BenchBook book;
+        return book;
+    }
+    TFBDocument &document() { return m_document; }
+    QString album() const { return m_dir.filePath(QStringLiteral("book.pmp")); }
+    QString pdf() const { return m_dir.filePath(QStringLiteral("book.pdf")); }
+    int pictures = 0;
+
+private:
+    BenchBook()
+    {
+        TFBDocument made;
+        SetupDocument(made, kTraditionA5, kPages);
+        const TFBPageTemplate *four = FindLayout(QStringLiteral("Tradition4"));
+        QStringList files;
+        for (int i = 0; i < made.Pages.count(); ++i) {
+            TFBPage &page = *made.Pages.at(i);
+            if (four)
+                ApplyLayout(*four, page);
+            auto *text = static_cast<TFBTextElement *>(page.Elementlist.add(std::make_unique<TFBTextElement>(&page)));
+            text->CenterX = 74;
+            text->CenterY = 195;
+            text->Width = 110;
+            text->Height = 12;
+            text->SetRTF(QStringLiteral("{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0\\fs36 Sommer am Meer, Seite %1}").arg(i + 1));
+            text->SetHasShadow(true);
+            for (int k = 0; k < page.Piclist.count(); ++k) {
+                const QString path = m_dir.filePath(QStringLiteral("photo%1.jpg").arg(files.size()));
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(photoLikeJpeg(quint32(files.size() + 1), QSize(2400, 1600))) < 0)
+                    qFatal("cannot write %s", qPrintable(path));
+                file.close();
+                page.Picture(k)->SetPictureFile(path);
+                files << path;
+            }
+        }
+        pictures = int(files.size());
+        SaveAlbum(made, album());
+        made.Clear();
+        TBildmanager::Instance().Clear();
+        LoadAlbum(m_document, album());
+    }
+
+    QTemporaryDir m_dir;
+    TFBDocument m_document;
+};
+
+void DrawPages300(benchmark::State &state)
+{
+    TFBDocument &doc = BenchBook::instance().document();
+    const QSize size(qRound(doc.PageWidth / kMmPerInch * kDpi), qRound(doc.PageHeight / kMmPerInch * kDpi));
+    QImage bitmap(size, QImage::Format_ARGB32);
+    for (auto _ : state) {
+        for (int i = 0; i < doc.Pages.count(); ++i) {
+            bitmap.fill(Qt::white);
+            TBitmapDrawContext ctx(bitmap);
+            ctx.Transformation().Scale(kDpi / kMmPerInch);
+            DocumentDrawer().DrawPage(*doc.Pages.at(i), ctx, true, false);
+            benchmark::DoNotOptimize(bitmap.constBits());
+        }
+    }
+}
+BENCHMARK(DrawPages300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void ExportPdf300(benchmark::State &state)
+{
+    TSilentPrintStatus status;
+    for (auto _ : state)
+        ExportAlbumPdf(BenchBook::instance().document(), BenchBook::instance().pdf(), {kDpi, false, QString()}, status);
+}
+BENCHMARK(ExportPdf300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void PrintToQueue(benchmark::State &state)
+{
+    if (!PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw"))) {
+        state.SkipWithError("no private CUPS queue");
+        return;
+    }
+    TFBDocument &doc = BenchBook::instance().document();
+    doc.DocType = 0; // a page a sheet, as the export writes them
+    TZereroduPrinter printer(doc);
+    printer.PreparePrinter(false);
+    printer.Range = TPrintRange::All(doc);
+    TSilentPrintStatus status;
+    for (auto _ : state)
+        printer.PrintJob(status);
+    doc.DocType = 1;
+}
+BENCHMARK(PrintToQueue)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir cups(QStringLiteral("/tmp/dzcups-XXXXXX"));
+    const QByteArray script = QByteArray(DZ_PRIVATE_CUPS) + ' ';
+    const bool scheduler = std::system((script + "start " + cups.path().toLocal8Bit() + " >/dev/null").constData()) == 0;
+    if (scheduler)
+        qputenv("CUPS_SERVER", (cups.path() + QStringLiteral("/cups.sock")).toLocal8Bit());
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        BenchBook &book = BenchBook::instance();
+        // Memory of one export beyond the album with its decoded pictures.
+        const long loadedKb = statusKilobytes("VmRSS:");
+        TSilentPrintStatus status;
+        ExportAlbumPdf(book.document(), book.pdf(), {kDpi, false, QString()}, status);
+        const long peakKb = statusKilobytes("VmHWM:");
+        const double pageBitmapMb = double(qRound(148.5 / 25.4 * kDpi)) * qRound(210 / 25.4 * kDpi) * 4 / 1048576;
+        const double decodedMb = double(book.pictures) * 2400 * 1600 * 4 / 1048576;
+
+        InitializeRepeatedBenchmarks(argc, argv);
+        TTimeRatios ratios;
+        benchmark::RunSpecifiedBenchmarks(&ratios);
+        std::printf("\nRatios (same run):\n");
+        ratios.Print("PDF export / pages drawn at 300 dpi", "ExportPdf300", "DrawPages300", "at most 1.5");
+        ratios.Print("printing to the raw queue / PDF export", "PrintToQueue", "ExportPdf300", "at most 1.2");
+        std::printf("%-48s %6.2f  (%lld / %lld bytes; at most 1.5)\n", "PDF size / album size",
+                    double(QFileInfo(book.pdf()).size()) / QFileInfo(book.album()).size(),
+                    qint64(QFileInfo(book.pdf()).size()), qint64(QFileInfo(book.album()).size()));
+        std::printf("%-48s peak %.0f MB after load %.0f MB: %.0f MB more; decoded pictures (%d) %.0f MB + two "
+                    "page bitmaps %.0f MB = %.0f MB\n",
+                    "Memory of an export", peakKb / 1024.0, loadedKb / 1024.0, (peakKb - loadedKb) / 1024.0,
+                    book.pictures, decodedMb, 2 * pageBitmapMb, decodedMb + 2 * pageBitmapMb);
+        benchmark::Shutdown();
+    }
+    if (scheduler)
+        result = std::system((script + "stop " + cups.path().toLocal8Bit()).constData());
+    return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,159 @@
+#include "printing/PagePrinter.h"
+
+#include "document/ZereroduDocument.h"
+#include "draw/BitmapDrawContext.h"
+#include "draw/PrinterDrawContext.h"
+#include "printing/PrintStatus.h"
+#include "render/DocDrawer.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kBackgroundSize = 64;
+// What a frame's shadow and a text's shadow reach beyond the element's box.
+constexpr float kShadowReach = 2;
+
+QColor modelColor(uint32_t colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+void printBackground(const TFBPage &page, TPrinterDrawContext &ctx)
+{
+    if (page.Seitenfarbe == kWhite)
+        return;
+    QImage background(kBackgroundSize, kBackgroundSize, QImage::Format_RGB32);
+    background.fill(modelColor(page.Seitenfarbe));
+    const TRect r = ctx.Transformation().TransformedBounds(0, 0, page.Document->PageWidth, page.Document->PageHeight);
+    ctx.DrawBitmap(background, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+}
+
+// The element's box in page millimetres, widened by what it throws beyond it, and the turn under
+// which that box is measured (text and clip-art are measured in their own turned frame).
+struct TComposedBounds {
+    TRectF Box;
+    float Angle = 0;
+};
+
+TComposedBounds pictureBounds(const TFBPictureElement &frame)
+{
+    const TFBDocument &doc = *frame.Document();
+    const TPointF size = frame.Angle == 0 ? TPointF{frame.Width, frame.Height} : frame.RotatedSize();
+    float margin = doc.PicturesHaveShadows ? kShadowReach : 0;
+    if (frame.BorderWidth() > 0)
+        margin += frame.BorderWidth();
+    return {{frame.CenterX - size.X / 2 - margin, frame.CenterY - size.Y / 2 - margin,
+             frame.CenterX + size.X / 2 + margin, frame.CenterY + size.Y / 2 + margin},
+            0};
+}
+
+// A text's shadow lies beyond its box; the composed bitmap takes it in.
+TComposedBounds elementBounds(const TFBElement &element)
+{
+    const float margin = element.HasShadow() ? kShadowReach : 0;
+    return {{element.Left() - margin, element.Top() - margin, element.Right() + margin, element.Bottom() + margin},
+            element.Angle};
+}
+
+TRect deviceBounds(TTransformation &t, const TFBElement &element, const TComposedBounds &bounds)
+{
+    TSavedTransformation saved(t);
+    if (bounds.Angle != 0)
+        t.RotateAt(element.CenterX, element.CenterY, bounds.Angle);
+    return t.TransformedBounds(bounds.Box.Left, bounds.Box.Top, bounds.Box.Right, bounds.Box.Bottom);
+}
+
+// Draws what the element shows together with everything beneath it on the page into a bitmap at
+// no more than the options' dpi, and copies that onto the element's place on the device.
+template <typename DrawBeneathAndElement>
+void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPrinterDrawContext &ctx,
+                   const TPagePrintOptions &options, DrawBeneathAndElement drawContent)
+{
+    TTransformation &t = ctx.Transformation();
+    const TRect device = deviceBounds(t, element, bounds);
+    const int factor = ReductionFactor(ctx.Canvas().device()->logicalDpiY(), options.MaxDpi);
+    QImage bitmap;
+    {
+        TSavedTransformation saved(t);
+        t.Scale(1.0f / factor);
+        const TRect reduced = deviceBounds(t, element, bounds);
+        bitmap = QImage(reduced.Right - reduced.Left + 1, reduced.Bottom - reduced.Top + 1, QImage::Format_ARGB32);
+        if (bitmap.isNull())
+            return;
+        bitmap.fill(Qt::white);
+        TBitmapDrawContext composed(bitmap);
+        composed.Transformation().Translate(float(-reduced.Left), float(-reduced.Top));
+        composed.Transformation().MultiplyRight(t);
+        const TFBPage &page = *element.Page;
+        if (page.Seitenfarbe != kWhite) {
+            composed.SetPenStyle(TPenStyle::Clear);
+            composed.Brush().Color = page.Seitenfarbe;
+            composed.Rectangle(0, 0, page.Document->PageWidth, page.Document->PageHeight);
+        }
+        drawContent(composed);
+    }
+    ctx.DrawBitmap(bitmap, device.Left, device.Top, device.Right + 1, device.Bottom + 1);
+}
+
+void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+{
+    TFBPictureElement &frame = *page.Picture(index);
+    printComposed(frame, pictureBounds(frame), ctx, options, [&](TDrawContext &composed) {
+        for (int i = 0; i <= index; ++i)
+            DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
+    });
+}
+
+void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+{
+    printComposed(element, elementBounds(element), ctx, options, [&](TDrawContext &composed) {
+        for (int i = 0; i < page.Piclist.count(); ++i)
+            DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
+        for (TFBElement *calendar : page.Kalenderlist)
+            calendar->Draw(composed, false);
+        for (TFBElement *beneath : page.Elementlist) {
+            beneath->Draw(composed, false);
+            if (beneath == &element)
+                break;
+        }
+    });
+    auto *text = dynamic_cast<TFBTextElement *>(&element);
+    if (text && options.TextOverComposed)
+        text->DrawTextOnly(ctx);
+}
+
+} // namespace
+
+int ReductionFactor(int dpi, int maxDpi)
+{
+    return std::max(1, (dpi + maxDpi - 1) / maxDpi);
+}
+
+void PrintPage(TFBPage &page, TPrinterDrawContext &ctx, const TPagePrintOptions &options, TPrintStatus &status)
+{
+    printBackground(page, ctx);
+    for (int i = 0; i < page.Piclist.count(); ++i) {
+        if (status.Cancelled())
+            return;
+        if (page.Picture(i)->HasPicture())
+            printFrame(page, i, ctx, options);
+    }
+    for (TFBElement *calendar : page.Kalenderlist) {
+        if (status.Cancelled())
+            return;
+        calendar->Draw(ctx, false);
+    }
+    for (TFBElement *element : page.Elementlist) {
+        if (status.Cancelled())
+            return;
+        if (element->HasShadow())
+            printOverlay(page, *element, ctx, options);
+        else
+            element->Draw(ctx, false);
+    }
+}

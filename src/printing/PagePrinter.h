@@ -1,0 +1,25 @@
+#pragma once
+
+class TFBPage;
+class TPrinterDrawContext;
+class TPrintStatus;
+
+// How the pages of an album go to paper (or into a print-ready file).
+//
+// A page's background is a small bitmap stretched over the page. Every picture frame, and every
+// element that must be laid over what lies beneath it (text with a shadow, clip-art), is composed
+// first in a bitmap at no more than MaxDpi together with everything under it on the page, and
+// copied onto the device; other elements go straight to the device as vectors and text. The
+// context's transformation maps page millimetres to the device.
+struct TPagePrintOptions {
+    int MaxDpi = 365;
+    // For files that people read on screen: text with a shadow is drawn once more as text over its
+    // composed bitmap, so it stays sharp, selectable and searchable.
+    bool TextOverComposed = false;
+};
+
+// The smallest whole factor that brings dpi down to at most maxDpi: 600 → 2, 720 → 2, 1200 → 4.
+int ReductionFactor(int dpi, int maxDpi);
+
+// Prints the page; stops between elements when status says the job was cancelled.
+void PrintPage(TFBPage &page, TPrinterDrawContext &ctx, const TPagePrintOptions &options, TPrintStatus &status);

@@ -1,0 +1,434 @@
+#include "printing/PrinterSupport.h"
+
+#include "localization/Format.h"
+#include "localization/Localize.h"
+#include "platform/Error.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QIODevice>
+#include <QLocale>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <cmath>
+#include <cups/cups.h>
+
+namespace {
+
+const QByteArray kStreamHeader = QByteArrayLiteral("ZQDEVMODE0001");
+constexpr quint32 kDeviceModeMagic = 0x445A444D; // "DZDM"
+constexpr quint16 kDeviceModeVersion = 1;
+constexpr int kPaperTolerance = 20; // tenths of a millimetre
+constexpr int kA4Width = 2100, kA4Height = 2970;
+// More than any printer name or settings block needs; a stream claiming more is damaged.
+constexpr qint32 kLargestStreamPart = 1 << 20;
+
+int tenths(double millimetres)
+{
+    return int(std::nearbyint(millimetres * 10));
+}
+
+// A printer as libcups sees it, freed with the scope.
+class TCupsDest
+{
+public:
+    explicit TCupsDest(const QString &name)
+        : m_dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toLocal8Bit().constData(), nullptr))
+    {
+    }
+    ~TCupsDest() { cupsFreeDests(m_dest ? 1 : 0, m_dest); }
+    TCupsDest(const TCupsDest &) = delete;
+    TCupsDest &operator=(const TCupsDest &) = delete;
+
+    cups_dest_t *get() const { return m_dest; }
+    QString option(const char *name) const
+    {
+        return m_dest ? QString::fromLocal8Bit(cupsGetOption(name, m_dest->num_options, m_dest->options)) : QString();
+    }
+
+private:
+    cups_dest_t *m_dest;
+};
+
+void writeInt(QIODevice &stream, qint32 value)
+{
+    const qint32 little = qToLittleEndian(value);
+    stream.write(reinterpret_cast<const char *>(&little), sizeof little);
+}
+
+void writeString(QIODevice &stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    writeInt(stream, qint32(bytes.size()));
+    stream.write(bytes);
+}
+
+bool readInt(QIODevice &stream, qint32 &value)
+{
+    qint32 little = 0;
+    if (stream.read(reinterpret_cast<char *>(&little), sizeof little) != sizeof little)
+        return false;
+    value = qFromLittleEndian(little);
+    return true;
+}
+
+bool readBytes(QIODevice &stream, QByteArray &bytes)
+{
+    qint32 size = 0;
+    if (!readInt(stream, size) || size < 0 || size > kLargestStreamPart)
+        return false;
+    bytes = stream.read(size);
+    return bytes.size() == size;
+}
+
+QString tr(const char *text)
+{
+    static const bool registered = [] {
+        RegisterString(QStringLiteral("Standarddrucker"));
+        for (const char *message : {"Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s",
+                                    "Der Drucker konnte den Druckauftrag nicht annehmen.", "Der Drucker \"%s\" ist nicht erreichbar."})
+            RegisterString(QString::fromUtf8(message));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return Translate(QString::fromUtf8(text));
+}
+
+} // namespace
+
+bool TPaperInfo::Borderless() const
+{
+    return Key.endsWith(QLatin1String(".Borderless"), Qt::CaseInsensitive) ||
+           Key.endsWith(QLatin1String(".FB"), Qt::CaseInsensitive) ||
+           Key.contains(QLatin1String("_borderless"), Qt::CaseInsensitive);
+}
+
+TPrinterSupport::TPrinterSupport() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    m_printer->setFullPage(true);
+}
+
+TPrinterSupport::~TPrinterSupport() = default;
+
+TPrinterSupport &PrinterSupport()
+{
+    static TPrinterSupport instance;
+    return instance;
+}
+
+QPrinter &TPrinterSupport::Printer()
+{
+    return *m_printer;
+}
+
+QStringList TPrinterSupport::InstalledPrinters() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString TPrinterSupport::DefaultPrinter() const
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool TPrinterSupport::SelectPrinter(const QString &name)
+{
+    if (!InstalledPrinters().contains(name))
+        return false;
+    m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    m_printer->setFullPage(true);
+    ResetToDefaults();
+    return true;
+}
+
+void TPrinterSupport::LoadPaperList()
+{
+    m_papers.clear();
+    for (const QPageSize &size : QPrinterInfo(*m_printer).supportedPageSizes()) {
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        m_papers.push_back({size.name(), tenths(mm.width()), tenths(mm.height()), uint16_t(size.windowsId()), size.key()});
+    }
+}
+
+int TPrinterSupport::FindPaper(int width, int height) const
+{
+    for (size_t i = 0; i < m_papers.size(); ++i) {
+        if (std::abs(m_papers[i].Width - width) < kPaperTolerance && std::abs(m_papers[i].Height - height) < kPaperTolerance)
+            return int(i);
+    }
+    return -1;
+}
+
+void TPrinterSupport::applyPaper(const TPaperInfo &paper)
+{
+    for (const QPageSize &size : QPrinterInfo(*m_printer).supportedPageSizes()) {
+        if (size.key() == paper.Key) {
+            m_printer->setPageSize(size);
+            return;
+        }
+    }
+}
+
+bool TPrinterSupport::SetPaperSize(float width, float length)
+{
+    const int w = tenths(width), l = tenths(length);
+    LoadPaperList();
+    const int index = FindPaper(w, l);
+    if (index >= 0) {
+        applyPaper(m_papers[index]);
+        return true;
+    }
+    // CUPS takes custom media where the printer does; a queue that lists no papers takes anything.
+    if (QPrinterInfo(*m_printer).supportsCustomPageSizes() || m_papers.empty()) {
+        const QLocale locale;
+        const QString name = QStringLiteral("VX %1 x %2").arg(locale.toString(width, 'f', 2), locale.toString(length, 'f', 2));
+        m_printer->setPageSize(QPageSize(QSizeF(width, length), QPageSize::Millimeter, name, QPageSize::ExactMatch));
+        return true;
+    }
+    const int a4 = FindPaper(kA4Width, kA4Height);
+    if (a4 >= 0)
+        applyPaper(m_papers[a4]);
+    else
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
+    return true;
+}
+
+bool TPrinterSupport::SetPaperByCode(int code)
+{
+    LoadPaperList();
+    for (const TPaperInfo &paper : m_papers) {
+        if (paper.Code == code && !paper.Borderless()) {
+            applyPaper(paper);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TPrinterSupport::SetBorderless(bool borderless)
+{
+    LoadPaperList();
+    const QSizeF current = m_printer->pageLayout().pageSize().size(QPageSize::Millimeter);
+    for (const TPaperInfo &paper : m_papers) {
+        if (paper.Borderless() == borderless && std::abs(paper.Width - tenths(current.width())) < kPaperTolerance &&
+            std::abs(paper.Height - tenths(current.height())) < kPaperTolerance) {
+            applyPaper(paper);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TPrinterSupport::HasBorderlessPaper() const
+{
+    return TPaperInfo{QString(), 0, 0, 0, m_printer->pageLayout().pageSize().key()}.Borderless();
+}
+
+void TPrinterSupport::SetCopies(int count)
+{
+    if (m_printer->printerState() == QPrinter::Active)
+        throw EError(QStringLiteral("Kopien können nicht während eines Druckauftrags gesetzt werden"));
+    m_printer->setCopyCount(count);
+}
+
+int TPrinterSupport::GetMaxCopies() const
+{
+    const TCupsDest dest(m_printer->printerName());
+    if (!dest.get())
+        return 1;
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get());
+    int upper = 1;
+    if (info) {
+        ipp_attribute_t *copies = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info, CUPS_COPIES);
+        if (copies && ippGetValueTag(copies) == IPP_TAG_RANGE)
+            ippGetRange(copies, 0, &upper);
+        cupsFreeDestInfo(info);
+    }
+    return std::max(1, upper);
+}
+
+// Photos go out in colour also where the queue does not say what the printer can (a raw queue
+// declares grey only, and Qt would turn every picture grey); a grey printer converts them itself.
+bool TPrinterSupport::SetColorPrinting()
+{
+    m_printer->setColorMode(QPrinter::Color);
+    return QPrinterInfo(*m_printer).supportedColorModes().contains(QPrinter::Color);
+}
+
+void TPrinterSupport::ResetToDefaults()
+{
+    const QPageSize paper = m_printer->pageLayout().pageSize();
+    const QString name = m_printer->printerName();
+    m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    m_printer->setFullPage(true);
+    m_printer->setPageOrientation(QPageLayout::Portrait);
+    SetColorPrinting();
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    if (paper.isValid())
+        SetPaperSize(float(mm.width()), float(mm.height()));
+}
+
+TPrinterInfo TPrinterSupport::GetPrinterInfo() const
+{
+    const TCupsDest dest(m_printer->printerName());
+    if (!dest.get())
+        return {};
+    TPrinterInfo info;
+    info.ServerName = QString::fromLocal8Bit(cupsServer());
+    info.PrinterName = QString::fromLocal8Bit(dest.get()->name);
+    info.PortName = dest.option("device-uri");
+    info.DriverName = dest.option("printer-make-and-model");
+    info.Comment = dest.option("printer-info");
+    info.Location = dest.option("printer-location");
+    info.SepFile = dest.option("job-sheets");
+    info.Datatype = dest.option("document-format-default");
+    if (info.PrinterName == DefaultPrinter())
+        info.Attributes = tr("Standarddrucker");
+    return info;
+}
+
+QString TPrinterSupport::GetDeviceName() const
+{
+    return m_printer->printerName();
+}
+
+QString TPrinterSupport::GetPortName() const
+{
+    return TCupsDest(m_printer->printerName()).option("device-uri");
+}
+
+void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print)
+{
+    if (!InstalledPrinters().contains(m_printer->printerName()))
+        throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), m_printer->printerName()));
+    QTemporaryFile job(QDir::temp().filePath(QStringLiteral("dazivevud-XXXXXX.job")));
+    if (!job.open())
+        throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+    job.close();
+    struct TFileOutput {
+        QPrinter &printer;
+        ~TFileOutput() { printer.setOutputFileName(QString()); }
+    } fileOutput{*m_printer};
+    m_printer->setOutputFileName(job.fileName());
+    if (print(*m_printer))
+        submitJob(job.fileName(), title);
+}
+
+void TPrinterSupport::submitJob(const QString &file, const QString &title) const
+{
+    cups_option_t *options = nullptr;
+    int count = 0;
+    const QByteArray media = m_printer->pageLayout().pageSize().key().toLocal8Bit();
+    count = cupsAddOption("media", media.constData(), count, &options);
+    const QByteArray copies = QByteArray::number(m_printer->copyCount());
+    if (m_printer->copyCount() > 1)
+        count = cupsAddOption("copies", copies.constData(), count, &options);
+    const bool twoSided = m_printer->duplex() == QPrinter::DuplexLongSide;
+    count = cupsAddOption("sides", twoSided ? "two-sided-long-edge" : "one-sided", count, &options);
+    count = cupsAddOption("print-color-mode", m_printer->colorMode() == QPrinter::Color ? "color" : "monochrome",
+                          count, &options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_printer->printerName().toLocal8Bit().constData(),
+                                   file.toLocal8Bit().constData(), title.toLocal8Bit().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0)
+        throw EError(FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(),
+                                QString::fromLocal8Bit(cupsLastErrorString())));
+}
+
+QByteArray TPrinterSupport::DeviceMode() const
+{
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    const QPageSize paper = m_printer->pageLayout().pageSize();
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    out << kDeviceModeMagic << kDeviceModeVersion << m_printer->printerName() << paper.key() << mm.width()
+        << mm.height() << qint32(m_printer->pageLayout().orientation()) << qint32(m_printer->copyCount())
+        << qint32(m_printer->colorMode()) << qint32(m_printer->duplex()) << qint32(m_printer->resolution());
+    return block;
+}
+
+bool TPrinterSupport::SetDeviceMode(const QByteArray &block)
+{
+    QDataStream in(block);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    QString printer, key;
+    double width = 0, height = 0;
+    qint32 orientation = 0, copies = 0, colour = 0, duplex = 0, resolution = 0;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != kDeviceModeMagic || version != kDeviceModeVersion)
+        return false;
+    in >> printer >> key >> width >> height >> orientation >> copies >> colour >> duplex >> resolution;
+    const bool sane = in.status() == QDataStream::Ok && in.atEnd() && printer == m_printer->printerName() &&
+                      width > 0 && width < 10000 && height > 0 && height < 10000 && (orientation == 0 || orientation == 1) &&
+                      copies >= 1 && copies <= 9999 && (colour == 0 || colour == 1) && duplex >= 0 && duplex <= 3 &&
+                      resolution > 0 && resolution <= 9600;
+    if (!sane)
+        return false;
+    LoadPaperList();
+    const auto byKey = std::find_if(m_papers.begin(), m_papers.end(), [&](const TPaperInfo &p) { return p.Key == key; });
+    if (byKey != m_papers.end())
+        applyPaper(*byKey);
+    else
+        SetPaperSize(float(width), float(height));
+    m_printer->setPageOrientation(QPageLayout::Orientation(orientation));
+    m_printer->setCopyCount(copies);
+    m_printer->setColorMode(QPrinter::ColorMode(colour));
+    m_printer->setDuplex(QPrinter::DuplexMode(duplex));
+    m_printer->setResolution(resolution);
+    return true;
+}
+
+void TPrinterSupport::SaveToStream(QIODevice &stream) const
+{
+    stream.write(kStreamHeader);
+    writeString(stream, m_printer->printerName());
+    writeString(stream, GetDeviceName());
+    writeString(stream, GetPrinterInfo().DriverName);
+    writeString(stream, GetPortName());
+    const QByteArray block = DeviceMode();
+    writeInt(stream, qint32(block.size()));
+    stream.write(block);
+}
+
+bool TPrinterSupport::LoadFromStream(QIODevice &stream)
+{
+    if (stream.read(kStreamHeader.size()) != kStreamHeader) {
+        warn(QStringLiteral("Stream ist nicht richtig"));
+        return false;
+    }
+    QByteArray name, device, driver, port, block;
+    if (!readBytes(stream, name) || !readBytes(stream, device) || !readBytes(stream, driver) || !readBytes(stream, port) ||
+        !readBytes(stream, block)) {
+        warn(QStringLiteral("Stream ist nicht richtig"));
+        return false;
+    }
+    if (block.isEmpty())
+        return true;
+    const QString printer = QString::fromLocal8Bit(name);
+    if (!SelectPrinter(printer)) {
+        warn(FormatText(QStringLiteral("Der gespeicherte Drucker \"%s\" wurde nicht gefunden. Der Standarddrucker wird geladen"),
+                        printer));
+        if (!SelectPrinter(DefaultPrinter()))
+            ResetToDefaults();
+        return false;
+    }
+    if (!SetDeviceMode(block)) {
+        warn(FormatText(QStringLiteral("Die gespeicherte Druckereinstellung passt nicht zum Drucker: %s. Die "
+                                       "Standardeinstellungen werden geladen."),
+                        printer));
+        return false;
+    }
+    return true;
+}
+
+void TPrinterSupport::warn(const QString &text) const
+{
+    if (Warn)
+        Warn(text);
+}

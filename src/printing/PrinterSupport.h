@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QPrinter;
+
+// A paper the printer offers, in the printer's order: its name, its size in tenths of a
+// millimetre, the platform paper code (9 is A4, 11 A5; 0 where none fits) and the printer's own
+// key for it ("A4", "A4.Borderless").
+struct TPaperInfo {
+    QString Name;
+    int Width = 0;
+    int Height = 0;
+    uint16_t Code = 0;
+    QString Key;
+    // A zero-margin variant of a paper (CUPS ".Borderless" or ".FB" media).
+    bool Borderless() const;
+};
+
+// What the printing system says about a printer, in this order; Attributes names the default
+// printer ("Standarddrucker", translated).
+struct TPrinterInfo {
+    QString ServerName, PrinterName, ShareName, PortName, DriverName, Comment, Location, SepFile, PrintProcessor,
+        Datatype, Parameters, Attributes;
+};
+
+// The one place that talks to the printing system (CUPS, through Qt's printer support and libcups)
+// beyond drawing: the current printer and its settings, the papers it offers, copies, colour,
+// borderless papers, and saving and restoring the whole printer selection as a byte stream.
+//
+// The printer's "device mode" is a block of our own: a versioned serialization of the printer's
+// settings (paper, orientation, copies, colour, duplex). A block that is damaged or of another
+// version is refused, never trusted byte for byte. Messages meant for the user (a stored printer
+// that is gone, a block that does not fit) go to Warn; the window shows them in a message box.
+class TPrinterSupport
+{
+public:
+    TPrinterSupport();
+    ~TPrinterSupport();
+
+    // The current printer; print jobs run on it.
+    QPrinter &Printer();
+    QStringList InstalledPrinters() const;
+    QString DefaultPrinter() const;
+    // Selects the installed printer with its driver defaults; false when there is none of that name.
+    bool SelectPrinter(const QString &name);
+
+    void LoadPaperList();
+    const std::vector<TPaperInfo> &Papers() const { return m_papers; }
+    // The first paper whose width and height each differ by less than 2 mm; -1 if none.
+    int FindPaper(int width, int height) const;
+    // Millimetres. A paper the printer lists, otherwise a custom size, otherwise A4; always true.
+    bool SetPaperSize(float width, float length);
+    bool SetPaperByCode(int code);
+    // Switches between the current paper and its zero-margin variant; false when the printer
+    // has no such variant.
+    bool SetBorderless(bool borderless);
+    bool HasBorderlessPaper() const;
+    // Fails with an EError while a print job runs.
+    void SetCopies(int count);
+    int GetMaxCopies() const;
+    bool SetColorPrinting();
+    // Driver defaults, keeping the paper: portrait, colour, the paper size of before.
+    void ResetToDefaults();
+
+    TPrinterInfo GetPrinterInfo() const;
+    QString GetDeviceName() const;
+    QString GetPortName() const;
+
+    // Runs a job on the current printer: print draws its pages on the printer. The printer's
+    // engine writes them into a file of ours, which goes to CUPS with the printer's settings
+    // (paper, copies, sides, colour) as job options unless print returns false (a cancel).
+    // Raises an EError when the printer is gone, cannot begin or CUPS refuses the job.
+    void RunJob(const QString &title, const std::function<bool(QPrinter &)> &print);
+
+    QByteArray DeviceMode() const;
+    // Applies a block DeviceMode wrote; false (and nothing changed) for one that is damaged, of
+    // another version or made for another printer.
+    bool SetDeviceMode(const QByteArray &block);
+    void SaveToStream(QIODevice &stream) const;
+    bool LoadFromStream(QIODevice &stream);
+
+    std::function<void(const QString &)> Warn;
+
+private:
+    void applyPaper(const TPaperInfo &paper);
+    void submitJob(const QString &file, const QString &title) const;
+    void warn(const QString &text) const;
+
+    std::unique_ptr<QPrinter> m_printer;
+    std::vector<TPaperInfo> m_papers;
+};
+
+TPrinterSupport &PrinterSupport();
