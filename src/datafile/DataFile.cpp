@@ -691,6 +691,24 @@ void TCustomDataFile::BuildCache()
     }
 }
 
+bool TCustomDataFile::CutShort()
+{
+    qint64 end = FileHeaderSize;
+    TDataFileRecordHeader header;
+    if (m_indexed) {
+        if (!m_cache.isEmpty() && readHeaderAt(m_cache.constLast().Position, header))
+            end = m_cache.constLast().Position + RecordHeaderSize + header.Size;
+    } else {
+        bool complete = true;
+        const QList<TDataFileCacheItem> entries = ListEntries(&complete);
+        if (!complete)
+            return true;
+        if (!entries.isEmpty() && readHeaderAt(entries.constLast().Position, header))
+            end = entries.constLast().Position + RecordHeaderSize + header.Size;
+    }
+    return end != streamSize();
+}
+
 bool TCustomDataFile::HasSection(const QString &section)
 {
     TDataFileRecordHeader header;

@@ -171,6 +171,9 @@ public:
     // when the stream refuses them; call it before trusting a saved file.
     void Flush();
 
+    // Whether the stream ends inside a record: in a record header, or before a payload's last byte.
+    bool CutShort();
+
     // Whether any record of the section is there.
     bool HasSection(const QString &section);
     // How many records the container holds: the directory's size for an indexed file, otherwise

@@ -892,9 +892,10 @@ void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section)
     LoadFromDataFile(file, section, budget);
 }
 
-void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TItemBudget &budget)
+bool TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TItemBudget &budget)
 {
     ClearLists();
+    bool lost = false;
     Seitenausrichtung = uint8_t(file.ReadInteger(section, QStringLiteral("Seitenausrichtung"), 0));
     Seitenfarbe = uint32_t(file.ReadInteger(section, QStringLiteral("Seitenfarbe"), 0xFFFFFF));
     const auto loadList = [&](TFBElementList &list, const char *listName, const char *itemName) {
@@ -902,9 +903,12 @@ void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TI
         const int count = file.ReadInteger(listSection, kAnzahl, 0);
         for (int i = 0; i < count; ++i) {
             const QString itemSection = ItemSection(listSection, itemName, i);
-            if (!budget.Take(itemSection))
+            if (!budget.Take(itemSection)) {
+                lost = true;
                 break;
+            }
             const QString className = file.ReadString(itemSection, kClassname, kMissingClass);
+            lost = lost || className == kMissingClass;
             std::unique_ptr<TFBElement> element = CreateElement(className, this);
             // An element of a class that does not belong in this list would be taken for one
             // that does by everything that walks the list; such an item is skipped.
@@ -917,6 +921,7 @@ void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TI
     loadList(Piclist, "/Piclist", "/Pic");
     loadList(Kalenderlist, "/Kalenderlist", "/Kalender");
     loadList(Elementlist, "/Elementlist", "/Element");
+    return lost;
 }
 
 // --- TFBPictureLink ---------------------------------------------------------------------------
@@ -1031,6 +1036,7 @@ TFBDocument::~TFBDocument()
 
 void TFBDocument::Clear()
 {
+    LoadDamage = {};
     PictureLinks.clear();
     Pages.clear();
     ScreenMode = 0;
@@ -1165,6 +1171,8 @@ void TFBDocument::LoadFromDataFile(TCustomDataFile &file)
     ShowProgress(Tr(QStringLiteral("Dokument wird geladen")));
     LoadDocKeys(file);
     TItemBudget budget(file);
+    TDataFileRecordHeader countRecord;
+    const bool pageCountStored = file.FindEntry(kPages, kAnzahl, countRecord);
     const int pageCount = file.ReadInteger(kPages, kAnzahl, 1);
     for (int n = 0; n < pageCount; ++n) {
         const QString pageSection = ItemSection(kPages, "/Page", n);
@@ -1172,18 +1180,46 @@ void TFBDocument::LoadFromDataFile(TCustomDataFile &file)
             break;
         ShowProgressFmt(Tr(QStringLiteral("Seitenlayout %d wird geladen")), n + 1);
         TFBPage *page = Pages.add(std::make_unique<TFBPage>(this));
-        page->LoadFromDataFile(file, pageSection, budget);
+        const bool missing = pageCountStored && !file.HasSection(pageSection);
+        if (page->LoadFromDataFile(file, pageSection, budget) || missing)
+            LoadDamage.Pages.insert(n);
     }
     ShowProgress(QStringLiteral("Picturelinks werden geladen"));
     LoadPictureLinks(file, budget);
     ShowProgress(Tr(QStringLiteral("Bilder werden geladen")));
-    Pictures().LoadFromDataFile(file, kBildManager);
+    const TBildmanager::TListDamage pictures = Pictures().LoadFromDataFile(file, kBildManager);
     Feiertage.LoadFromDataFile(file, kFeiertage);
     Geburtstage.LoadFromDataFile(file, kGeburtstage);
     ShowProgress(QString());
+    NoteDamage(file, budget, pictures);
     UpgradeVersion();
     DocVersion = 4;
     Modified = false;
+}
+
+void TFBDocument::NoteDamage(TCustomDataFile &file, const TItemBudget &budget,
+                             const TBildmanager::TListDamage &pictures)
+{
+    LoadDamage.CutShort = file.CutShort();
+    LoadDamage.CountsBeyondFile = budget.Exhausted() || pictures.MissingEntries > 0 || !LoadDamage.Pages.empty();
+    LoadDamage.UndecodablePictures = int(pictures.Undecodable.size());
+    LoadDamage.Messages = pictures.Messages;
+    // Pages showing a picture that does not decode or is not there at all.
+    const auto lostPicture = [&](int ref) {
+        return ref != -1 && (pictures.Undecodable.contains(ref) || !Pictures().Find(ref));
+    };
+    for (int n = 0; n < Pages.count(); ++n) {
+        const TFBPage &page = *Pages.at(n);
+        for (const auto &frame : page.Piclist) {
+            if (lostPicture(static_cast<const TFBPictureElement &>(*frame).RefIndex()))
+                LoadDamage.Pages.insert(n);
+        }
+        for (const auto &element : page.Elementlist) {
+            const auto *clipart = dynamic_cast<const TFBClipartElement *>(element.get());
+            if (clipart && lostPicture(clipart->RefIndex()))
+                LoadDamage.Pages.insert(n);
+        }
+    }
 }
 
 void TFBDocument::UpgradeVersion()
