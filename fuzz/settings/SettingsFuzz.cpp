@@ -43,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             settings.ReadInteger(section, QStringLiteral("Left"), 0);
             settings.ReadFloat(section, QStringLiteral("Shift"), 0.5);
             settings.GetDataSize(section, QStringLiteral("DevMode"));
-            settings.ReadBinary(section, QStringLiteral("DevMode"));
+            try {
+                settings.ReadBinary(section, QStringLiteral("DevMode"));
+            } catch (const ERegistryError &) {
+                // A value that is not binary data is the clear error the store promises.
+            }
         }
     }
     TColorList colours;
