@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <QBuffer>
@@ -11,6 +13,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -105,53 +109,50 @@ qint64 bitmapBytes(QSize size)
     return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
 }
 
-int byteAt(const QByteArray &data, qsizetype at)
+struct TJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpeg(j_common_ptr info)
 {
-    return at < data.size() ? int(uchar(data[at])) : -1;
+    std::longjmp(reinterpret_cast<TJpegError *>(info->err)->jump, 1);
 }
 
-// Where the frame header (SOF) of a JPEG starts, walking the segments from the start of the file;
-// -1 if it cannot be found. marker gets its marker byte.
-qsizetype jpegFrameHeader(const QByteArray &data, int &marker)
+void keepJpegQuiet(j_common_ptr)
 {
-    qsizetype at = 2;
-    while (byteAt(data, at) == 0xFF) {
-        marker = byteAt(data, at + 1);
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return at;
-        const qsizetype length = byteAt(data, at + 2) * 256 + byteAt(data, at + 3);
-        if (length < 2)
-            return -1;
-        at += 2 + length;
-    }
-    return -1;
 }
 
-// libjpeg keeps every coefficient of a progressive JPEG until its last scan, at full size whatever
-// size it decodes to: 64 coefficients of two bytes per block of eight by eight samples of each
-// component. 0 for a baseline JPEG (or bytes whose frame header cannot be found).
-qint64 progressiveJpegBytes(const QByteArray &data)
+// libjpeg keeps every coefficient of a JPEG of several scans (progressive ones above all) until
+// its last scan, at full size whatever size it decodes to: 64 coefficients of two bytes per block
+// of eight by eight samples of each component. Read from the header by libjpeg itself, so that it
+// is the decoder's own view of the file; 0 for a JPEG of one scan or bytes it cannot read.
+qint64 multiScanJpegBytes(const QByteArray &data)
 {
-    int marker = 0;
-    const qsizetype frame = jpegFrameHeader(data, marker);
-    if (frame < 0 || (marker != 0xC2 && marker != 0xC6 && marker != 0xCA && marker != 0xCE))
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
         return 0;
-    const qint64 height = byteAt(data, frame + 5) * 256 + byteAt(data, frame + 6);
-    const qint64 width = byteAt(data, frame + 7) * 256 + byteAt(data, frame + 8);
-    const int components = std::max(0, byteAt(data, frame + 9));
-    const auto sampling = [&](int c) { return std::max(0, byteAt(data, frame + 11 + 3 * c)); };
-    int maxH = 1, maxV = 1;
-    for (int c = 0; c < components; ++c) {
-        maxH = std::max(maxH, sampling(c) >> 4);
-        maxV = std::max(maxV, sampling(c) & 15);
     }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&info, TRUE);
     qint64 bytes = 0;
-    for (int c = 0; c < components; ++c) {
-        const int h = std::max(1, sampling(c) >> 4), v = std::max(1, sampling(c) & 15);
-        const qint64 blocksAcross = (width * h + 8 * maxH - 1) / (8 * maxH);
-        const qint64 blocksDown = (height * v + 8 * maxV - 1) / (8 * maxV);
-        bytes += blocksAcross * blocksDown * 128;
+    if (jpeg_has_multiple_scans(&info)) {
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info &component = info.comp_info[c];
+            const qint64 across = (qint64(component.width_in_blocks) + component.h_samp_factor - 1) /
+                                  component.h_samp_factor * component.h_samp_factor;
+            const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) /
+                                component.v_samp_factor * component.v_samp_factor;
+            bytes += across * down * 128;
+        }
     }
+    jpeg_destroy_decompress(&info);
     return bytes;
 }
 
@@ -161,7 +162,7 @@ qint64 workingSetOf(const QByteArray &format, const QByteArray &data, QSize stor
     if (inBands)
         return bitmapBytes(decoded) + qint64(stored.width()) * 16;
     if (format == "jpeg")
-        return 2 * bitmapBytes(decoded) + progressiveJpegBytes(data);
+        return 2 * bitmapBytes(decoded) + multiScanJpegBytes(data);
     // The whole picture, and its conversion to 32 bits beside it.
     return 2 * bitmapBytes(stored) + bitmapBytes(decoded);
 }
