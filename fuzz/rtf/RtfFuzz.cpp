@@ -28,15 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const RTFParseException &) {
         return 0;
     }
-    // The box width comes from the input so that narrow and wide layouts are both reached.
-    const float width = size > 0 ? float(data[0] % 64) : 30.0f;
+    // The box, the scale and the angle come from the first bytes of the input, so that narrow and
+    // wide layouts, tiny and huge scales are all reached.
+    const auto byteAt = [&](size_t i) { return i < size ? data[i] : uint8_t(0); };
+    const float width = float(byteAt(0) % 64);
+    const float height = float(byteAt(1) % 64);
+    const float scale = 0.05f + float(byteAt(2)) / 16.0f;
+    const float angle = float(byteAt(3)) * 360.0f / 256.0f;
     QImage bitmap(64, 48, QImage::Format_ARGB32);
     bitmap.fill(Qt::white);
     TBitmapDrawContext ctx(bitmap);
     ctx.Transformation().Translate(32, 24);
-    ctx.Transformation().Rotate(20);
-    ctx.Transformation().Scale(1.5f);
-    drawer.Draw(ctx, 0, 0, width, 25, size % 4, size % 3);
+    ctx.Transformation().Rotate(angle);
+    ctx.Transformation().Scale(scale);
+    drawer.Draw(ctx, 0, 0, width, height, size % 4, size % 3);
     drawer.Layout(width + 7);
     return 0;
 }

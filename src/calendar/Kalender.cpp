@@ -3,6 +3,7 @@
 #include "calendar/KalenderBesondereTage.h"
 #include "localization/Localize.h"
 #include "draw/DrawContext.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -83,26 +84,28 @@ struct FieldReader {
     }
     void Float(const char *key, float &value)
     {
-        value = finiteOr(file.ReadFloat(section, QLatin1String(key), value), value);
+        value = StoredRange::Percent.Clamp(file.ReadFloat(section, QLatin1String(key), value), value);
     }
     void Bool(const char *key, bool &value) { value = file.ReadBool(section, QLatin1String(key), value); }
     void Byte(const char *key, uint8_t &value)
     {
         value = uint8_t(file.ReadInteger(section, QLatin1String(key), 0));
     }
-    void Font(const char *key, TFontData &font) { file.ReadFont(section, QLatin1String(key), font); }
+    void Font(const char *key, TFontData &font)
+    {
+        if (file.ReadFont(section, QLatin1String(key), font))
+            font.Size = quint16(StoredRange::FontPoints.Clamp(font.Size, font.Size));
+    }
     void Padding(const char *key, TPaddingData &padding)
     {
         const QString paddingSection = section + QLatin1String(key);
-        padding.Left = finiteOr(file.ReadFloat(paddingSection, QStringLiteral("Left"), 0), 0);
-        padding.Top = finiteOr(file.ReadFloat(paddingSection, QStringLiteral("Top"), 0), 0);
-        padding.Right = finiteOr(file.ReadFloat(paddingSection, QStringLiteral("Right"), 0), 0);
-        padding.Bottom = finiteOr(file.ReadFloat(paddingSection, QStringLiteral("Bottom"), 0), 0);
-    }
-
-    static float finiteOr(double value, float fallback)
-    {
-        return std::isfinite(float(value)) ? float(value) : fallback;
+        const auto read = [&](const char *side) {
+            return StoredRange::Percent.Clamp(file.ReadFloat(paddingSection, QLatin1String(side), 0), 0);
+        };
+        padding.Left = read("Left");
+        padding.Top = read("Top");
+        padding.Right = read("Right");
+        padding.Bottom = read("Bottom");
     }
 };
 

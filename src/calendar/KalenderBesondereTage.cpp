@@ -99,14 +99,18 @@ void TKalenderTageListe::SortByDate()
 
 void TKalenderTageListe::LoadFromDataFile(TCustomDataFile &file, const QString &section)
 {
-    // A count beyond the records the file could hold at all comes from a damaged file; it must not
-    // make the loop run for billions of entries.
-    const qint64 recordRoom =
-        (file.Stream()->size() - TCustomDataFile::FileHeaderSize) / TCustomDataFile::RecordHeaderSize;
-    const qint64 count = std::min<qint64>(file.ReadInteger(section, QStringLiteral("Anzahl"), 0), recordRoom);
+    // A count beyond what the file holds comes from a damaged file; it must not make the loop run
+    // for billions of entries.
+    TItemBudget budget(file);
+    const qint32 count = file.ReadInteger(section, QStringLiteral("Anzahl"), 0);
     const double today = DateToDayCount(QDate::currentDate());
-    for (qint64 i = 0; i < count; ++i) {
+    for (qint32 i = 0; i < count; ++i) {
         const QString itemSection = section + QStringLiteral("/Item") + QString::number(i);
+        if (!budget.Take(itemSection))
+            break;
+        // An item without any record would only be a nameless day of today.
+        if (!file.HasSection(itemSection))
+            continue;
         double datum = file.ReadDateTime(itemSection, QStringLiteral("Datum"), today);
         // A date no calendar can show (not a number, or thousands of years away) would upset the
         // sorting; it counts as missing.

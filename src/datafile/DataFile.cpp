@@ -1,6 +1,7 @@
 #include "datafile/DataFile.h"
 
 #include "platform/Windows1252.h"
+#include "localization/Localize.h"
 
 #include <algorithm>
 #include <array>
@@ -169,6 +170,19 @@ QString fileErrorText(const QString &format, const QString &fileName, const QFil
     return format.arg(fileName, file.errorString());
 }
 
+// The container's messages the user may see, registered before the first one is translated.
+QString Tr(const QString &text)
+{
+    static const bool registered = [] {
+        for (const char *message : {"Die Datei \"%1\" kann nicht gelesen werden: %2",
+                                    "Der Datenstrom kann nicht gelesen werden: %1"})
+            RegisterString(QString::fromUtf8(message));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return Translate(text);
+}
+
 } // namespace
 
 // --- TCustomDataFile --------------------------------------------------------------------------
@@ -241,6 +255,23 @@ void TCustomDataFile::decodeHeader(char *raw, TDataFileRecordHeader &header)
     header.Section = fieldText(sectionField(raw), SectionFieldSize);
     header.Ident = fieldText(identField(raw), IdentFieldSize);
     header.Size = getInt32(raw + kSizeOffset);
+}
+
+void TCustomDataFile::throwReadError() const
+{
+    const QString cause = m_stream->errorString();
+    throw EDataFileError(
+        EDataFileError::ReadFailed,
+        m_streamName.isEmpty()
+            ? Tr(QStringLiteral("Der Datenstrom kann nicht gelesen werden: %1")).arg(cause)
+            : Tr(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")).arg(m_streamName, cause));
+}
+
+// Reads bytes the stream's size says are there; anything less is the device failing.
+void TCustomDataFile::readExactly(char *buffer, qint64 size)
+{
+    if (m_stream->read(buffer, size) != size)
+        throwReadError();
 }
 
 // --- writing ------------------------------------------------------------------------------------
@@ -440,11 +471,12 @@ void TCustomDataFile::WriteFont(const QString &section, const QString &ident, co
 bool TCustomDataFile::readHeaderAt(qint64 position, TDataFileRecordHeader &header)
 {
     prepareRead();
+    if (position + RecordHeaderSize > streamSize())
+        return false;
     if (!m_stream->seek(position))
-        return false;
+        throwReadError();
     char raw[RecordHeaderSize];
-    if (m_stream->read(raw, RecordHeaderSize) != RecordHeaderSize)
-        return false;
+    readExactly(raw, RecordHeaderSize);
     decodeHeader(raw, header);
     return true;
 }
@@ -457,8 +489,9 @@ bool TCustomDataFile::scanFor(const QByteArray &section, const QByteArray &ident
     qint64 position = FileHeaderSize;
     char raw[RecordHeaderSize];
     while (position + RecordHeaderSize <= end) {
-        if (!m_stream->seek(position) || m_stream->read(raw, RecordHeaderSize) != RecordHeaderSize)
-            return false;
+        if (!m_stream->seek(position))
+            throwReadError();
+        readExactly(raw, RecordHeaderSize);
         decodeRawHeader(raw);
         if (fieldMatches(sectionField(raw), SectionFieldSize, section) &&
             (anyIdent || fieldMatches(identField(raw), IdentFieldSize, ident))) {
@@ -504,9 +537,9 @@ qint64 TCustomDataFile::readPayload(const TDataFileRecordHeader &header, char *b
     const qint64 wanted = std::min(payloadAvailable(header), std::max<qint64>(bufferSize, 0));
     if (wanted == 0)
         return 0;
-    const qint64 got = std::max<qint64>(m_stream->read(buffer, wanted), 0);
-    Decode(buffer, got);
-    return got;
+    readExactly(buffer, wanted);
+    Decode(buffer, wanted);
+    return wanted;
 }
 
 int TCustomDataFile::ReadBuffer(const QString &section, const QString &ident, void *buffer, qint64 bufferSize)
@@ -619,6 +652,7 @@ bool TCustomDataFile::ReadFont(const QString &section, const QString &ident, TFo
 
 void TCustomDataFile::BuildCache()
 {
+    m_indexed = true;
     m_cache.clear();
     m_byKey.clear();
     m_bySection.clear();
@@ -633,12 +667,9 @@ void TCustomDataFile::BuildCache()
         // block starts the next one.
         if (position < blockStart || position + RecordHeaderSize > blockStart + block.size()) {
             if (!m_stream->seek(position))
-                break;
+                throwReadError();
             block.resize(std::min(kCacheBlock, end - position));
-            const qint64 got = m_stream->read(block.data(), block.size());
-            if (got < RecordHeaderSize)
-                break;
-            block.resize(got);
+            readExactly(block.data(), block.size());
             blockStart = position;
         }
         char raw[RecordHeaderSize];
@@ -660,6 +691,49 @@ void TCustomDataFile::BuildCache()
     }
 }
 
+bool TCustomDataFile::CutShort()
+{
+    qint64 end = FileHeaderSize;
+    TDataFileRecordHeader header;
+    if (m_indexed) {
+        if (!m_cache.isEmpty() && readHeaderAt(m_cache.constLast().Position, header))
+            end = m_cache.constLast().Position + RecordHeaderSize + header.Size;
+    } else {
+        bool complete = true;
+        const QList<TDataFileCacheItem> entries = ListEntries(&complete);
+        if (!complete)
+            return true;
+        if (!entries.isEmpty() && readHeaderAt(entries.constLast().Position, header))
+            end = entries.constLast().Position + RecordHeaderSize + header.Size;
+    }
+    return end != streamSize();
+}
+
+bool TCustomDataFile::HasSection(const QString &section)
+{
+    TDataFileRecordHeader header;
+    return FindEntry(section, AnyIdent, header);
+}
+
+qsizetype TCustomDataFile::RecordCount()
+{
+    if (m_indexed)
+        return m_cache.size();
+    bool complete = true;
+    return ListEntries(&complete).size();
+}
+
+bool TItemBudget::Take(const QString &itemSection)
+{
+    qint64 &left = m_file.HasSection(itemSection) ? m_records : m_withoutRecords;
+    if (left <= 0) {
+        m_exhausted = true;
+        return false;
+    }
+    --left;
+    return true;
+}
+
 QList<TDataFileCacheItem> TCustomDataFile::ListEntries(bool *complete)
 {
     prepareRead();
@@ -673,8 +747,8 @@ QList<TDataFileCacheItem> TCustomDataFile::ListEntries(bool *complete)
         try {
             if (!readHeaderAt(position, header))
                 break;
-        } catch (const EDataFileError &) {
-            if (!complete)
+        } catch (const EDataFileError &error) {
+            if (!complete || error.kind() != EDataFileError::InvalidFormat)
                 throw;
             *complete = false;
             break;
@@ -719,43 +793,31 @@ QDateTime TCustomDataFile::fromDateTime(TDateTime value)
 
 // --- TDataFile ----------------------------------------------------------------------------------
 
-TDataFile::TDataFile(const QString &fileName) : TDataFile(fileName, std::make_unique<QFile>())
+TDataFile::TDataFile(const QString &fileName, Access access)
+    : TDataFile(fileName, std::make_unique<QFile>(), access)
 {
 }
 
-TDataFile::TDataFile(const QString &fileName, std::unique_ptr<QFile> file) : m_fileName(fileName)
+TDataFile::TDataFile(const QString &fileName, std::unique_ptr<QFile> file, Access access)
+    : m_fileName(fileName)
 {
-    open(std::move(file));
+    SetStreamName(fileName);
+    open(std::move(file), access);
 }
 
-void TDataFile::open(std::unique_ptr<QFile> file)
+void TDataFile::open(std::unique_ptr<QFile> file, Access access)
 {
     if (!file)
         file = std::make_unique<QFile>();
     file->setFileName(m_fileName);
-    // Unbuffered: a lookup is one seek and one header read, and we gather our own writes.
-    if (QFile::exists(m_fileName)) {
-        bool readOnly = !(QFile::permissions(m_fileName) & QFileDevice::WriteOwner);
-        bool opened = false;
-        if (!readOnly) {
-            opened = file->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-            // Someone else's file we may read but not write counts as read-only too.
-            if (!opened && file->error() == QFileDevice::PermissionsError) {
-                readOnly = true;
-                file->unsetError();
-            }
-        }
-        if (readOnly)
-            opened = file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        if (!opened)
-            throw EDataFileError(EDataFileError::OpenFailed,
-                                 fileErrorText(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2"),
-                                               m_fileName, *file));
+    if (access == ReadExisting || QFile::exists(m_fileName)) {
+        openExisting(*file, access);
         m_file = std::move(file);
-        Attach(m_file.get(), readOnly, true);
+        Attach(m_file.get(), !m_file->isWritable(), true);
         BuildCache();
         return;
     }
+    // Unbuffered: a lookup is one seek and one header read, and we gather our own writes.
     if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw EDataFileError(
             EDataFileError::OpenFailed,
@@ -763,6 +825,21 @@ void TDataFile::open(std::unique_ptr<QFile> file)
     m_file = std::move(file);
     Attach(m_file.get(), false, true);
     WriteFileHeader();
+}
+
+// Opens for writing only where that may succeed and is wanted; a file we may read but not write
+// (someone else's, on a read-only mount) opens read-only.
+void TDataFile::openExisting(QFile &file, Access access)
+{
+    const bool mayWrite =
+        access == OpenOrCreate && (QFile::permissions(m_fileName) & QFileDevice::WriteOwner);
+    if (mayWrite && file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return;
+    file.unsetError();
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EDataFileError(
+            EDataFileError::OpenFailed,
+            fileErrorText(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2"), m_fileName, file));
 }
 
 TDataFile::~TDataFile()

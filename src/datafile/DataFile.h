@@ -21,7 +21,9 @@
 // Typed reads take a default that stands in for a missing or short record. Names and string
 // payloads are Windows-1252 bytes on disk; a character the code page lacks is stored as "?".
 // Reading never trusts the sizes in the stream: a negative size is a format error, a size that
-// runs past the end reads what is there, and nothing allocates more than the stream holds.
+// runs past the end reads what is there, and nothing allocates more than the stream holds. A
+// device that fails while reading (a failing disk, a network folder that drops) is not the end of
+// the data: it raises the read error, naming the file and the cause.
 
 #include "platform/Error.h"
 
@@ -48,6 +50,7 @@ public:
         NameTooLong,   // a section over 127 or an identifier over 31 characters
         OpenFailed,    // the file could not be opened or created
         WriteFailed,   // the stream refused bytes
+        ReadFailed,    // the device failed while reading (not the end of the data)
     };
 
     EDataFileError(Kind kind, QString message) : EError(std::move(message)), m_kind(kind) {}
@@ -168,6 +171,15 @@ public:
     // when the stream refuses them; call it before trusting a saved file.
     void Flush();
 
+    // Whether the stream ends inside a record: in a record header, or before a payload's last byte.
+    bool CutShort();
+
+    // Whether any record of the section is there.
+    bool HasSection(const QString &section);
+    // How many records the container holds: the directory's size for an indexed file, otherwise
+    // counted by a scan that stops at a bad record.
+    qsizetype RecordCount();
+
     // Every record from offset 20 to the end, in file order, found by a scan of the stream (not
     // the cache). At a bad record: throws the format error, or, given complete, stops there and
     // sets *complete to false (true when the scan reached the end).
@@ -191,6 +203,8 @@ protected:
 
     // Reads the directory of the stream's records into Cache.
     void BuildCache();
+    // The name read errors give the stream (a file's path); empty for a stream in memory.
+    void SetStreamName(const QString &name) { m_streamName = name; }
     // Writes the 20-byte file header at the end of the (empty) stream.
     void WriteFileHeader();
 
@@ -200,6 +214,8 @@ private:
                  TDataFileRecordHeader &header);
     qint64 readPayload(const TDataFileRecordHeader &header, char *buffer, qint64 bufferSize);
     qint64 payloadAvailable(const TDataFileRecordHeader &header);
+    void readExactly(char *buffer, qint64 size);
+    [[noreturn]] void throwReadError() const;
     void writeRaw(const char *data, qint64 size);
     void flushGathered();
     void prepareRead();
@@ -208,10 +224,12 @@ private:
     void decodeRawHeader(char *raw);
     void decodeHeader(char *raw, TDataFileRecordHeader &header);
 
+    bool m_indexed = false;
     bool m_readOnly = false;
     QIODevice *m_stream = nullptr;
     QString m_key;
     QByteArray m_keyBytes;
+    QString m_streamName;
     QList<TDataFileCacheItem> m_cache;
     // Folded section bytes + '\0' + identifier bytes -> first cache index; section -> first index.
     QHash<QByteArray, qsizetype> m_byKey;
@@ -224,22 +242,50 @@ private:
     bool m_atEnd = false;
 };
 
-// A container in a file on disk. Opens an existing file (read-only when the file carries no owner
-// write permission, indexing its records at once) or creates a new one with the 20-byte header.
-// Owns and closes the file; destruction flushes, but only Flush() can report a failed write.
+// What the list counts of one load may make, whatever the counts claim. A list item with records
+// of its own costs one of the container's records, so a file cannot name more of those than it
+// holds; an item without any (which loads with its defaults) costs one of a fixed floor, so a small
+// file naming such items still loads them and a count of two billion stops after a few thousand.
+// Loading stops a list when its item may not be made, and Exhausted() then tells that the file
+// promised more than it holds.
+class TItemBudget
+{
+public:
+    static constexpr qint64 ItemsWithoutRecords = 4096;
+
+    explicit TItemBudget(TCustomDataFile &file) : m_file(file), m_records(file.RecordCount()) {}
+    // Whether the item of this section may be made; takes its cost when it may.
+    bool Take(const QString &itemSection);
+    bool Exhausted() const { return m_exhausted; }
+
+private:
+    TCustomDataFile &m_file;
+    qint64 m_records;
+    qint64 m_withoutRecords = ItemsWithoutRecords;
+    bool m_exhausted = false;
+};
+
+// A container in a file on disk. OpenOrCreate opens an existing file (read-only when the file
+// carries no owner write permission or refuses to open for writing, e.g. on a read-only mount) or
+// creates a new one with the 20-byte header; ReadExisting, for loading, only ever opens an existing
+// file for reading. Either way the records of an existing file are indexed at once. Owns and closes
+// the file; destruction flushes, but only Flush() can report a failed write.
 class TDataFile : public TCustomDataFile
 {
 public:
-    explicit TDataFile(const QString &fileName);
+    enum Access { OpenOrCreate, ReadExisting };
+
+    explicit TDataFile(const QString &fileName, Access access = OpenOrCreate);
     // The same with a file object of the caller's making (not yet open, name set or not), e.g. one
     // that counts its reads.
-    TDataFile(const QString &fileName, std::unique_ptr<QFile> file);
+    TDataFile(const QString &fileName, std::unique_ptr<QFile> file, Access access = OpenOrCreate);
     ~TDataFile() override;
 
     const QString &FileName() const { return m_fileName; }
 
 private:
-    void open(std::unique_ptr<QFile> file);
+    void open(std::unique_ptr<QFile> file, Access access);
+    void openExisting(QFile &file, Access access);
 
     QString m_fileName;
     std::unique_ptr<QFile> m_file;

@@ -5,6 +5,7 @@
 #include "calendar/Kalender.h"
 #include "pictures/BildManager.h"
 #include "draw/BitmapDrawContext.h"
+#include "platform/Numbers.h"
 #include "richtext/RTFParser.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 int RoundedPixels(float value)
 {
-    return int(std::nearbyint(value));
+    return RoundToInt(value);
 }
 
 // A frame that fills its page exactly casts no shadow: there is nothing beside it to fall on.

@@ -7,6 +7,7 @@
 #include "pictures/BildManager.h"
 #include "platform/Error.h"
 #include "draw/Transformation.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,31 +94,6 @@ bool HasEmbeddedPicture(TCustomDataFile &file, const QString &section)
 }
 
 } // namespace
-
-// Every list item an album names costs one from a budget of the records the container can hold.
-// An album the program wrote has at least one record per item, so only a file that claims more
-// items than it holds runs dry, and its load stays linear in the size of the file.
-class TItemBudget
-{
-public:
-    explicit TItemBudget(const TCustomDataFile &file)
-    {
-        const qint64 size = file.Stream() ? file.Stream()->size() : 0;
-        m_left = std::max<qint64>(0, (size - TCustomDataFile::FileHeaderSize) /
-                                         TCustomDataFile::RecordHeaderSize) +
-                 1;
-    }
-    bool take()
-    {
-        if (m_left <= 0)
-            return false;
-        --m_left;
-        return true;
-    }
-
-private:
-    qint64 m_left = 0;
-};
 
 // --- Layout types and the name tables ---------------------------------------------------------
 
@@ -215,11 +191,15 @@ void TFBElement::SaveGeometry(TCustomDataFile &file, const QString &section) con
 
 void TFBElement::LoadGeometry(TCustomDataFile &file, const QString &section)
 {
-    CenterX = float(file.ReadFloat(section, QStringLiteral("CenterX"), kDefaultElementSize));
-    CenterY = float(file.ReadFloat(section, QStringLiteral("CenterY"), kDefaultElementSize));
-    Width = float(file.ReadFloat(section, QStringLiteral("Width"), kDefaultElementSize));
-    Height = float(file.ReadFloat(section, QStringLiteral("Height"), kDefaultElementSize));
-    Angle = float(file.ReadFloat(section, QStringLiteral("Angle"), 0));
+    const auto read = [&](const char *ident, const TStoredRange &range) {
+        return range.Clamp(file.ReadFloat(section, QLatin1String(ident), kDefaultElementSize),
+                           kDefaultElementSize);
+    };
+    CenterX = read("CenterX", StoredRange::Position);
+    CenterY = read("CenterY", StoredRange::Position);
+    Width = read("Width", StoredRange::Length);
+    Height = read("Height", StoredRange::Length);
+    Angle = StoredAngle(file.ReadFloat(section, QStringLiteral("Angle"), 0), 0);
 }
 
 void TFBElement::SaveToDataFile(TCustomDataFile &file, const QString &section) const
@@ -328,7 +308,8 @@ void TFBPictureElement::LoadFromDataFile(TCustomDataFile &file, const QString &s
     m_offsetY = ClampedOffset(float(file.ReadFloat(section, QStringLiteral("OffsetY"), 0.5)));
     // The picture list stored with the album already counts this reference.
     m_refIndex = file.ReadInteger(section, QStringLiteral("RefIndex"), -1);
-    m_borderWidth = float(file.ReadFloat(section, QStringLiteral("BorderWidth"), 0));
+    m_borderWidth =
+        StoredRange::BorderWidth.Clamp(file.ReadFloat(section, QStringLiteral("BorderWidth"), 0), 0);
     m_borderColor = uint32_t(file.ReadInteger(section, QStringLiteral("BorderColor"), 0));
 }
 
@@ -347,7 +328,8 @@ void TFBPictureElement::LoadForClipboard(TCustomDataFile &file, const QString &s
     SetZoom(float(file.ReadFloat(section, QStringLiteral("Zoom"), 1)));
     SetOffsetX(float(file.ReadFloat(section, QStringLiteral("OffsetX"), 0.5)));
     SetOffsetY(float(file.ReadFloat(section, QStringLiteral("OffsetY"), 0.5)));
-    SetBorderWidth(float(file.ReadFloat(section, QStringLiteral("BorderWidth"), 0)));
+    SetBorderWidth(
+        StoredRange::BorderWidth.Clamp(file.ReadFloat(section, QStringLiteral("BorderWidth"), 0), 0));
     SetBorderColor(uint32_t(file.ReadInteger(section, QStringLiteral("BorderColor"), 0)));
     if (HasEmbeddedPicture(file, section))
         m_refIndex = Pictures().AddFromDataFile(file, section);
@@ -910,17 +892,23 @@ void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section)
     LoadFromDataFile(file, section, budget);
 }
 
-void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TItemBudget &budget)
+bool TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TItemBudget &budget)
 {
     ClearLists();
+    bool lost = false;
     Seitenausrichtung = uint8_t(file.ReadInteger(section, QStringLiteral("Seitenausrichtung"), 0));
     Seitenfarbe = uint32_t(file.ReadInteger(section, QStringLiteral("Seitenfarbe"), 0xFFFFFF));
     const auto loadList = [&](TFBElementList &list, const char *listName, const char *itemName) {
         const QString listSection = section + QLatin1String(listName);
         const int count = file.ReadInteger(listSection, kAnzahl, 0);
-        for (int i = 0; i < count && budget.take(); ++i) {
+        for (int i = 0; i < count; ++i) {
             const QString itemSection = ItemSection(listSection, itemName, i);
+            if (!budget.Take(itemSection)) {
+                lost = true;
+                break;
+            }
             const QString className = file.ReadString(itemSection, kClassname, kMissingClass);
+            lost = lost || className == kMissingClass;
             std::unique_ptr<TFBElement> element = CreateElement(className, this);
             // An element of a class that does not belong in this list would be taken for one
             // that does by everything that walks the list; such an item is skipped.
@@ -933,6 +921,7 @@ void TFBPage::LoadFromDataFile(TCustomDataFile &file, const QString &section, TI
     loadList(Piclist, "/Piclist", "/Pic");
     loadList(Kalenderlist, "/Kalenderlist", "/Kalender");
     loadList(Elementlist, "/Elementlist", "/Element");
+    return lost;
 }
 
 // --- TFBPictureLink ---------------------------------------------------------------------------
@@ -1013,8 +1002,10 @@ void TFBPictureLink::LoadFromDataFile(TCustomDataFile &file, const QString &sect
 {
     const QString listSection = section + QStringLiteral("/List");
     const int count = file.ReadInteger(listSection, kAnzahl, 0);
-    for (int j = 0; j < count && budget.take(); ++j) {
+    for (int j = 0; j < count; ++j) {
         const QString memberSection = ItemSection(listSection, "/Pic", j);
+        if (!budget.Take(memberSection))
+            break;
         const int pageIndex = file.ReadInteger(memberSection, QStringLiteral("PageIndex"), -1);
         const int picIndex = file.ReadInteger(memberSection, QStringLiteral("PicIndex"), -1);
         if (pageIndex < 0 || pageIndex >= Document->Pages.count())
@@ -1045,6 +1036,7 @@ TFBDocument::~TFBDocument()
 
 void TFBDocument::Clear()
 {
+    LoadDamage = {};
     PictureLinks.clear();
     Pages.clear();
     ScreenMode = 0;
@@ -1101,21 +1093,21 @@ void TFBDocument::SaveDocKeys(TCustomDataFile &file) const
 
 void TFBDocument::LoadDocKeys(TCustomDataFile &file)
 {
-    const auto readFloat = [&](const char *ident, double defaultValue) {
-        return float(file.ReadFloat(kDoc, QLatin1String(ident), defaultValue));
+    const auto readFloat = [&](const char *ident, double defaultValue, const TStoredRange &range) {
+        return range.Clamp(file.ReadFloat(kDoc, QLatin1String(ident), defaultValue), defaultValue);
     };
     const auto readByte = [&](const char *ident, int defaultValue) {
         return uint8_t(file.ReadInteger(kDoc, QLatin1String(ident), defaultValue));
     };
     DocVersion = file.ReadInteger(kDoc, QStringLiteral("DocVersion"), 0);
-    PageWidth = readFloat("PageWidth", 148.5);
-    PageHeight = readFloat("PageHeight", 210);
-    Stegbreite = readFloat("Stegbreite", 2);
-    Umschlagbreite = readFloat("Umschlagbreite", 4);
+    PageWidth = readFloat("PageWidth", 148.5, StoredRange::PageLength);
+    PageHeight = readFloat("PageHeight", 210, StoredRange::PageLength);
+    Stegbreite = readFloat("Stegbreite", 2, StoredRange::Margin);
+    Umschlagbreite = readFloat("Umschlagbreite", 4, StoredRange::Margin);
     PrintPaperName = file.ReadString(kDoc, QStringLiteral("PrintPaperName"), QStringLiteral("ID_DINA4"));
     PrintPaperSize = file.ReadInteger(kDoc, QStringLiteral("PrintPaperSize"), 9);
-    PrintPaperWidth = readFloat("PrintPaperWidth", 210);
-    PrintPaperHeight = readFloat("PrintPaperHeight", 297);
+    PrintPaperWidth = readFloat("PrintPaperWidth", 210, StoredRange::PageLength);
+    PrintPaperHeight = readFloat("PrintPaperHeight", 297, StoredRange::PageLength);
     PrintPaperType = file.ReadString(kDoc, QStringLiteral("PrintPaperType"), PaperTypeText());
     Dokumentname = file.ReadString(kDoc, QStringLiteral("Dokumentname"), QString());
     PicturesHaveShadows = file.ReadBool(kDoc, QStringLiteral("PicturesHaveShadows"), true);
@@ -1130,7 +1122,8 @@ void TFBDocument::LoadDocKeys(TCustomDataFile &file)
         Layouttypen = LayoutTypenFromString(layoutTypen);
     LayoutSubTyp = file.ReadString(kDoc, QStringLiteral("LayoutSubTyp"), QString());
     LayoutStil = readByte("LayoutStil", 0);
-    ScreenQuerformatWinkel = readFloat("ScreenQuerformatWinkel", 90);
+    ScreenQuerformatWinkel =
+        StoredAngle(file.ReadFloat(kDoc, QStringLiteral("ScreenQuerformatWinkel"), 90), 90);
 }
 
 void TFBDocument::SavePictureLinks(TCustomDataFile &file) const
@@ -1143,9 +1136,12 @@ void TFBDocument::SavePictureLinks(TCustomDataFile &file) const
 void TFBDocument::LoadPictureLinks(TCustomDataFile &file, TItemBudget &budget)
 {
     const int count = file.ReadInteger(kLinks, kAnzahl, 0);
-    for (int k = 0; k < count && budget.take(); ++k) {
+    for (int k = 0; k < count; ++k) {
+        const QString linkSection = ItemSection(kLinks, "/Link", k);
+        if (!budget.Take(linkSection + QStringLiteral("/List")))
+            break;
         auto link = std::make_unique<TFBPictureLink>(this);
-        link->LoadFromDataFile(file, ItemSection(kLinks, "/Link", k), budget);
+        link->LoadFromDataFile(file, linkSection, budget);
         PictureLinks.add(std::move(link));
     }
 }
@@ -1175,22 +1171,55 @@ void TFBDocument::LoadFromDataFile(TCustomDataFile &file)
     ShowProgress(Tr(QStringLiteral("Dokument wird geladen")));
     LoadDocKeys(file);
     TItemBudget budget(file);
+    TDataFileRecordHeader countRecord;
+    const bool pageCountStored = file.FindEntry(kPages, kAnzahl, countRecord);
     const int pageCount = file.ReadInteger(kPages, kAnzahl, 1);
-    for (int n = 0; n < pageCount && budget.take(); ++n) {
+    for (int n = 0; n < pageCount; ++n) {
+        const QString pageSection = ItemSection(kPages, "/Page", n);
+        if (!budget.Take(pageSection))
+            break;
         ShowProgressFmt(Tr(QStringLiteral("Seitenlayout %d wird geladen")), n + 1);
         TFBPage *page = Pages.add(std::make_unique<TFBPage>(this));
-        page->LoadFromDataFile(file, ItemSection(kPages, "/Page", n), budget);
+        const bool missing = pageCountStored && !file.HasSection(pageSection);
+        if (page->LoadFromDataFile(file, pageSection, budget) || missing)
+            LoadDamage.Pages.insert(n);
     }
     ShowProgress(QStringLiteral("Picturelinks werden geladen"));
     LoadPictureLinks(file, budget);
     ShowProgress(Tr(QStringLiteral("Bilder werden geladen")));
-    Pictures().LoadFromDataFile(file, kBildManager);
+    const TBildmanager::TListDamage pictures = Pictures().LoadFromDataFile(file, kBildManager);
     Feiertage.LoadFromDataFile(file, kFeiertage);
     Geburtstage.LoadFromDataFile(file, kGeburtstage);
     ShowProgress(QString());
+    NoteDamage(file, budget, pictures);
     UpgradeVersion();
     DocVersion = 4;
     Modified = false;
+}
+
+void TFBDocument::NoteDamage(TCustomDataFile &file, const TItemBudget &budget,
+                             const TBildmanager::TListDamage &pictures)
+{
+    LoadDamage.CutShort = file.CutShort();
+    LoadDamage.CountsBeyondFile = budget.Exhausted() || pictures.MissingEntries > 0 || !LoadDamage.Pages.empty();
+    LoadDamage.UndecodablePictures = int(pictures.Undecodable.size());
+    LoadDamage.Messages = pictures.Messages;
+    // Pages showing a picture that does not decode or is not there at all.
+    const auto lostPicture = [&](int ref) {
+        return ref != -1 && (pictures.Undecodable.contains(ref) || !Pictures().Find(ref));
+    };
+    for (int n = 0; n < Pages.count(); ++n) {
+        const TFBPage &page = *Pages.at(n);
+        for (const auto &frame : page.Piclist) {
+            if (lostPicture(static_cast<const TFBPictureElement &>(*frame).RefIndex()))
+                LoadDamage.Pages.insert(n);
+        }
+        for (const auto &element : page.Elementlist) {
+            const auto *clipart = dynamic_cast<const TFBClipartElement *>(element.get());
+            if (clipart && lostPicture(clipart->RefIndex()))
+                LoadDamage.Pages.insert(n);
+        }
+    }
 }
 
 void TFBDocument::UpgradeVersion()

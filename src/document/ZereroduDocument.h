@@ -3,12 +3,15 @@
 #include "calendar/KalenderBesondereTage.h"
 #include "draw/ShadowBitmap.h"
 #include "draw/VectorLib.h"
+#include "pictures/BildManager.h"
 #include "richtext/RTFDrawer.h"
 
 #include <bitset>
 #include <memory>
+#include <set>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class TCustomDataFile;
@@ -413,7 +416,8 @@ public:
 
 private:
     friend class TFBDocument;
-    void LoadFromDataFile(TCustomDataFile &file, const QString &section, TItemBudget &budget);
+    // Returns whether the lists named items the file does not hold.
+    bool LoadFromDataFile(TCustomDataFile &file, const QString &section, TItemBudget &budget);
     void ClearLists();
 };
 
@@ -450,6 +454,17 @@ private:
 
 // The album: page geometry, print settings, the pages with their elements, the picture links
 // and the special days of its calendars. Pictures live in the picture manager.
+// What a load found damaged in an album that it still loaded as far as it could.
+struct TLoadDamage {
+    bool CutShort = false;         // the file ends inside a record
+    bool CountsBeyondFile = false; // lists name pages, elements or pictures the file does not hold
+    int UndecodablePictures = 0;   // kept as empty 0 x 0 pictures
+    std::set<int> Pages;           // pages (from 0) that lost elements or show such pictures
+    QStringList Messages;          // what the picture decoders said
+
+    bool Any() const { return CutShort || CountsBeyondFile || UndecodablePictures > 0 || !Pages.empty(); }
+};
+
 class TFBDocument
 {
 public:
@@ -518,12 +533,15 @@ public:
     QString LayoutSubTyp;
     uint8_t LayoutStil = 0;
     float ScreenQuerformatWinkel = 90;
+    // Set by loading, cleared by Clear (and by the window once the user saved the album).
+    TLoadDamage LoadDamage;
 
 private:
     void LoadDocKeys(TCustomDataFile &file);
     void SaveDocKeys(TCustomDataFile &file) const;
     void LoadPictureLinks(TCustomDataFile &file, TItemBudget &budget);
     void SavePictureLinks(TCustomDataFile &file) const;
+    void NoteDamage(TCustomDataFile &file, const TItemBudget &budget, const TBildmanager::TListDamage &pictures);
     void UpgradeVersion();
     // Each layout or calendar page is a copy of the page at the index; none outside the list.
     std::unique_ptr<TFBPage> CopyOfPage(int index) const;

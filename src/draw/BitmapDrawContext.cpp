@@ -3,6 +3,7 @@
 #include "draw/Alphablend.h"
 #include "draw/RowBands.h"
 #include "draw/ShadowBitmap.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 
 int roundToInt(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    return RoundToInt(v);
 }
 
 QImage &asArgb32(QImage &bitmap)

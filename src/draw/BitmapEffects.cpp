@@ -1,4 +1,5 @@
 #include "draw/BitmapEffects.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ TGaussKernel kernel;
 
 int roundToInt(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    return RoundToInt(v);
 }
 
 void normalise(std::array<float, 201> &taps, int radius)

@@ -1,6 +1,7 @@
 #include "draw/DrawContext.h"
 
 #include "platform/Error.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ constexpr float kEllipseKappa = 0.2761423749154f;
 
 int roundToInt(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    return RoundToInt(v);
 }
 
 QColor qtColor(uint32_t colour)
@@ -108,10 +109,10 @@ QImage resampleForDevice(const uchar *scan0, int stride, QRect source, const TRe
         for (int i = 0; i < w; ++i) {
             const TPointF doc = transformation.InverseTransformPoint(device.Left + (i + 0.5f) * sx,
                                                                      device.Top + (j + 0.5f) * sy);
-            const int u = static_cast<int>(
-                std::floor(source.x() + (doc.X - dest.Left) / (dest.Right - dest.Left) * source.width()));
-            const int v = static_cast<int>(
-                std::floor(source.y() + (doc.Y - dest.Top) / (dest.Bottom - dest.Top) * source.height()));
+            const int u =
+                FloorToInt(source.x() + (doc.X - dest.Left) / (dest.Right - dest.Left) * source.width());
+            const int v =
+                FloorToInt(source.y() + (doc.Y - dest.Top) / (dest.Bottom - dest.Top) * source.height());
             if (source.contains(u, v))
                 row[i] = reinterpret_cast<const uint32_t *>(scan0 + static_cast<qsizetype>(v) * stride)[u];
         }
@@ -522,7 +523,7 @@ void TDrawContext::DrawText(const QString &text, int align, float x, float y)
     double acc = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         acc += static_cast<double>(info.Advance(text, i)) / info.EmSize() * q;
-        positions.push_back(static_cast<int>(std::trunc(acc + 0.5)));
+        positions.push_back(SaturatedCast<int>(std::trunc(acc + 0.5)));
     }
     if (align == TEXT_ALIGN_RIGHT && !positions.empty()) {
         const TPointF a = DeviceToDocVectorRounded(positions.back(), 0);

@@ -1,6 +1,7 @@
 #include "draw/Fontcache.h"
 
 #include "platform/Windows1252.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ constexpr int kDefaultEmSize = 2048;
 
 int roundToInt(qreal v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    return RoundToInt(v);
 }
 
 QFont qtFont(const TFont &font, int pixelSize)

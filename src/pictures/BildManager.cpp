@@ -477,6 +477,8 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     TDecodedEntry entry;
     const auto failed = [&entry](int status) {
         entry.status = status;
+        if (status != PictureOutOfMemory && entry.damage.isEmpty())
+            entry.damage << QStringLiteral("the picture does not decode");
         entry.diagnostics << FormatText(QStringLiteral("Status Fehler bei LoadGPBitmap: %d"), status);
         if (status != PictureOutOfMemory)
             entry.bitmap = QImage();
@@ -488,6 +490,7 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
         reduced = reducedSize.isValid();
         return reducedSize;
     });
+    entry.damage = picture.messages;
     if (picture.status != PictureOk)
         return failed(picture.status);
     if (!reduced) {
@@ -505,7 +508,7 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     return entry;
 }
 
-void TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt)
+QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt)
 {
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
@@ -527,7 +530,7 @@ void TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecoded
         item.Bitmap = std::move(entry.bitmap);
         item.PicWidth = item.Bitmap->width();
         item.PicHeight = item.Bitmap->height();
-        return;
+        return entry.damage;
     }
 }
 
@@ -644,8 +647,9 @@ void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section)
 
 // Entries are read from the file in order and their pictures decoded on the worker pool a few
 // entries ahead; each result is applied, and the memory limit kept, in entry order on this thread.
-void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &section)
+TBildmanager::TListDamage TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &section)
 {
+    TListDamage damage;
     struct Pending {
         std::unique_ptr<TBildManagerListItem> item;
         QFuture<TDecodedEntry> decoded;
@@ -663,8 +667,11 @@ void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &sectio
         ++applied;
         ShowProgressStep(FormatText(Translate(TextLoading), applied, count), applied, count);
         Items.push_back(std::move(entry.item));
+        TBildManagerListItem &item = *Items.back();
         if (entry.decoded.isValid())
-            decodeItem(*Items.back(), entry.decoded.takeResult());
+            damage.Messages += decodeItem(item, entry.decoded.takeResult());
+        if (!item.Bitmap || item.Bitmap->isNull())
+            damage.Undecodable.append(item.RefIndex);
         applyMemoryLimit();
     };
 
@@ -672,8 +679,10 @@ void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &sectio
     for (int i = 0; i < count; ++i) {
         // A count beyond the entries present is damage; stop rather than make empty entries.
         const QString entry = entrySection(section, i);
-        if (!hasSection(file, entry))
+        if (!hasSection(file, entry)) {
+            damage.MissingEntries = count - i;
             break;
+        }
         Pending next{readEntry(file, entry, EntryForm::List), {}};
         if (!next.item->Data.isEmpty()) {
             next.decoded =
@@ -687,6 +696,7 @@ void TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &sectio
     }
     while (!pending.empty())
         applyOldest();
+    return damage;
 }
 
 void TBildmanager::Clear()

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -99,7 +100,14 @@ public:
     int FindOrAddFromDataFile(TCustomDataFile &file, const QString &section); // counts no reference
     // The whole list (albums use the section "BildManager").
     void SaveToDataFile(TCustomDataFile &file, const QString &section);
-    void LoadFromDataFile(TCustomDataFile &file, const QString &section);
+    // What a list load found damaged: entries the count names that the file lacks, and entries
+    // whose bytes do not decode (kept as empty 0 x 0 pictures), with what the decoders said.
+    struct TListDamage {
+        int MissingEntries = 0;
+        QList<int> Undecodable; // RefIndex of each
+        QStringList Messages;
+    };
+    TListDamage LoadFromDataFile(TCustomDataFile &file, const QString &section);
 
     void Clear();
 
@@ -111,6 +119,7 @@ protected:
         QByteArray reducedData;       // the re-encoded reduction of an oversized picture, else empty
         QImage thumbnail;             // rebuilt together with a reduction
         QStringList diagnostics;      // in the order they arose
+        QStringList damage;           // what the decoder said about damage in the bytes
     };
 
     // Decodes (and reduces when oversized) the bytes of the entry with this identifier. Runs on
@@ -123,7 +132,8 @@ private:
     int nextIdentifier() const;
     TBildManagerListItem *findEqual(const TBildManagerListItem &entry) const;
     void loadFile(TBildManagerListItem &item, const QString &path);
-    void decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt = std::nullopt);
+    // Returns what the decoder said about damage in the bytes.
+    QStringList decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt = std::nullopt);
     void reencode(TBildManagerListItem &item);
     void updateThumbnail(TBildManagerListItem &item) const;
     void discardBitmapsFrom(int position);

@@ -1,11 +1,20 @@
 #include "pictures/PictureCodec.h"
 
+#include "pictures/PngBands.h"
+
 #include <cmath>
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
+#include <mutex>
 #include <new>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTransform>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -47,6 +56,137 @@ bool outOfMemoryFor(QSize size)
     }
 }
 
+// The memory the decodes running at once hold, within DecodeMemoryBudget.
+class TDecodeMemory
+{
+public:
+    static TDecodeMemory &instance()
+    {
+        static TDecodeMemory memory;
+        return memory;
+    }
+    void acquire(qint64 bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_used + bytes <= DecodeMemoryBudget; });
+        m_used += bytes;
+    }
+    void release(qint64 bytes)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_used -= bytes;
+        }
+        m_room.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_room;
+    qint64 m_used = 0;
+};
+
+// A share of the decode budget, held while one decode runs.
+class TDecodeLease
+{
+public:
+    explicit TDecodeLease(qint64 bytes) : m_bytes(bytes) { TDecodeMemory::instance().acquire(m_bytes); }
+    ~TDecodeLease() { TDecodeMemory::instance().release(m_bytes); }
+    TDecodeLease(const TDecodeLease &) = delete;
+    TDecodeLease &operator=(const TDecodeLease &) = delete;
+
+private:
+    const qint64 m_bytes;
+};
+
+qint64 allowanceFor(qint64 inputBytes)
+{
+    return std::min(DecodeMemoryBudget, std::max(FreeDecodeMemory, inputBytes * DecodeMemoryPerInputByte));
+}
+
+qint64 bitmapBytes(QSize size)
+{
+    return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+}
+
+struct TJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpeg(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<TJpegError *>(info->err)->jump, 1);
+}
+
+void keepJpegQuiet(j_common_ptr)
+{
+}
+
+// libjpeg keeps every coefficient of a JPEG of several scans (progressive ones above all) until
+// its last scan, at full size whatever size it decodes to: 64 coefficients of two bytes per block
+// of eight by eight samples of each component. Read from the header by libjpeg itself, so that it
+// is the decoder's own view of the file; 0 for a JPEG of one scan or bytes it cannot read.
+qint64 multiScanJpegBytes(const QByteArray &data)
+{
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return 0;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&info, TRUE);
+    qint64 bytes = 0;
+    if (jpeg_has_multiple_scans(&info)) {
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info &component = info.comp_info[c];
+            const qint64 across = (qint64(component.width_in_blocks) + component.h_samp_factor - 1) /
+                                  component.h_samp_factor * component.h_samp_factor;
+            const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) /
+                                component.v_samp_factor * component.v_samp_factor;
+            bytes += across * down * 128;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return bytes;
+}
+
+// What decoding the picture will hold at most, its result included.
+qint64 workingSetOf(const QByteArray &format, const QByteArray &data, QSize stored, QSize decoded, bool inBands)
+{
+    if (inBands)
+        return bitmapBytes(decoded) + qint64(stored.width()) * 16;
+    if (format == "jpeg")
+        return 2 * bitmapBytes(decoded) + multiScanJpegBytes(data);
+    // The whole picture, and its conversion to 32 bits beside it.
+    return 2 * bitmapBytes(stored) + bitmapBytes(decoded);
+}
+
+// The interlace method of a PNG's header (the byte after width, height, depth, colour type,
+// compression and filter method). Adam7 passes need the whole picture at once.
+bool interlacedPng(const QByteArray &data)
+{
+    constexpr qsizetype interlaceOffset = 28;
+    return data.size() > interlaceOffset && data[interlaceOffset] != 0;
+}
+
+// The orientation a header asks for, applied to a picture decoded as stored.
+QImage oriented(QImage image, QImageIOHandler::Transformations transformation)
+{
+    const bool mirror = transformation & QImageIOHandler::TransformationMirror;
+    const bool flip = transformation & QImageIOHandler::TransformationFlip;
+    if (mirror || flip)
+        image = image.mirrored(mirror, flip);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 QImage withUniformFormat(QImage image)
 {
     const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
@@ -73,6 +213,12 @@ QImage readPicture(QImageReader &reader, QSize expectedSize, int &status)
 
 } // namespace
 
+bool isAcceptedPictureFormat(const QByteArray &format)
+{
+    static const QByteArray accepted[] = {"jpeg", "png", "bmp", "gif", "tiff", "webp"};
+    return std::find(std::begin(accepted), std::end(accepted), format) != std::end(accepted);
+}
+
 TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, const TDecodeScale &scale)
 {
     raiseAllocationLimitOnce();
@@ -83,7 +229,13 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
     reader.setAutoTransform(true);
 
     TDecodedPicture result;
+    const QByteArray format = reader.format();
+    if (!isAcceptedPictureFormat(format)) {
+        result.status = PictureInvalidParameter;
+        return result;
+    }
     QSize target;
+    bool inBands = false;
     const QSize storedSize = reader.size();
     if (storedSize.isValid()) {
         if (qint64(storedSize.width()) * storedSize.height() > MaxDecodablePixels) {
@@ -96,13 +248,37 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
         target = scale ? scale(result.fullSize) : QSize();
         if (target.isValid() && target != result.fullSize)
             reader.setScaledSize(turns ? target.transposed() : target);
+        const QSize scaled = reader.scaledSize();
+        inBands = format == "png" && !interlacedPng(data) && scaled.isValid() &&
+                  scaled.width() <= storedSize.width() && scaled.height() <= storedSize.height();
     } else if (!reader.canRead()) {
         result.status = statusOf(reader.error());
         return result;
     }
 
     const QSize expected = reader.scaledSize().isValid() ? reader.scaledSize() : storedSize;
-    QImage image = readPicture(reader, expected, result.status);
+    const qint64 workingSet = workingSetOf(format, data, storedSize, expected, inBands);
+    if (workingSet > allowanceFor(data.size())) {
+        result.status = PictureInvalidParameter;
+        result.messages << QStringLiteral("decoding would take %1 MB, more than %2 bytes of %3 justify")
+                               .arg(workingSet >> 20)
+                               .arg(data.size())
+                               .arg(QString::fromLatin1(format));
+        return result;
+    }
+    const TDecodeLease lease(workingSet);
+    QImage image;
+    if (inBands) {
+        TPngBands bands = decodePngInBands(data, expected);
+        result.messages = bands.messages;
+        if (bands.outcome == TPngBands::Damaged) {
+            result.status = PictureInvalidParameter;
+            return result;
+        }
+        image = oriented(std::move(bands.image), reader.transformation());
+    }
+    if (image.isNull())
+        image = readPicture(reader, expected, result.status);
     if (result.status != PictureOk)
         return result;
     if (!result.fullSize.isValid())

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QStringList>
 
 // Decoding and encoding of the pictures the program keeps, over Qt's image readers and writers.
 // Every function here is reentrant: it may run on several threads at once on different data.
@@ -20,12 +21,26 @@ enum TPictureStatus : int {
 // A picture whose header promises more pixels than this is refused before anything is allocated.
 inline constexpr qint64 MaxDecodablePixels = 250'000'000;
 
+// What decoding may hold beyond the input bytes. All decodes running at once share one budget and
+// wait for room in it; a single decode may use more than the free allowance only in proportion to
+// its input (a few kilobytes cannot justify a gigabyte, whatever their header claims). A picture
+// that would need more is refused like a damaged one. PNG pictures decoded at a smaller size hold
+// only their result and a few rows, whatever their size.
+inline constexpr qint64 DecodeMemoryBudget = qint64(512) << 20;
+inline constexpr qint64 FreeDecodeMemory = qint64(64) << 20;
+inline constexpr qint64 DecodeMemoryPerInputByte = 256;
+
+// The formats the program accepts as pictures, as Qt names them; any other image plugin Qt has
+// installed is refused.
+bool isAcceptedPictureFormat(const QByteArray &format);
+
 enum class TColourProfiles { Apply, Ignore };
 
 struct TDecodedPicture {
     QImage image; // Format_ARGB32 when the picture has alpha, Format_RGB32 otherwise; null on failure
     int status = PictureOk;
     QSize fullSize; // upright size the header promised, before any scaling; invalid if unreadable
+    QStringList messages; // what the decoder had to say about damage, for the caller to report
 };
 
 // Maps the upright size of a picture onto the upright size to decode it at (an invalid size keeps it).

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "draw/BitmapDrawContext.h"
 #include "draw/RowBands.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -448,7 +449,7 @@ QSize SpreadPictureSize(const TFBDocument &doc, int spread, int width)
     const float across = std::max(landscape ? size.Y : size.X, 1.0f);
     const float down = std::max(landscape ? size.X : size.Y, 1.0f);
     const float height = std::nearbyint(float(std::max(width - margins, 1)) * down / across) + margins;
-    return {width, int(std::min(height, float(largestHeight)))};
+    return {width, std::clamp(SaturatedCast<int>(height), margins, largestHeight)};
 }
 
 void PaintSpreadPicture(QImage &bitmap, const TFBDocument &doc, int spread, bool thumbnail)

@@ -2,6 +2,7 @@
 
 #include "document/ZereroduPageTemplate.h"
 #include "draw/BitmapDrawContext.h"
+#include "platform/Numbers.h"
 
 #include <QImage>
 #include <QRect>
@@ -15,7 +16,7 @@ constexpr uint32_t kPageColor = 0xFFFFFF;
 // Sizes are compared in whole thousandths of a millimetre.
 int Micrometres(float mm)
 {
-    return int(std::nearbyint(mm * 1000));
+    return RoundToInt(double(mm) * 1000);
 }
 
 void DrawBoxes(TDrawContext &ctx, const TFBElementList &boxes, bool mirrored, float pageWidth)

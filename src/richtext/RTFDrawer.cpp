@@ -2,6 +2,7 @@
 
 #include "platform/Windows1252.h"
 #include "draw/DrawContext.h"
+#include "platform/Numbers.h"
 #include "richtext/RTFParser.h"
 
 #include <QFont>
@@ -217,7 +218,8 @@ void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int 
     } else if (name == "f") {
         selectFont(param);
     } else if (name == "fs") {
-        m_font.Size = float(param / 2);
+        const double points = param / 2;
+        m_font.Size = float(std::copysign(StoredRange::FontPoints.Clamp(std::fabs(points), 0), points));
     } else if (name == "cf") {
         m_font.Color = tableColor(param);
     } else if (name == "plain") {

@@ -4,13 +4,54 @@
 #include "document/ZereroduDocument.h"
 #include "tool/Commands.h"
 
+#include <cstdio>
 #include <QFileInfo>
+
+namespace {
+
+int damagedAlbums = 0;
+
+QString damageText(const TLoadDamage &damage)
+{
+    QStringList parts;
+    if (damage.CutShort)
+        parts << QStringLiteral("the file is cut short");
+    if (damage.CountsBeyondFile)
+        parts << QStringLiteral("it names more than it holds");
+    if (damage.UndecodablePictures > 0)
+        parts << QStringLiteral("%1 pictures do not decode").arg(damage.UndecodablePictures);
+    QStringList pages;
+    for (const int page : damage.Pages)
+        pages << QString::number(page);
+    if (!pages.isEmpty())
+        parts << QStringLiteral("pages affected: %1").arg(pages.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral("; "));
+}
+
+void reportDamage(const QString &path, const TLoadDamage &damage)
+{
+    std::fprintf(stderr, "dazivevud-tool: %s: damaged, loaded as far as it goes: %s\n", qPrintable(path),
+                 qPrintable(damageText(damage)));
+    for (const QString &message : damage.Messages)
+        std::fprintf(stderr, "dazivevud-tool: %s: %s\n", qPrintable(path), qPrintable(message));
+}
+
+} // namespace
 
 void loadAlbumArgument(TFBDocument &document, const QString &path)
 {
     if (!QFileInfo(path).isFile())
         throw UsageError{QStringLiteral("%1: no such album").arg(path)};
     LoadAlbum(document, path);
+    if (document.LoadDamage.Any()) {
+        reportDamage(path, document.LoadDamage);
+        ++damagedAlbums;
+    }
+}
+
+int albumsLoadedWithDamage()
+{
+    return damagedAlbums;
 }
 
 TFBPage &pageArgument(TFBDocument &document, int index)

@@ -10,8 +10,10 @@ class TFBPictureElement;
 // or frame by its index (counted from 0, as the arrays of "info" count them) and writing the
 // result safely.
 
-// Loads the album; a file that is no album is an EError.
+// Loads the album; a file that is no album is an EError. An album loaded with damage is reported
+// on stderr (what is damaged, what the picture decoders said), and albumsLoadedWithDamage() counts it.
 void loadAlbumArgument(TFBDocument &document, const QString &path);
+int albumsLoadedWithDamage();
 TFBPage &pageArgument(TFBDocument &document, int index);
 TFBPictureElement &frameArgument(TFBPage &page, int index);
 // The album at path, written beside and renamed over the old file.

@@ -1,5 +1,6 @@
 #include "platform/Error.h"
 #include "platform/BuildVersion.h"
+#include "tool/AlbumCommands.h"
 #include "tool/Commands.h"
 
 #include <QGuiApplication>
@@ -7,6 +8,9 @@
 
 namespace {
 
+// 0: done with whole albums; 1: done, but an album was damaged (reported on stderr); 2: nothing
+// done (a bad argument, or an album that cannot be read at all).
+constexpr int kDamageExitCode = 1;
 constexpr int kUsageExitCode = 2;
 
 void printHelp()
@@ -59,7 +63,8 @@ int main(int argc, char *argv[])
         if (name != QLatin1String(command.name))
             continue;
         try {
-            return command.run(arguments);
+            const int code = command.run(arguments);
+            return code == 0 && albumsLoadedWithDamage() > 0 ? kDamageExitCode : code;
         } catch (const UsageError &error) {
             return fail(error.message);
         } catch (const EError &error) {

@@ -4,6 +4,7 @@
 #include "document/AlbumSwap.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Infoausgabe.h"
+#include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
 #include "printing/PdfExport.h"
 #include "printing/PrinterSupport.h"
@@ -53,6 +54,19 @@ public:
 QTextEdit *focusedEditor()
 {
     return qobject_cast<QTextEdit *>(QApplication::focusWidget());
+}
+
+// The one message after an album loaded with damage.
+const QString kLoadDamageMessage =
+    QStringLiteral("Das Album ist beschädigt und wurde nur geladen, soweit es lesbar ist: %1 Bilder und %2 "
+                   "Seiten sind betroffen. Beim ersten Speichern wählen Sie einen Namen, damit das Original "
+                   "erhalten bleibt.");
+
+QString loadDamageMessage(const TLoadDamage &damage)
+{
+    static const bool registered = (RegisterString(kLoadDamageMessage), true);
+    Q_UNUSED(registered);
+    return Translate(kLoadDamageMessage).arg(damage.UndecodablePictures).arg(int(damage.Pages.size()));
 }
 
 } // namespace
@@ -288,12 +302,15 @@ void TMaster::OpenAlbum(const QString &path)
     UpdatePropertyTabs();
     ShowStatus(TranslateString(QStringLiteral("Fertig")));
     ShowStatus(QString());
+    if (m_document->LoadDamage.Any())
+        QMessageBox::warning(this, QApplication::applicationName(), loadDamageMessage(m_document->LoadDamage));
 }
 
 bool TMaster::SaveAlbum()
 {
     QString path = m_document->FileName;
-    if (path.isEmpty())
+    // A damaged album never replaces its original unasked.
+    if (path.isEmpty() || m_document->LoadDamage.Any())
         path = askSavePath();
     if (path.isEmpty())
         return false;
@@ -306,6 +323,7 @@ bool TMaster::SaveAlbum()
     }
     m_document->FileName = path;
     TUndoManager::Instance().Clear();
+    m_document->LoadDamage = {};
     m_document->Modified = false;
     UpdateCaption();
     return true;
@@ -317,9 +335,12 @@ void TMaster::SaveAlbumAs()
     if (path.isEmpty())
         return;
     const QString previous = m_document->FileName;
+    const TLoadDamage damage = std::exchange(m_document->LoadDamage, {}); // the name is chosen now
     m_document->FileName = path;
-    if (!SaveAlbum())
+    if (!SaveAlbum()) {
         m_document->FileName = previous;
+        m_document->LoadDamage = damage;
+    }
 }
 
 void TMaster::PrintAlbum()

@@ -626,3 +626,103 @@ TEST_F(DataFileTest, AStreamThatRefusesBytesIsAWriteError)
         }
     }
 }
+
+// --- device errors and read-only access ---------------------------------------------------------
+
+namespace {
+// A file whose n-th read fails like a failing disk (EIO), and which refuses to open for writing
+// like a file on a read-only mount; it records every mode it was asked to open with.
+class FailingFile : public QFile
+{
+public:
+    int failAtRead = 0; // 0: never
+    bool refuseWriting = false;
+    QList<QIODevice::OpenMode> modes;
+
+    using QFile::open;
+    bool open(OpenMode mode) override
+    {
+        modes.append(mode);
+        if (refuseWriting && (mode & QIODevice::WriteOnly)) {
+            setErrorString(QStringLiteral("Read-only file system"));
+            return false;
+        }
+        return QFile::open(mode);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (++m_reads == failAtRead) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    int m_reads = 0;
+};
+} // namespace
+
+TEST_F(DataFileTest, AReadErrorIsAnErrorNamingTheFileNotTheEndOfTheData)
+{
+    {
+        TDataFile file(path());
+        for (int i = 0; i < 400; ++i)
+            file.WriteBytes(QStringLiteral("Doc/Page%1").arg(i), "Data", QByteArray(300, char(i)));
+    }
+    // Read 1 builds the first block of the directory, a later one a further block or a payload.
+    for (int failAt : {1, 2, 5}) {
+        SCOPED_TRACE(failAt);
+        auto failing = std::make_unique<FailingFile>();
+        failing->failAtRead = failAt;
+        try {
+            TDataFile file(path(), std::move(failing));
+            ASSERT_EQ(file.Cache().size(), 400); // the directory was read whole
+            for (int i = 0; i < 400; ++i)
+                ASSERT_EQ(file.ReadBytes(QStringLiteral("Doc/Page%1").arg(i), "Data"),
+                          QByteArray(300, char(i)));
+            ADD_FAILURE() << "the failed read went unnoticed";
+        } catch (const EDataFileError &e) {
+            EXPECT_EQ(e.kind(), EDataFileError::ReadFailed);
+            EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Input/output error")) << e.message().toStdString();
+        }
+    }
+    // A memory container that scans fails the same way at a failed header read.
+    class FailingBuffer : public QBuffer
+    {
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+    } stream;
+    stream.setData(fileHeader() + record("S", "I", int32Bytes(7)));
+    stream.open(QIODevice::ReadOnly);
+    TMemoryDataFile memory(&stream);
+    EXPECT_THROW(memory.ReadInteger("S", "I", 0), EDataFileError);
+}
+
+TEST_F(DataFileTest, AFileThatCannotBeWrittenOpensForReading)
+{
+    {
+        TDataFile file(path());
+        file.WriteString("Doc", "Name", "Album");
+    }
+    // On a read-only mount the file has its write permission but refuses to open for writing.
+    auto refusing = std::make_unique<FailingFile>();
+    refusing->refuseWriting = true;
+    TDataFile mounted(path(), std::move(refusing));
+    EXPECT_TRUE(mounted.ReadOnly());
+    EXPECT_EQ(mounted.ReadString("Doc", "Name", ""), "Album");
+
+    // Loading never asks for write access, and never creates a missing file.
+    auto recording = std::make_unique<FailingFile>();
+    FailingFile *device = recording.get();
+    TDataFile loading(path(), std::move(recording), TDataFile::ReadExisting);
+    EXPECT_TRUE(loading.ReadOnly());
+    EXPECT_EQ(loading.ReadString("Doc", "Name", ""), "Album");
+    for (QIODevice::OpenMode mode : device->modes)
+        EXPECT_FALSE(mode & QIODevice::WriteOnly) << int(mode);
+    EXPECT_THROW(TDataFile(path("missing.pmp"), TDataFile::ReadExisting), EDataFileError);
+    EXPECT_FALSE(QFile::exists(path("missing.pmp")));
+}

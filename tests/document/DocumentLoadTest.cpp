@@ -363,3 +363,83 @@ TEST_F(DocumentTest, OnlyAlbumFilesLoad)
     after.open(QIODevice::ReadOnly);
     EXPECT_EQ(after.readAll(), pictureBytes);
 }
+
+TEST_F(DocumentTest, ListCountsAreCappedByTheRecordsTheFileHoldsPlusAFloor)
+{
+    const QString file = path(QStringLiteral("counts.pmp"));
+    const auto loadAlbum = [&](const std::function<void(TCustomDataFile &)> &write) {
+        QFile::remove(file);
+        {
+            TDataFile album(file);
+            write(album);
+        }
+        auto document = std::make_unique<TFBDocument>();
+        LoadAlbum(*document, file);
+        return document;
+    };
+    const QString pages = QStringLiteral("Doc/Pages");
+    const QString anzahl = QStringLiteral("Anzahl");
+
+    // A small file naming pages that have no records of their own still loads every one of them.
+    EXPECT_EQ(loadAlbum([&](TCustomDataFile &f) { f.WriteInteger(pages, anzahl, 30); })->Pages.count(), 30);
+
+    // Padding, in one record or in fifty thousand small ones, buys no pages: only records of the
+    // pages themselves do.
+    const auto padded = [&](int records, int payload) {
+        return loadAlbum([&](TCustomDataFile &f) {
+            f.WriteInteger(pages, anzahl, std::numeric_limits<qint32>::max());
+            for (int i = 0; i < records; ++i)
+                f.WriteBytes(QStringLiteral("Padding"), QString::number(i), QByteArray(payload, 'x'));
+        });
+    };
+    EXPECT_EQ(padded(1, 8 << 20)->Pages.count(), TItemBudget::ItemsWithoutRecords);
+    EXPECT_EQ(padded(50000, 0)->Pages.count(), TItemBudget::ItemsWithoutRecords);
+
+    // Pages with records load however many there are; the floor still serves those without.
+    const auto document = loadAlbum([&](TCustomDataFile &f) {
+        f.WriteInteger(pages, anzahl, std::numeric_limits<qint32>::max());
+        for (int n = 0; n < 6000; ++n)
+            f.WriteInteger(pages + QStringLiteral("/Page%1").arg(n), QStringLiteral("Seitenfarbe"), n);
+    });
+    EXPECT_EQ(document->Pages.count(), 6000 + TItemBudget::ItemsWithoutRecords);
+    EXPECT_EQ(document->Pages.at(5999)->Seitenfarbe, 5999u);
+}
+
+TEST_F(DocumentTest, NumbersBeyondSaneRangesAreClampedWhenLoaded)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *ident;
+        double stored;
+        std::function<float(const TFBDocument &)> field;
+        float expected;
+    };
+    const auto frame = [](const TFBDocument &d) { return d.Pages.at(0)->Picture(0); };
+    const Case cases[] = {
+        {"PageHeight", nan, [](const TFBDocument &d) { return d.PageHeight; }, 210},
+        {"PageWidth", inf, [](const TFBDocument &d) { return d.PageWidth; }, 148.5f},
+        {"PageWidth", -20, [](const TFBDocument &d) { return d.PageWidth; }, 1},
+        {"PrintPaperHeight", 1e12, [](const TFBDocument &d) { return d.PrintPaperHeight; }, 5000},
+        {"Stegbreite", -inf, [](const TFBDocument &d) { return d.Stegbreite; }, 2},
+        {"ScreenQuerformatWinkel", 810, [](const TFBDocument &d) { return d.ScreenQuerformatWinkel; }, 90},
+        {"CenterX", 3e9, [&](const TFBDocument &d) { return frame(d)->CenterX; }, 100000},
+        {"CenterY", -3e9, [&](const TFBDocument &d) { return frame(d)->CenterY; }, -100000},
+        {"Width", 1e9, [&](const TFBDocument &d) { return frame(d)->Width; }, 100000},
+        {"Height", nan, [&](const TFBDocument &d) { return frame(d)->Height; }, 10},
+        {"Angle", 1e30, [&](const TFBDocument &d) { return frame(d)->Angle; }, float(std::fmod(1e30, 360.0))},
+        {"Angle", -inf, [&](const TFBDocument &d) { return frame(d)->Angle; }, 0},
+        {"BorderWidth", 1e20, [&](const TFBDocument &d) { return frame(d)->BorderWidth(); }, 1000},
+        {"BorderWidth", -1, [&](const TFBDocument &d) { return frame(d)->BorderWidth(); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ident) + " " + std::to_string(c.stored));
+        HandMadeAlbum album;
+        album.pageWithFrame(
+            [&](TCustomDataFile &f, const QString &s) { f.WriteFloat(s, QLatin1String(c.ident), c.stored); });
+        album.file().WriteFloat(QStringLiteral("Doc"), QLatin1String(c.ident), c.stored);
+        TFBDocument document;
+        load(document, album.bytes());
+        EXPECT_EQ(c.field(document), c.expected);
+    }
+}

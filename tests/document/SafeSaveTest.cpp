@@ -2,11 +2,13 @@
 #include "DocumentFixture.h"
 #include "platform/Error.h"
 
+#include <cerrno>
 #include <csignal>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,4 +200,82 @@ TEST_F(SafeSaveTest, AnAlbumThatCannotBeWrittenThereIsReported)
     LoadAlbum(loaded, album);
     EXPECT_EQ(loaded.FileName, album);
     ExpectSameDocument(document, loaded);
+}
+
+namespace {
+// A sync that records what it was asked to sync (a folder or a file) and fails like a failing
+// disk at a chosen call.
+struct SyncRecord {
+    std::vector<bool> folders;
+    size_t failAt = 0; // 1-based; 0: never
+};
+SyncRecord syncRecord;
+
+int recordingSync(int descriptor)
+{
+    struct stat info {
+    };
+    fstat(descriptor, &info);
+    syncRecord.folders.push_back(S_ISDIR(info.st_mode));
+    if (syncRecord.folders.size() == syncRecord.failAt) {
+        errno = EIO;
+        return -1;
+    }
+    return fsync(descriptor);
+}
+
+void saveWithSync(TFBDocument &document, const QString &path)
+{
+    WriteFileSafely(
+        path, [&](QIODevice &device) { WriteAlbum(document, device); }, recordingSync);
+}
+} // namespace
+
+TEST_F(SafeSaveTest, TheNewFileIsSyncedBeforeTheRenameAndItsFolderAfterAndAFailedSyncFailsTheSave)
+{
+    syncRecord = {{}, 1};
+    try {
+        saveWithSync(document, album);
+        ADD_FAILURE() << "a failed sync went unnoticed";
+    } catch (const EError &error) {
+        EXPECT_TRUE(error.message().contains(album)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Ein-/Ausgabefehler")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(contentOf(album), oldBytes);
+    EXPECT_EQ(strayFiles(), QStringList());
+
+    syncRecord = {{}, 0};
+    saveWithSync(document, album);
+    EXPECT_EQ(syncRecord.folders, (std::vector<bool>{false, true}));
+    EXPECT_EQ(contentOf(album), newBytes);
+}
+
+TEST_F(SafeSaveTest, TheSavedFileKeepsTheOldFilesPermissionsOwnerAndGroup)
+{
+    const QByteArray name = QFile::encodeName(album);
+    ASSERT_EQ(chmod(name.constData(), 0640), 0);
+    // Only root may give a file away; anyone else checks the permission bits alone.
+    const bool mayChown = geteuid() == 0;
+    if (mayChown) {
+        ASSERT_EQ(chown(name.constData(), 1234, 5678), 0);
+    }
+    SaveAlbum(document, album);
+    EXPECT_EQ(contentOf(album), newBytes);
+    struct stat info {
+    };
+    ASSERT_EQ(stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (mayChown) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+
+    // A new file gets the usual permissions of a new file.
+    const QString fresh = path(QStringLiteral("fresh.pmp"));
+    const mode_t mask = umask(022);
+    SaveAlbum(document, fresh);
+    umask(mask);
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }

@@ -541,3 +541,25 @@ TEST_F(SpreadReferenceTest, CalendarPage)
 }
 
 } // namespace
+
+// The largest sizes and positions an album may hold, on the smallest page, drawn wide: every
+// coordinate the drawing computes stays within its integers (the sanitizer build checks the
+// conversions), and the spread's picture keeps a sane size even for a page of no size at all.
+TEST_F(DocDrawerTest, ExtremeGeometryDrawsWithoutLeavingTheIntegers)
+{
+    document.PageWidth = 1;
+    document.PageHeight = 1;
+    givePicture(addFrame(page(0), 1e5f, -1e5f, 1e5f, 1e5f, 45), GradientPicture(40, 30, Qt::red, Qt::blue));
+    TFBPictureElement &bordered = addFrame(page(0), 0.5f, 0.5f, 1e5f, 1e5f, 30);
+    givePicture(bordered, GradientPicture(40, 30, Qt::green, Qt::blue));
+    bordered.SetBorderWidth(1000);
+    addText(page(0), 0.5f, 0.5f, 1e5f, 1e5f).SetRTF(QStringLiteral("{\\rtf1 {\\fs2147483647 Big}}"));
+    const QImage picture = RenderSpreadPicture(document, 0, SpreadPictureSize(document, 0, 4000), false);
+    EXPECT_EQ(picture.size(), QSize(4000, 4000));
+
+    document.PageHeight = std::numeric_limits<float>::quiet_NaN();
+    const QSize size = SpreadPictureSize(document, 0, 1600);
+    EXPECT_EQ(size.width(), 1600);
+    EXPECT_GE(size.height(), 60);
+    EXPECT_LE(size.height(), 16000);
+}

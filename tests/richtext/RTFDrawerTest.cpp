@@ -144,6 +144,10 @@ TEST(RTFDrawerFonts, FollowTheControlWordsAndTables)
 
     drawer.SetRTF("{\\f3\\fs-20 x}\\par");
     EXPECT_EQ(fontOf(drawer, "x"), "Arial -10 #000000");
+    // Sizes no page could hold are clamped.
+    drawer.SetRTF("{\\f3\\fs2147483647 x}{\\fs-2147483647 y}\\par");
+    EXPECT_EQ(fontOf(drawer, "x"), "Arial 1638 #000000");
+    EXPECT_EQ(fontOf(drawer, "y"), "Arial -1638 #000000");
     EXPECT_EQ(drawer.Tokens()[0].Font.Charset, 1);
 
     // \plain takes colour 0 of the table; components out of range are clamped.

@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -418,6 +419,41 @@ TEST_F(MainformTest, FileDialogsStartWhereTheAlbumIsAndSaveAsProposesItsName)
     answers.add(lookAtFileDialog(folder, name));
     window->OpenAlbumCommand();
     EXPECT_EQ(folder, albums);
+    EXPECT_TRUE(answers.allUsed());
+}
+
+TEST_F(MainformTest, ADamagedAlbumSaysSoOnceAndItsFirstSaveAsksForAName)
+{
+    const QString album = makeAlbum(QStringLiteral("album.pmp"), 31);
+    QFile file(album);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray original = file.readAll();
+    file.resize(original.size() - 100); // cut inside the last record
+    file.close();
+    const QByteArray damaged = original.left(original.size() - 100);
+
+    QString message;
+    answers.add([&message](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        message = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    window->OpenAlbum(album);
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Das Album ist beschädigt"))) << message.toStdString();
+
+    // Save asks for a name instead of writing over the damaged original; then saves go there.
+    const QString copy = path(QStringLiteral("repaired.pmp"));
+    answers.add(chooseFile(copy));
+    QTest::mouseClick(toolButton(window->Actions()->tbSpeichern), Qt::LeftButton);
+    EXPECT_EQ(answers.seen().size(), 2);
+    EXPECT_TRUE(QFile::exists(copy));
+    QFile after(album);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), damaged);
+    document().Modified = true;
+    QTest::mouseClick(toolButton(window->Actions()->tbSpeichern), Qt::LeftButton);
+    EXPECT_EQ(answers.seen().size(), 2);
     EXPECT_TRUE(answers.allUsed());
 }
 
