@@ -5,6 +5,7 @@
 #include "localization/Infoausgabe.h"
 #include "localization/ZQRegistry.h"
 #include "workspace/AboutDlg.h"
+#include "workspace/Autosave.h"
 #include "workspace/DateiNeuDlg.h"
 #include "workspace/Mainform.h"
 #include "workspace/MainActions.h"
@@ -176,6 +177,7 @@ void TMaster::NewAlbum()
 
 void TMaster::showNewDocument()
 {
+    albumReplaced();
     m_document->FileName.clear();
     spreadChange(nullptr, 0);
     RefreshLayoutList();
@@ -202,6 +204,8 @@ void TMaster::OpenAlbumCommand()
 
 void TMaster::OpenAlbum(const QString &path)
 {
+    if (!claimAlbum(path))
+        return;
     if (m_pageView)
         m_pageView->SetFocusedElement(nullptr);
     const BusyCursor busy;
@@ -226,6 +230,7 @@ void TMaster::OpenAlbum(const QString &path)
     ShowStatus(TranslateString(QStringLiteral("Fertig")));
     ShowStatus(QString());
     m_document->Modified = false;
+    albumOpened(path);
 }
 
 bool TMaster::SaveAlbum()
@@ -233,6 +238,8 @@ bool TMaster::SaveAlbum()
     QString path = m_document->FileName;
     if (path.isEmpty())
         path = askSavePath();
+    if (!path.isEmpty())
+        path = checkSaveTarget(path);
     if (path.isEmpty())
         return false;
     try {
@@ -245,6 +252,7 @@ bool TMaster::SaveAlbum()
     m_document->FileName = path;
     UpdateCaption();
     m_document->Modified = false;
+    albumSaved(path);
     return true;
 }
 
@@ -371,8 +379,10 @@ void TMaster::ShowAbout()
 
 void TMaster::closeEvent(QCloseEvent *event)
 {
-    if (confirmUnsavedChanges())
+    if (confirmUnsavedChanges()) {
+        m_autosave->Discard();
         event->accept();
+    }
     else
         event->ignore();
 }
