@@ -9,6 +9,7 @@ int runLayoutCommand(const QStringList &arguments);
 int runFilterCommand(const QStringList &arguments);
 int runRedeyeCommand(const QStringList &arguments);
 int runRenderCommand(const QStringList &arguments);
+int runThumbnailCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -26,6 +27,8 @@ const QList<ToolCommand> &toolCommands()
          runRedeyeCommand},
         {"render", "ALBUM.pmp (--spread N -o OUT.png | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
          runRenderCommand},
+        {"thumbnail", "ALBUM.pmp OUT.png [--size N]   the first spread as a file manager's thumbnail (N pixels at most)",
+         runThumbnailCommand},
     };
     return commands;
 }

@@ -9,6 +9,7 @@
 #include "document/ZereroduDocumentHelper.h"
 #include "localization/ZQRegistry.h"
 #include "workspace/Autosave.h"
+#include "workspace/DesktopIntegration.h"
 #include "workspace/MainActions.h"
 #include "workspace/Mainform.h"
 #include "workspace/RecentAlbums.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -364,4 +366,16 @@ TEST_F(DesktopTest, DiscardingALeftCopyDeletesIt)
     EXPECT_FALSE(window->OfferRecovery());
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(FindLeftCopies().empty());
+}
+
+// At its first start the program registers its thumbnailer for the user, naming the tool by path.
+TEST_F(DesktopTest, TheThumbnailerIsRegisteredForTheUser)
+{
+    const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/thumbnailers/dazivevud.thumbnailer");
+    const QString text = QString::fromUtf8(contentOf(entry));
+    EXPECT_TRUE(text.contains(QStringLiteral("MimeType=application/x-dazivevud-album;")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" thumbnail %i %o --size %s")));
+    EXPECT_TRUE(ThumbnailerEntryText(QStringLiteral("/opt/dz/dazivevud-tool"))
+                    .contains(QStringLiteral("Exec=\"/opt/dz/dazivevud-tool\" thumbnail %i %o --size %s")));
 }

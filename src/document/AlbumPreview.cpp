@@ -1,0 +1,70 @@
+#include "document/AlbumPreview.h"
+
+#include "datafile/DataFile.h"
+#include "document/AlbumFile.h"
+#include "document/ZereroduDocument.h"
+#include "pictures/BildManager.h"
+
+#include <QBuffer>
+#include <set>
+
+namespace {
+
+const QString kPictureList = QStringLiteral("BildManager");
+const QString kPictureData = QStringLiteral("File");
+
+QString pictureSection(int index)
+{
+    return kPictureList + QStringLiteral("/Bild") + QString::number(index);
+}
+
+bool isPictureData(const TDataFileCacheItem &record)
+{
+    return record.Ident.compare(kPictureData, Qt::CaseInsensitive) == 0 &&
+           record.Section.startsWith(kPictureList + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+std::set<int> picturesOfSpread(const TFBDocument &document, int spread)
+{
+    std::set<int> shown;
+    for (const TFBPage *page : {document.LeftPage(spread), document.RightPage(spread)}) {
+        if (!page)
+            continue;
+        for (const TFBElement *element : page->Piclist)
+            shown.insert(static_cast<const TFBPictureElement *>(element)->RefIndex());
+        for (const TFBElement *element : page->Elementlist)
+            if (const auto *clipart = dynamic_cast<const TFBClipartElement *>(element))
+                shown.insert(clipart->RefIndex());
+    }
+    return shown;
+}
+
+} // namespace
+
+void LoadAlbumForSpread(TFBDocument &document, const QString &path, int spread)
+{
+    CheckAlbumFile(path);
+    TDataFile file(path);
+    // Every record but the pictures' bytes, into memory.
+    QByteArray skeleton;
+    {
+        QBuffer buffer(&skeleton);
+        buffer.open(QIODevice::ReadWrite);
+        TMemoryDataFile copy(&buffer);
+        for (const TDataFileCacheItem &record : file.Cache())
+            if (!isPictureData(record))
+                copy.WriteBytes(record.Section, record.Ident, file.ReadBytes(record.Section, record.Ident));
+    }
+    QBuffer buffer(&skeleton);
+    buffer.open(QIODevice::ReadOnly);
+    TMemoryDataFile copy(&buffer);
+    document.LoadFromDataFile(copy);
+    document.FileName = path;
+
+    // The list was read in file order: entry i came from the section of index i.
+    const std::set<int> shown = picturesOfSpread(document, spread);
+    std::vector<std::unique_ptr<TBildManagerListItem>> &items = TBildmanager::Instance().Items;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (shown.count(items[i]->RefIndex))
+            items[i]->Data = file.ReadBytes(pictureSection(int(i)), kPictureData);
+}
