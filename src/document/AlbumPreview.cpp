@@ -18,6 +18,14 @@ QString pictureSection(int index)
     return kPictureList + QStringLiteral("/Bild") + QString::number(index);
 }
 
+// A container in memory with a directory of its records, so that each lookup of the load is one
+// hash lookup instead of a scan of the whole stream.
+class TIndexedMemoryDataFile : public TCustomDataFile
+{
+public:
+    explicit TIndexedMemoryDataFile(QIODevice &stream) : TCustomDataFile(&stream, true, false) { BuildCache(); }
+};
+
 bool isPictureData(const TDataFileCacheItem &record)
 {
     return record.Ident.compare(kPictureData, Qt::CaseInsensitive) == 0 &&
@@ -57,7 +65,7 @@ void LoadAlbumForSpread(TFBDocument &document, const QString &path, int spread)
     }
     QBuffer buffer(&skeleton);
     buffer.open(QIODevice::ReadOnly);
-    TMemoryDataFile copy(&buffer);
+    TIndexedMemoryDataFile copy(buffer);
     document.LoadFromDataFile(copy);
     document.FileName = path;
 
