@@ -100,7 +100,7 @@ TRecoveryRun::~TRecoveryRun()
 }
 
 // The folder and its lock come with the first copy, so a run that never needs one leaves nothing.
-bool TRecoveryRun::ensureFolder() const
+bool TRecoveryRun::ensureFolder()
 {
     if (m_lock)
         return true;
@@ -109,11 +109,11 @@ bool TRecoveryRun::ensureFolder() const
     auto lock = lockFor(m_folder);
     if (!lock->tryLock(0))
         return false;
-    const_cast<TRecoveryRun *>(this)->m_lock = std::move(lock);
+    m_lock = std::move(lock);
     return true;
 }
 
-void TRecoveryRun::WriteCopy(const TAlbumSnapshot &snapshot, const QString &albumPath) const
+void TRecoveryRun::WriteCopy(const TAlbumSnapshot &snapshot, const QString &albumPath)
 {
     if (!ensureFolder())
         throw EError(QStringLiteral("%1: Der Ordner kann nicht angelegt werden").arg(m_folder));

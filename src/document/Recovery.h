@@ -35,7 +35,7 @@ public:
 
     // Writes the copy safely, then its info. Throws an EError (folder not writable, disk full);
     // the previous copy then stays as it was.
-    void WriteCopy(const TAlbumSnapshot &snapshot, const QString &albumPath) const;
+    void WriteCopy(const TAlbumSnapshot &snapshot, const QString &albumPath);
     // Makes a left copy (just restored) this run's copy, with its info; its old folder goes.
     // False when it cannot be moved (it then stays where it was).
     bool Adopt(TLeftCopy &copy);
@@ -46,7 +46,7 @@ public:
     const QString &Folder() const { return m_folder; }
 
 private:
-    bool ensureFolder() const;
+    bool ensureFolder();
 
     QString m_root;
     QString m_folder;

@@ -22,9 +22,17 @@
 
 namespace {
 
+const QString kHeldElsewhere = QStringLiteral("Das Album „%1“ ist bereits geöffnet (Prozess %2 auf %3).");
+
 QString albumName(const QString &path, const QString &untitled)
 {
     return path.isEmpty() ? untitled : QFileInfo(path).fileName();
+}
+
+// "Das Album ... ist bereits geöffnet (Prozess ... auf ...)." in the language in force.
+QString heldElsewhereText(const QString &translated, const QString &path, const TAlbumLock::Holder &holder)
+{
+    return translated.arg(QFileInfo(path).fileName()).arg(holder.pid).arg(holder.host);
 }
 
 } // namespace
@@ -102,11 +110,8 @@ bool TMaster::claimAlbum(const QString &path)
     const TAlbumLock::Holder holder = m_pendingLock->CurrentHolder();
     m_pendingLock.reset();
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
-                    TranslateString(QStringLiteral("Das Album „%1“ ist bereits geöffnet (Prozess %2 auf %3)."))
-                            .arg(QFileInfo(path).fileName())
-                            .arg(holder.pid)
-                            .arg(holder.host) +
-                        QLatin1Char('\n') + TranslateString(QStringLiteral("Soll es schreibgeschützt geöffnet werden?")),
+                    heldElsewhereText(TranslateString(kHeldElsewhere), path, holder) + QLatin1Char('\n') +
+                        TranslateString(QStringLiteral("Soll es schreibgeschützt geöffnet werden?")),
                     QMessageBox::NoButton, this);
     QPushButton *readOnly = box.addButton(TranslateString(QStringLiteral("Schreibgeschützt öffnen")), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
@@ -153,8 +158,14 @@ void TMaster::albumReplaced()
 
 QString TMaster::checkSaveTarget(const QString &path)
 {
-    if (path != m_stampPath)
-        return path;
+    if (path != m_stampPath) {
+        // Another file: not over an album that another copy of the program has open.
+        TAlbumLock probe(path);
+        if (probe.TryLock() != TAlbumLock::HeldByOther)
+            return path;
+        showError(heldElsewhereText(TranslateString(kHeldElsewhere), path, probe.CurrentHolder()));
+        return QString();
+    }
     // Another copy of the program edits this album: ours goes elsewhere.
     if (m_readOnly) {
         const QString other = askSavePath();

@@ -277,6 +277,13 @@ TEST_F(DesktopTest, AnAlbumOpenElsewhereIsOpenedReadOnlyOnRequest)
     EXPECT_FALSE(window->IsReadOnly());
     EXPECT_EQ(answers.seen(), (QStringList{QStringLiteral("QMessageBox"), QStringLiteral("QMessageBox"),
                                            QStringLiteral("QFileDialog")}));
+
+    // Nor does a save under another name write over the album the other copy has open.
+    document().FileName = album;
+    answers.add([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); });
+    EXPECT_FALSE(window->SaveAlbum());
+    EXPECT_EQ(contentOf(album), onDisk);
+    EXPECT_EQ(answers.seen().size(), 4);
 }
 
 TEST_F(DesktopTest, AnAlbumOpenHereIsLockedForOthers)
