@@ -55,7 +55,7 @@ void BM_AutosaveCaptureVsWholeAutosave(benchmark::State &state)
 void BM_ThumbnailVsDecodingTheSpread(benchmark::State &state)
 {
     Album &a = album();
-    std::vector<double> thumbnails, decodes, ratios;
+    std::vector<double> thumbnails, loads, decodes, ratios;
     TFBDocument document;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -65,6 +65,7 @@ void BM_ThumbnailVsDecodingTheSpread(benchmark::State &state)
 
         start = Clock::now();
         LoadAlbumForSpread(document, a.path, 0);
+        loads.push_back(secondsSince(start));
         QSize size = SpreadPictureSize(document, 0, ThumbnailSize);
         if (size.height() > ThumbnailSize)
             size = SpreadPictureSize(document, 0, ThumbnailSize * size.width() / size.height());
@@ -78,6 +79,7 @@ void BM_ThumbnailVsDecodingTheSpread(benchmark::State &state)
         ratios.push_back(seconds / decode);
     }
     state.counters["thumbnail_ms"] = median(thumbnails) * 1e3;
+    state.counters["preview_load_ms"] = median(loads) * 1e3;
     state.counters["decode_spread_ms"] = median(decodes) * 1e3;
     state.counters["thumbnail/decode"] = median(ratios);
 }

@@ -32,6 +32,31 @@ bool isPictureData(const TDataFileCacheItem &record)
            record.Section.startsWith(kPictureList + QLatin1Char('/'), Qt::CaseInsensitive);
 }
 
+// Every record but the pictures' bytes, as a container in memory: the file's header and the runs
+// of records between two picture payloads, copied as they are in a few large reads (the directory
+// gives each record's start, so a record ends where the next one starts).
+QByteArray recordsWithoutPictureData(TDataFile &file)
+{
+    QIODevice &stream = *file.Stream();
+    const qint64 end = stream.size();
+    stream.seek(0);
+    QByteArray skeleton = stream.read(TCustomDataFile::FileHeaderSize);
+    qint64 runStart = -1;
+    const auto copyRun = [&](qint64 runEnd) {
+        if (runStart >= 0 && stream.seek(runStart))
+            skeleton += stream.read(runEnd - runStart);
+        runStart = -1;
+    };
+    for (const TDataFileCacheItem &record : file.Cache()) {
+        if (isPictureData(record))
+            copyRun(record.Position);
+        else if (runStart < 0)
+            runStart = record.Position;
+    }
+    copyRun(end);
+    return skeleton;
+}
+
 std::set<int> picturesOfSpread(const TFBDocument &document, int spread)
 {
     std::set<int> shown;
@@ -53,16 +78,7 @@ void LoadAlbumForSpread(TFBDocument &document, const QString &path, int spread)
 {
     CheckAlbumFile(path);
     TDataFile file(path);
-    // Every record but the pictures' bytes, into memory.
-    QByteArray skeleton;
-    {
-        QBuffer buffer(&skeleton);
-        buffer.open(QIODevice::ReadWrite);
-        TMemoryDataFile copy(&buffer);
-        for (const TDataFileCacheItem &record : file.Cache())
-            if (!isPictureData(record))
-                copy.WriteBytes(record.Section, record.Ident, file.ReadBytes(record.Section, record.Ident));
-    }
+    QByteArray skeleton = recordsWithoutPictureData(file);
     QBuffer buffer(&skeleton);
     buffer.open(QIODevice::ReadOnly);
     TIndexedMemoryDataFile copy(buffer);
