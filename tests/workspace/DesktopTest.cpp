@@ -224,6 +224,15 @@ TEST_F(DesktopTest, AutosaveWritesARecoveryCopyAndSavingRemovesIt)
     window->Actions()->mnuSpeichern->trigger();
     EXPECT_FALSE(document().Modified);
     EXPECT_FALSE(window->Autosave().Run().HasCopy());
+
+    // Closing without saving drops the changes and their copy.
+    clickToolButton(window->Actions()->tbText);
+    window->Autosave().SaveNow();
+    window->Autosave().WaitForWriter();
+    ASSERT_TRUE(window->Autosave().Run().HasCopy());
+    answers.add(press(QMessageBox::No));
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->Autosave().Run().HasCopy());
 }
 
 TEST_F(DesktopTest, AFailingAutosaveIsReportedOnceAndEditingGoesOn)
