@@ -12,8 +12,8 @@ Album::Album()
     QList<quint32> seeds;
     for (int i = 0; i < PictureCount; ++i)
         seeds << quint32(i + 1);
-    jpegs = QtConcurrent::blockingMapped(seeds,
-                                         [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
+    jpegs =
+        QtConcurrent::blockingMapped(seeds, [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
     TBildmanager &pictures = TBildmanager::Instance();
     pictures.Clear();
     document.PageWidth = 150;
@@ -27,8 +27,8 @@ Album::Album()
         item->PicHeight = PictureSize.height();
         pictures.Items.push_back(std::move(item));
         TFBPage *page = document.Pages.add(std::make_unique<TFBPage>(&document));
-        auto *frame = static_cast<TFBPictureElement *>(
-            page->Piclist.add(std::make_unique<TFBPictureElement>(page)));
+        auto *frame =
+            static_cast<TFBPictureElement *>(page->Piclist.add(std::make_unique<TFBPictureElement>(page)));
         frame->CenterX = 75;
         frame->CenterY = 50;
         frame->Width = 150;

@@ -23,7 +23,10 @@ QString pictureSection(int index)
 class TIndexedMemoryDataFile : public TCustomDataFile
 {
 public:
-    explicit TIndexedMemoryDataFile(QIODevice &stream) : TCustomDataFile(&stream, true, false) { BuildCache(); }
+    explicit TIndexedMemoryDataFile(QIODevice &stream) : TCustomDataFile(&stream, true, false)
+    {
+        BuildCache();
+    }
 };
 
 bool isPictureData(const TDataFileCacheItem &record)

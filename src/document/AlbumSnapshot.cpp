@@ -9,8 +9,8 @@
 bool TAlbumSnapshot::SameAs(const TAlbumSnapshot &other) const
 {
     return records == other.records &&
-           std::equal(pictureData.begin(), pictureData.end(), other.pictureData.begin(), other.pictureData.end(),
-                      [](const TDeferredRecord &a, const TDeferredRecord &b) {
+           std::equal(pictureData.begin(), pictureData.end(), other.pictureData.begin(),
+                      other.pictureData.end(), [](const TDeferredRecord &a, const TDeferredRecord &b) {
                           return a.Section == b.Section && a.Payload.constData() == b.Payload.constData() &&
                                  a.Payload.size() == b.Payload.size();
                       });

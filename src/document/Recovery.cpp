@@ -81,7 +81,8 @@ QString RecoveryFolder()
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Brevoni/") + QCoreApplication::applicationName() + QStringLiteral("/recovery");
+    return state + QStringLiteral("/Brevoni/") + QCoreApplication::applicationName() +
+           QStringLiteral("/recovery");
 }
 
 TRecoveryRun::TRecoveryRun(const QString &root)
@@ -151,7 +152,8 @@ std::vector<TLeftCopy> FindLeftCopies(const QString &root)
 {
     std::vector<TLeftCopy> copies;
     const QDir dir(root);
-    for (const QFileInfo &run : dir.entryInfoList({kRunPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &run :
+         dir.entryInfoList({kRunPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         TLeftCopy copy;
         copy.folder = run.absoluteFilePath();
         copy.lock = lockFor(copy.folder);
@@ -170,7 +172,8 @@ std::vector<TLeftCopy> FindLeftCopies(const QString &root)
         copy.whole = info.size == file.size() && recordsComplete(copy.copyPath);
         copies.push_back(std::move(copy));
     }
-    std::sort(copies.begin(), copies.end(), [](const TLeftCopy &a, const TLeftCopy &b) { return a.written < b.written; });
+    std::sort(copies.begin(), copies.end(),
+              [](const TLeftCopy &a, const TLeftCopy &b) { return a.written < b.written; });
     return copies;
 }
 
@@ -203,7 +206,8 @@ bool TRecoveryRun::Adopt(TLeftCopy &copy)
         return false;
     RemoveCopy();
     const QString info = m_folder + QLatin1Char('/') + kInfoName;
-    if (!QFile::rename(copy.folder + QLatin1Char('/') + kInfoName, info) || !QFile::rename(copy.copyPath, CopyPath())) {
+    if (!QFile::rename(copy.folder + QLatin1Char('/') + kInfoName, info) ||
+        !QFile::rename(copy.copyPath, CopyPath())) {
         QFile::rename(info, copy.folder + QLatin1Char('/') + kInfoName);
         return false;
     }

@@ -49,14 +49,15 @@ void TAutosave::SaveNow()
     m_lastSnapshot = std::move(snapshot);
     m_writerGeneration = m_generation;
     m_writing = true;
-    m_writer.setFuture(QtConcurrent::run([this, snapshot = m_lastSnapshot, path = m_document.FileName]() -> QString {
-        try {
-            m_run.WriteCopy(snapshot, path);
-            return QString();
-        } catch (const EError &error) {
-            return error.message();
-        }
-    }));
+    m_writer.setFuture(
+        QtConcurrent::run([this, snapshot = m_lastSnapshot, path = m_document.FileName]() -> QString {
+            try {
+                m_run.WriteCopy(snapshot, path);
+                return QString();
+            } catch (const EError &error) {
+                return error.message();
+            }
+        }));
 }
 
 void TAutosave::writerFinished()

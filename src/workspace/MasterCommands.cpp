@@ -382,7 +382,7 @@ void TMaster::closeEvent(QCloseEvent *event)
     if (confirmUnsavedChanges()) {
         m_autosave->Discard();
         event->accept();
-    }
-    else
+    } else {
         event->ignore();
+    }
 }

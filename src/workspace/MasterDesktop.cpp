@@ -44,8 +44,9 @@ void TMaster::registerDesktopStrings()
           "Von dem Album „%1“ gibt es eine Wiederherstellungskopie vom %2.", "Wiederherstellen", "Verwerfen",
           "Die Wiederherstellungskopie des Albums „%1“ ist beschädigt und wird nicht geöffnet.",
           "Sie wurde beiseitegelegt: %1", "Automatische Sicherung fehlgeschlagen: %1",
-          "Das Album „%1“ ist bereits geöffnet (Prozess %2 auf %3).", "Soll es schreibgeschützt geöffnet werden?",
-          "Schreibgeschützt öffnen", "Das Album „%1“ wurde seit dem Öffnen von einem anderen Programm geändert.",
+          "Das Album „%1“ ist bereits geöffnet (Prozess %2 auf %3).",
+          "Soll es schreibgeschützt geöffnet werden?", "Schreibgeschützt öffnen",
+          "Das Album „%1“ wurde seit dem Öffnen von einem anderen Programm geändert.",
           "Soll es trotzdem überschrieben werden?"})
         RegisterString(QString::fromUtf8(text));
 }
@@ -70,7 +71,8 @@ void TMaster::rebuildRecentMenu()
     const QStringList albums = RecentAlbums();
     for (int i = 0; i < albums.size(); ++i) {
         const QString &path = albums.at(i);
-        QAction *action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        QAction *action =
+            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
         action->setToolTip(path);
         action->setStatusTip(path);
         action->setEnabled(QFileInfo(path).isFile());
@@ -113,7 +115,8 @@ bool TMaster::claimAlbum(const QString &path)
                     heldElsewhereText(TranslateString(kHeldElsewhere), path, holder) + QLatin1Char('\n') +
                         TranslateString(QStringLiteral("Soll es schreibgeschützt geöffnet werden?")),
                     QMessageBox::NoButton, this);
-    QPushButton *readOnly = box.addButton(TranslateString(QStringLiteral("Schreibgeschützt öffnen")), QMessageBox::AcceptRole);
+    QPushButton *readOnly =
+        box.addButton(TranslateString(QStringLiteral("Schreibgeschützt öffnen")), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.exec();
     m_pendingReadOnly = box.clickedButton() == readOnly;
@@ -174,7 +177,8 @@ QString TMaster::checkSaveTarget(const QString &path)
     if (TFileStamp::Of(path) == m_stamp)
         return path;
     const QString text =
-        TranslateString(QStringLiteral("Das Album „%1“ wurde seit dem Öffnen von einem anderen Programm geändert."))
+        TranslateString(
+            QStringLiteral("Das Album „%1“ wurde seit dem Öffnen von einem anderen Programm geändert."))
             .arg(QFileInfo(path).fileName()) +
         QLatin1Char('\n') + TranslateString(QStringLiteral("Soll es trotzdem überschrieben werden?"));
     const auto answer = QMessageBox::warning(this, QApplication::applicationName(), text,
@@ -190,24 +194,29 @@ bool TMaster::OfferRecovery()
         const QString name = albumName(copy.albumPath, untitled);
         const auto reportDamaged = [&] {
             const QString aside = SetLeftCopyAside(copy);
-            showError(TranslateString(QStringLiteral(
-                          "Die Wiederherstellungskopie des Albums „%1“ ist beschädigt und wird nicht geöffnet."))
+            showError(TranslateString(QStringLiteral("Die Wiederherstellungskopie des Albums „%1“ ist "
+                                                     "beschädigt und wird nicht geöffnet."))
                           .arg(name) +
-                      QLatin1Char('\n') + TranslateString(QStringLiteral("Sie wurde beiseitegelegt: %1")).arg(aside));
+                      QLatin1Char('\n') +
+                      TranslateString(QStringLiteral("Sie wurde beiseitegelegt: %1")).arg(aside));
         };
         if (!copy.whole) {
             reportDamaged();
             continue;
         }
-        QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
-                        TranslateString(QStringLiteral("Brevoni DazivEvud wurde nicht ordnungsgemäß beendet.")) +
-                            QLatin1Char('\n') +
-                            TranslateString(QStringLiteral("Von dem Album „%1“ gibt es eine Wiederherstellungskopie vom %2."))
-                                .arg(name, QLocale().toString(copy.written, QLocale::ShortFormat)),
-                        QMessageBox::NoButton, this);
+        QMessageBox box(
+            QMessageBox::Question, QApplication::applicationName(),
+            TranslateString(QStringLiteral("Brevoni DazivEvud wurde nicht ordnungsgemäß beendet.")) +
+                QLatin1Char('\n') +
+                TranslateString(
+                    QStringLiteral("Von dem Album „%1“ gibt es eine Wiederherstellungskopie vom %2."))
+                    .arg(name, QLocale().toString(copy.written, QLocale::ShortFormat)),
+            QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("RecoveryPrompt"));
-        QPushButton *restore = box.addButton(TranslateString(QStringLiteral("Wiederherstellen")), QMessageBox::AcceptRole);
-        QPushButton *discard = box.addButton(TranslateString(QStringLiteral("Verwerfen")), QMessageBox::DestructiveRole);
+        QPushButton *restore =
+            box.addButton(TranslateString(QStringLiteral("Wiederherstellen")), QMessageBox::AcceptRole);
+        QPushButton *discard =
+            box.addButton(TranslateString(QStringLiteral("Verwerfen")), QMessageBox::DestructiveRole);
         restore->setObjectName(QStringLiteral("Wiederherstellen"));
         discard->setObjectName(QStringLiteral("Verwerfen"));
         box.setDefaultButton(restore);

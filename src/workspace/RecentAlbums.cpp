@@ -52,13 +52,15 @@ void touchApplication(QDomElement bookmark, const QString &mimeType)
         if (e.attribute(QStringLiteral("name")) == name)
             application = e;
     if (application.isNull()) {
-        application = applications.appendChild(document.createElement(QStringLiteral("bookmark:application"))).toElement();
+        application = applications.appendChild(document.createElement(QStringLiteral("bookmark:application")))
+                          .toElement();
         application.setAttribute(QStringLiteral("name"), name);
         application.setAttribute(QStringLiteral("exec"),
                                  QStringLiteral("'%1 %u'").arg(QCoreApplication::applicationFilePath()));
     }
     application.setAttribute(QStringLiteral("modified"), now());
-    application.setAttribute(QStringLiteral("count"), application.attribute(QStringLiteral("count")).toInt() + 1);
+    application.setAttribute(QStringLiteral("count"),
+                             application.attribute(QStringLiteral("count")).toInt() + 1);
 }
 
 } // namespace
@@ -101,8 +103,8 @@ bool AddToRecentlyUsed(const QString &xbelPath, const QString &filePath, const Q
             return false;
         existing.close();
     } else {
-        document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                                  QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+        document.appendChild(document.createProcessingInstruction(
+            QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
         QDomElement root = document.createElement(QStringLiteral("xbel"));
         root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
         root.setAttribute(QStringLiteral("xmlns:bookmark"), kBookmarkNs);

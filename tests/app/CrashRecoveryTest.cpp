@@ -6,13 +6,12 @@
 // DZ_CRASH_ALBUM set, which runs the window, edits, waits for the copy, writes the album as JSON
 // for comparison and then only waits to be killed.
 
-#include "ModalAnswers.h"
-
 #include "document/AlbumFile.h"
 #include "document/AlbumJson.h"
 #include "document/Recovery.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "ModalAnswers.h"
 #include "pictures/BildManager.h"
 #include "workspace/Autosave.h"
 #include "workspace/MainActions.h"

@@ -1,7 +1,8 @@
-#include "DocumentFixture.h"
+#include "document/Recovery.h"
+
 #include "document/AlbumFile.h"
 #include "document/AlbumSnapshot.h"
-#include "document/Recovery.h"
+#include "DocumentFixture.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -49,7 +50,8 @@ protected:
         QDir().mkpath(folder);
         for (const QString &file : {QStringLiteral("album.pmp"), QStringLiteral("album.info")})
             QFile::copy(run.Folder() + QLatin1Char('/') + file, folder + QLatin1Char('/') + file);
-        writeFile(folder + QStringLiteral("/run.lock"), QByteArray::number(deadProcessId()) + "\ndazivevud\n" +
+        writeFile(folder + QStringLiteral("/run.lock"), QByteArray::number(deadProcessId()) +
+                                                            "\ndazivevud\n" +
                                                             QSysInfo::machineHostName().toUtf8() + "\n");
         return folder;
     }
@@ -69,9 +71,10 @@ TEST_F(RecoveryTest, SnapshotWritesTheAlbumAsASaveDoesAndSharesThePictures)
     EXPECT_TRUE(document.Modified);
     ASSERT_FALSE(snapshot.pictureData.empty());
     for (const TDeferredRecord &record : snapshot.pictureData) {
-        const bool shared = std::any_of(pictures().Items.begin(), pictures().Items.end(), [&](const auto &item) {
-            return item->Data.constData() == record.Payload.constData();
-        });
+        const bool shared =
+            std::any_of(pictures().Items.begin(), pictures().Items.end(), [&](const auto &item) {
+                return item->Data.constData() == record.Payload.constData();
+            });
         EXPECT_TRUE(shared) << record.Section.toStdString();
     }
     const QString copy = path(QStringLiteral("copy.pmp"));
@@ -120,10 +123,12 @@ TEST_F(RecoveryTest, DamagedCopiesAreNotWholeAndAreKeptAside)
         std::function<void(const QString &folder)> damage;
     };
     const Case cases[] = {
-        {"cut short", [&](const QString &f) { writeFile(f + "/album.pmp", whole.left(whole.size() - 1000)); }},
+        {"cut short",
+         [&](const QString &f) { writeFile(f + "/album.pmp", whole.left(whole.size() - 1000)); }},
         {"cut in a record header", [&](const QString &f) { writeFile(f + "/album.pmp", whole.left(100)); }},
         {"info missing", [](const QString &f) { QFile::remove(f + "/album.info"); }},
-        {"a bad record kind", [&](const QString &f) {
+        {"a bad record kind",
+         [&](const QString &f) {
              QByteArray bad = whole;
              bad[20] = 7;
              writeFile(f + "/album.pmp", bad);

@@ -4,9 +4,9 @@
 #include "pictures/BildManager.h"
 #include "tool/Commands.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -76,11 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A5 book: the first spread is the right page alone, beside an empty left half.
         ThumbnailCase{"book", {"--type", "31", "--pages", "6"}, true, QSize(256, 199), true},
-        ThumbnailCase{"book whose first page is empty", {"--type", "31", "--pages", "6"}, false, QSize(256, 199), false},
+        ThumbnailCase{"book whose first page is empty",
+                      {"--type", "31", "--pages", "6"},
+                      false,
+                      QSize(256, 199),
+                      false},
         // A portrait wall calendar: its height is the limit.
         ThumbnailCase{"calendar", {"--type", "61", "--year", "2027"}, false, QSize(194, 250), false}),
     [](const testing::TestParamInfo<ThumbnailCase> &info) {
-        return std::string(QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toLatin1());
+        return std::string(
+            QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toLatin1());
     });
 
 // Of an album's pictures only those of the spread are read: the others keep no bytes to decode.

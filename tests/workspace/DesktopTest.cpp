@@ -1,5 +1,3 @@
-#include "ModalAnswers.h"
-
 #include "document/AlbumFile.h"
 #include "document/AlbumJson.h"
 #include "document/AlbumLock.h"
@@ -8,6 +6,7 @@
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "localization/ZQRegistry.h"
+#include "ModalAnswers.h"
 #include "workspace/Autosave.h"
 #include "workspace/DesktopIntegration.h"
 #include "workspace/MainActions.h"
@@ -15,10 +14,10 @@
 #include "workspace/RecentAlbums.h"
 
 #include <gtest/gtest.h>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -141,7 +140,8 @@ TEST_F(DesktopTest, RecentAlbumsKeepTheLastEightNewestFirstAndGreyOutMissingOnes
         window->OpenAlbum(album);
     window->OpenAlbum(albums[4]); // listed already: moves up
 
-    const QStringList expected{albums[4], albums[9], albums[8], albums[7], albums[6], albums[5], albums[3], albums[2]};
+    const QStringList expected{albums[4], albums[9], albums[8], albums[7],
+                               albums[6], albums[5], albums[3], albums[2]};
     EXPECT_EQ(RecentAlbums(), expected);
 
     QFile::remove(albums[8]);
@@ -251,7 +251,8 @@ TEST_F(DesktopTest, AFailingAutosaveIsReportedOnceAndEditingGoesOn)
     clickToolButton(window->Actions()->tbText);
     window->Autosave().SaveNow();
     window->Autosave().WaitForWriter();
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Automatische Sicherung fehlgeschlagen")));
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(
+        QStringLiteral("Automatische Sicherung fehlgeschlagen")));
     clickToolButton(window->Actions()->tbText);
     window->Autosave().SaveNow();
     window->Autosave().WaitForWriter();
@@ -371,7 +372,8 @@ TEST_F(DesktopTest, ADamagedLeftCopyIsReportedAndSetAsideNotOffered)
     ASSERT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
     const QStringList aside = QDir(RecoveryFolder() + QStringLiteral("/damaged")).entryList(QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(contentOf(RecoveryFolder() + QStringLiteral("/damaged/") + aside[0]), whole.left(whole.size() / 2));
+    EXPECT_EQ(contentOf(RecoveryFolder() + QStringLiteral("/damaged/") + aside[0]),
+              whole.left(whole.size() / 2));
     EXPECT_TRUE(document().FileName.isEmpty());
 }
 
