@@ -7,7 +7,7 @@
 
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
-#include "PhotoLikePictures.h"
+#include "PhotoAlbum.h"
 #include "pictures/BildManager.h"
 
 #include <algorithm>
@@ -22,70 +22,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr int PictureCount = 100;
-constexpr QSize PictureSize(2304, 1536); // 3.54 megapixels, below the reduction size
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// An album of one page per picture, each page with one frame showing its photo. The document
-// lives for the whole run: the save benchmark writes it, the load benchmark reads it back into it.
-struct Album {
-    QTemporaryDir dir;
-    QList<QByteArray> jpegs;
-    TFBDocument document;
-    QString path;
-    qint64 fileBytes = 0;
-
-    Album()
-    {
-        QList<quint32> seeds;
-        for (int i = 0; i < PictureCount; ++i)
-            seeds << quint32(i + 1);
-        jpegs = QtConcurrent::blockingMapped(seeds,
-                                             [](quint32 seed) { return photoLikeJpeg(seed, PictureSize); });
-        TBildmanager &pictures = TBildmanager::Instance();
-        pictures.Clear();
-        document.PageWidth = 150;
-        document.PageHeight = 100;
-        for (int i = 0; i < PictureCount; ++i) {
-            auto item = std::make_unique<TBildManagerListItem>();
-            item->RefIndex = i;
-            item->FileName = QStringLiteral("photo%1.jpg").arg(i);
-            item->Data = jpegs[i];
-            item->PicWidth = PictureSize.width();
-            item->PicHeight = PictureSize.height();
-            pictures.Items.push_back(std::move(item));
-            TFBPage *page = document.Pages.add(std::make_unique<TFBPage>(&document));
-            auto *frame = static_cast<TFBPictureElement *>(
-                page->Piclist.add(std::make_unique<TFBPictureElement>(page)));
-            frame->CenterX = 75;
-            frame->CenterY = 50;
-            frame->Width = 150;
-            frame->Height = 100;
-            frame->SetRefIndex(i);
-        }
-        path = dir.filePath(QStringLiteral("album.pmp"));
-        SaveAlbum(document, path);
-        fileBytes = QFile(path).size();
-    }
-};
-
-Album &album()
-{
-    static Album instance;
-    return instance;
-}
 
 // The same number of bytes written to a file front to back in 1 MB blocks and flushed to disk.
 void plainWrite(const QString &path, qint64 bytes)

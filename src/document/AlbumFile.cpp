@@ -209,6 +209,14 @@ void SaveAlbum(TFBDocument &document, const QString &path)
 
 void LoadAlbum(TFBDocument &document, const QString &path)
 {
+    CheckAlbumFile(path);
+    TDataFile file(path, TDataFile::ReadExisting);
+    document.LoadFromDataFile(file);
+    document.FileName = path;
+}
+
+void CheckAlbumFile(const QString &path)
+{
     // Opening a container creates a missing file; a load must not.
     const QFileInfo info(path);
     if (!info.exists())
@@ -218,7 +226,4 @@ void LoadAlbum(TFBDocument &document, const QString &path)
     // Any other file would open as an empty album, and saving that would overwrite the file.
     if (!StartsLikeAnAlbum(path))
         throw EError(QStringLiteral("%1: Das ist keine Albumdatei").arg(path));
-    TDataFile file(path, TDataFile::ReadExisting);
-    document.LoadFromDataFile(file);
-    document.FileName = path;
 }

@@ -28,6 +28,9 @@ void WriteAlbum(TFBDocument &document, QIODevice &device);
 // Saves the album at path (safely, as above). The document's FileName is left to the caller.
 void SaveAlbum(TFBDocument &document, const QString &path);
 
+// Throws an EError unless path names an existing file that starts like an album file.
+void CheckAlbumFile(const QString &path);
+
 // Loads the album at path into the document, whose FileName becomes path. The file is only ever
 // opened for reading. A missing or unreadable file raises an EError; the document then keeps what
 // was read before the failure.

@@ -1148,21 +1148,39 @@ void TFBDocument::LoadPictureLinks(TCustomDataFile &file, TItemBudget &budget)
 
 void TFBDocument::SaveToDataFile(TCustomDataFile &file)
 {
-    ShowProgress(Tr(QStringLiteral("Dokument wird gespeichert")));
+    saveRecords(file, nullptr);
+    Modified = false;
+}
+
+void TFBDocument::SaveSnapshot(TCustomDataFile &file, std::vector<TDeferredRecord> &pictureData)
+{
+    saveRecords(file, &pictureData);
+}
+
+// A snapshot (pictureData given) is taken while the user works: it shows no progress.
+void TFBDocument::saveRecords(TCustomDataFile &file, std::vector<TDeferredRecord> *pictureData)
+{
+    const auto progress = [pictureData](const QString &text) {
+        if (!pictureData)
+            ShowProgress(text);
+    };
+    progress(Tr(QStringLiteral("Dokument wird gespeichert")));
     SaveDocKeys(file);
     file.WriteInteger(kPages, kAnzahl, Pages.count());
     for (int n = 0; n < Pages.count(); ++n) {
-        ShowProgressFmt(QStringLiteral("Seite %d wird gespeichert"), n + 1);
+        progress(FormatText(QStringLiteral("Seite %d wird gespeichert"), n + 1));
         Pages.at(n)->SaveToDataFile(file, ItemSection(kPages, "/Page", n));
     }
-    ShowProgress(QStringLiteral("Picturelinks werden gespeichert"));
+    progress(QStringLiteral("Picturelinks werden gespeichert"));
     SavePictureLinks(file);
-    ShowProgress(Tr(QStringLiteral("Bilder werden gespeichert")));
-    Pictures().SaveToDataFile(file, kBildManager);
+    progress(Tr(QStringLiteral("Bilder werden gespeichert")));
+    if (pictureData)
+        Pictures().SaveToDataFile(file, kBildManager, *pictureData);
+    else
+        Pictures().SaveToDataFile(file, kBildManager);
     Feiertage.SaveToDataFile(file, kFeiertage);
     Geburtstage.SaveToDataFile(file, kGeburtstage);
-    ShowProgress(QString());
-    Modified = false;
+    progress(QString());
 }
 
 void TFBDocument::LoadFromDataFile(TCustomDataFile &file)

@@ -19,6 +19,7 @@ class TDrawContext;
 class TKalenderData;
 class TTransformation;
 class TFBDocument;
+struct TDeferredRecord;
 class TFBPage;
 class TFBPictureLink;
 class TFBElementList;
@@ -477,6 +478,10 @@ public:
     void Clear();
     void LoadFromDataFile(TCustomDataFile &file);
     void SaveToDataFile(TCustomDataFile &file);
+    // The records of SaveToDataFile, taken quickly and quietly (no progress texts, Modified left
+    // alone): the pictures' encoded bytes go to pictureData, shared instead of copied, to be
+    // written into the same container later (see document/AlbumSnapshot.h).
+    void SaveSnapshot(TCustomDataFile &file, std::vector<TDeferredRecord> &pictureData);
 
     int SpreadCount() const;
     int LeftPageIndex(int spread) const;
@@ -542,6 +547,7 @@ private:
     void LoadPictureLinks(TCustomDataFile &file, TItemBudget &budget);
     void SavePictureLinks(TCustomDataFile &file) const;
     void NoteDamage(TCustomDataFile &file, const TItemBudget &budget, const TBildmanager::TListDamage &pictures);
+    void saveRecords(TCustomDataFile &file, std::vector<TDeferredRecord> *pictureData);
     void UpgradeVersion();
     // Each layout or calendar page is a copy of the page at the index; none outside the list.
     std::unique_ptr<TFBPage> CopyOfPage(int index) const;

@@ -158,7 +158,7 @@ QImage rotatedOnWhite(const QImage &picture, int degrees)
 enum class EntryForm { List, Clipboard };
 
 void writeEntry(TCustomDataFile &file, const QString &section, const TBildManagerListItem &item,
-                EntryForm form)
+                EntryForm form, std::vector<TDeferredRecord> *deferred = nullptr)
 {
     file.WriteString(section, KeyFileName, item.FileName);
     file.WriteInteger(section, KeyAge, item.Age);
@@ -170,7 +170,11 @@ void writeEntry(TCustomDataFile &file, const QString &section, const TBildManage
         file.WriteInteger(section, KeyRefIndex, item.RefIndex);
     file.WriteInteger(section, KeyPicWidth, item.PicWidth);
     file.WriteInteger(section, KeyPicHeight, item.PicHeight);
-    if (!item.Data.isEmpty())
+    if (item.Data.isEmpty())
+        return;
+    if (deferred)
+        deferred->push_back(TDeferredRecord{section, KeyFile, item.Data});
+    else
         file.WriteBytes(section, KeyFile, item.Data);
 }
 
@@ -643,6 +647,14 @@ void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section)
         ShowProgressFmt(Translate(TextSaving), int(i + 1));
         writeEntry(file, entrySection(section, int(i)), *Items[i], EntryForm::List);
     }
+}
+
+void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section,
+                                  std::vector<TDeferredRecord> &deferred)
+{
+    file.WriteInteger(section, KeyCount, int32_t(Items.size()));
+    for (size_t i = 0; i < Items.size(); ++i)
+        writeEntry(file, entrySection(section, int(i)), *Items[i], EntryForm::List, &deferred);
 }
 
 // Entries are read from the file in order and their pictures decoded on the worker pool a few

@@ -35,6 +35,14 @@ public:
     QByteArray DataFormat() const;
 };
 
+// A record whose payload is handed over shared instead of written: the encoded bytes of a picture,
+// kept aside while the rest of an album is captured quickly and written later on another thread.
+struct TDeferredRecord {
+    QString Section;
+    QString Ident;
+    QByteArray Payload;
+};
+
 // The editing dialogs (tone, hue/saturation/lightness, red-eye, black-and-white) live in a widgets
 // layer; they register here. A dialog edits the picture in place and returns whether the user confirmed.
 enum class TPictureEdit { Tone, HSL, RedEye, BlackWhite };
@@ -108,6 +116,9 @@ public:
         QStringList Messages;
     };
     TListDamage LoadFromDataFile(TCustomDataFile &file, const QString &section);
+    // The same as SaveToDataFile, except that each picture's encoded bytes go to deferred (shared,
+    // not copied) instead of into the file; writing them to the file afterwards gives the whole list.
+    void SaveToDataFile(TCustomDataFile &file, const QString &section, std::vector<TDeferredRecord> &deferred);
 
     void Clear();
 

@@ -11,6 +11,7 @@ int runRedeyeCommand(const QStringList &arguments);
 int runRenderCommand(const QStringList &arguments);
 int runExportCommand(const QStringList &arguments);
 int runPrintCommand(const QStringList &arguments);
+int runThumbnailCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -32,6 +33,8 @@ const QList<ToolCommand> &toolCommands()
          runExportCommand},
         {"print", "ALBUM.pmp [--printer NAME] [--pages A-B] [--copies N]   print the album (two pages of a book to a sheet)",
          runPrintCommand},
+        {"thumbnail", "ALBUM.pmp OUT.png [--size N]   the first spread as a file manager's thumbnail (N pixels at most)",
+         runThumbnailCommand},
     };
     return commands;
 }

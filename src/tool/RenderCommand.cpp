@@ -1,4 +1,5 @@
 #include "document/AlbumFile.h"
+#include "document/AlbumPreview.h"
 #include "draw/Alphablend.h"
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
@@ -8,6 +9,7 @@
 #include "tool/Commands.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QImage>
 #include <QSize>
@@ -24,6 +26,10 @@ constexpr int kLargestWidth = 8000;
 // zlib's quickest level: compressing takes most of the time of writing a spread, and the slower
 // levels make the files only a few per cent smaller.
 constexpr int kPngQuality = 85; // zlib level 1
+// The sizes file managers ask thumbnails in (normal 128, large 256, x-large 512, xx-large 1024).
+constexpr int kDefaultThumbnailSize = 256;
+constexpr int kSmallestThumbnail = 16;
+constexpr int kLargestThumbnail = 2048;
 
 QImage spreadPicture(const TFBDocument &document, int spread, int width, bool thumbnails)
 {
@@ -116,5 +122,27 @@ int runRenderCommand(const QStringList &arguments)
     }
     writers.finish();
     toolOut() << QStringLiteral("wrote %1 spread(s) to %2").arg(count).arg(output) << Qt::endl;
+    return 0;
+}
+
+// The first spread within a square of the size, drawn from the pictures' thumbnails; only the
+// pictures that spread shows are read from the album and decoded.
+// dazivevud-tool thumbnail ALBUM.pmp OUT.png [--size N]
+int runThumbnailCommand(const QStringList &arguments)
+{
+    const ToolArguments args(arguments, {"--size"});
+    args.expectPositional(2, QStringLiteral("an album and the picture to write"));
+    const int size = args.number(QStringLiteral("--size"), kDefaultThumbnailSize, kSmallestThumbnail, kLargestThumbnail);
+    const QString album = args.positional().at(0);
+    if (!QFileInfo(album).isFile())
+        throw UsageError{QStringLiteral("%1: no such album").arg(album)};
+    TFBDocument document;
+    LoadAlbumForSpread(document, album, 0);
+    QSize picture = SpreadPictureSize(document, 0, size);
+    if (picture.height() > size)
+        picture = SpreadPictureSize(document, 0, std::max(1, size * picture.width() / picture.height()));
+    const QString error = writePng(OpaqueCopy(RenderSpreadPicture(document, 0, picture, true)), args.positional().at(1));
+    if (!error.isEmpty())
+        throw EError(error);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -13,6 +14,7 @@ namespace {
 const QString kMimeFile = QStringLiteral("mime/packages/dazivevud.xml");
 const QString kDesktopFile = QStringLiteral("applications/dazivevud.desktop");
 const QString kIconFile = QStringLiteral("icons/hicolor/64x64/apps/dazivevud.png");
+const QString kThumbnailerFile = QStringLiteral("thumbnailers/dazivevud.thumbnailer");
 
 QByteArray resource(const QString &name)
 {
@@ -31,7 +33,25 @@ bool writeIfMissing(const QString &dataFolder, const QString &relativePath, cons
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// The command-line tool installed beside the program, or where the build puts it.
+QString toolPath(const QString &programFolder)
+{
+    for (const QString &candidate : {programFolder + QStringLiteral("/dazivevud-tool"),
+                                     programFolder + QStringLiteral("/../tool/dazivevud-tool")})
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).canonicalFilePath();
+    return QStringLiteral("dazivevud-tool");
+}
+
 } // namespace
+
+QString ThumbnailerEntryText(const QString &toolPath)
+{
+    QString text = QString::fromUtf8(resource(QStringLiteral("dazivevud.thumbnailer")));
+    text.replace(QStringLiteral("TryExec=dazivevud-tool"), QStringLiteral("TryExec=") + toolPath);
+    text.replace(QStringLiteral("Exec=dazivevud-tool"), QStringLiteral("Exec=\"") + toolPath + QLatin1Char('"'));
+    return text;
+}
 
 QString DesktopEntryText(const QString &programPath)
 {
@@ -48,6 +68,7 @@ void RegisterAlbumFileType()
     const QString program = QCoreApplication::applicationFilePath();
     writeIfMissing(data, kIconFile, resource(QStringLiteral("dazivevud.png")));
     writeIfMissing(data, kDesktopFile, DesktopEntryText(program).toUtf8());
+    writeIfMissing(data, kThumbnailerFile, ThumbnailerEntryText(toolPath(QCoreApplication::applicationDirPath())).toUtf8());
     if (writeIfMissing(data, kMimeFile, resource(QStringLiteral("dazivevud-album.xml"))))
         QProcess::startDetached(QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")});
 }

@@ -4,6 +4,7 @@
 #include "datafile/DataFile.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "localization/ZQRegistry.h"
+#include "workspace/Autosave.h"
 #include "workspace/ColorDialog.h"
 #include "workspace/DesktopIntegration.h"
 #include "workspace/GripSplitter.h"
@@ -81,6 +82,7 @@ TMaster::TMaster(QWidget *parent)
     createViews();
     m_statusView = std::make_unique<TMainWindowStatusView>(this);
     connectCommands();
+    createDesktopServices();
     spreadChange(nullptr, 0);
     m_propertyTabs->setCurrentWidget(tsSeiten);
     m_titleBar->clear();
@@ -334,6 +336,7 @@ void TMaster::RegisterStrings()
          {"Unbenannt", "Das aktuelle Album ist noch nicht gespeichert.", "Soll es jetzt gespeichert werden?",
           "Seite wird geladen", "Fertig", "Dateien"})
         RegisterString(QString::fromUtf8(text));
+    registerDesktopStrings();
 }
 
 void TMaster::AfterTranslate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/AlbumLock.h"
 #include "workspace/LocalizerForm.h"
 
 #include <memory>
@@ -8,6 +9,9 @@
 
 class QFileDialog;
 class QLabel;
+class QMenu;
+class TAutosave;
+struct TLeftCopy;
 class QTabWidget;
 class QVBoxLayout;
 class TCustomDataFile;
@@ -74,6 +78,14 @@ public:
     void SelectLanguage(int language);
     void ShowAbout();
 
+    // Autosave, recovery, recent albums and the album lock (MasterDesktop.cpp).
+    TAutosave &Autosave() const { return *m_autosave; }
+    // At start: offers the copies that runs which did not end cleanly left behind; true when one
+    // was restored (it is then the album on screen).
+    bool OfferRecovery();
+    QMenu *RecentMenu() const { return m_recentMenu; }
+    bool IsReadOnly() const { return m_readOnly; }
+
     TMainActions *Actions() const { return m_actions; }
     TToolArea *ToolArea() const { return m_toolArea; }
     TPageBar *PageBar() const { return m_pageBar; }
@@ -111,6 +123,23 @@ private:
     void stepHistory(void (TUndoManager::*step)(TFBDocument &));
     static bool isUserEvent(int type);
     void showError(const QString &text);
+    void createDesktopServices();
+    void registerDesktopStrings();
+    void rebuildRecentMenu();
+    void openRecentAlbum(const QString &path);
+    // Before an album is opened: its lock, and the question when another copy holds it. False
+    // when the user does not want it opened.
+    bool claimAlbum(const QString &path);
+    void abandonClaim(const QString &path);
+    // After an album was opened, saved or replaced by a new one.
+    void albumOpened(const QString &path);
+    void albumSaved(const QString &path);
+    void albumReplaced();
+    // Opens a left copy as the unsaved album it holds; false when it does not load.
+    bool restoreCopy(TLeftCopy &copy);
+    // Before the album is written to path: the read-only state and a change on disk since it
+    // was opened; returns the path to write, empty when the save must not go on.
+    QString checkSaveTarget(const QString &path);
 
     std::unique_ptr<TFBDocument> m_document;
     std::unique_ptr<TMainWindowStatusView> m_statusView;
@@ -135,4 +164,11 @@ private:
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.
     QTimer m_idle;
+    std::unique_ptr<TAutosave> m_autosave;
+    QMenu *m_recentMenu = nullptr;
+    std::unique_ptr<TAlbumLock> m_albumLock, m_pendingLock;
+    bool m_readOnly = false, m_pendingReadOnly = false, m_restoring = false;
+    // The album file as it was when opened or last saved, to notice changes by others.
+    QString m_stampPath;
+    TFileStamp m_stamp;
 };

@@ -11,6 +11,7 @@
 #include "printing/SheetPrinter.h"
 #include "printing/ZereroduPrinter.h"
 #include "workspace/AboutDlg.h"
+#include "workspace/Autosave.h"
 #include "workspace/DateiNeuDlg.h"
 #include "workspace/DruckAbbrechen.h"
 #include "workspace/DruckDlg.h"
@@ -245,6 +246,7 @@ void TMaster::NewAlbum()
 
 void TMaster::showNewDocument()
 {
+    albumReplaced();
     m_document->FileName.clear();
     TUndoManager::Instance().Clear();
     spreadChange(nullptr, 0);
@@ -273,6 +275,8 @@ void TMaster::OpenAlbumCommand()
 
 void TMaster::OpenAlbum(const QString &path)
 {
+    if (!claimAlbum(path))
+        return;
     const BusyCursor busy;
     {
         // The views keep the album on show until the other one has loaded; meanwhile its pictures
@@ -284,12 +288,17 @@ void TMaster::OpenAlbum(const QString &path)
             for (QWidget *view : drawing)
                 view->setUpdatesEnabled(true);
         });
-        ReplaceByAlbumFile(m_document, path, [this](TFBDocument &album) {
-            if (m_pageView)
-                m_pageView->SetDocument(&album);
-            if (m_pagesPanel)
-                m_pagesPanel->SetDocument(&album);
-        });
+        try {
+            ReplaceByAlbumFile(m_document, path, [this](TFBDocument &album) {
+                if (m_pageView)
+                    m_pageView->SetDocument(&album);
+                if (m_pagesPanel)
+                    m_pagesPanel->SetDocument(&album);
+            });
+        } catch (...) {
+            abandonClaim(path);
+            throw;
+        }
     }
     TUndoManager::Instance().Clear();
     m_document->Modified = false;
@@ -302,6 +311,7 @@ void TMaster::OpenAlbum(const QString &path)
     UpdatePropertyTabs();
     ShowStatus(TranslateString(QStringLiteral("Fertig")));
     ShowStatus(QString());
+    albumOpened(path);
     if (m_document->LoadDamage.Any())
         QMessageBox::warning(this, QApplication::applicationName(), loadDamageMessage(m_document->LoadDamage));
 }
@@ -312,6 +322,8 @@ bool TMaster::SaveAlbum()
     // A damaged album never replaces its original unasked.
     if (path.isEmpty() || m_document->LoadDamage.Any())
         path = askSavePath();
+    if (!path.isEmpty())
+        path = checkSaveTarget(path);
     if (path.isEmpty())
         return false;
     try {
@@ -325,6 +337,7 @@ bool TMaster::SaveAlbum()
     TUndoManager::Instance().Clear();
     m_document->LoadDamage = {};
     m_document->Modified = false;
+    albumSaved(path);
     UpdateCaption();
     return true;
 }
@@ -545,8 +558,10 @@ void TMaster::ShowAbout()
 
 void TMaster::closeEvent(QCloseEvent *event)
 {
-    if (confirmUnsavedChanges())
+    if (confirmUnsavedChanges()) {
+        m_autosave->Discard();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }

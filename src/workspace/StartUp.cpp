@@ -61,6 +61,9 @@ void StartUp(TMaster &window, const QStringList &arguments, int startPictureMs)
     window.setEnabled(true);
     window.repaint();
 
+    if (window.OfferRecovery())
+        return;
+
     if (arguments.size() == 1 && QFileInfo(arguments.first()).isFile()) {
         try {
             window.OpenAlbum(arguments.first());
