@@ -23,7 +23,11 @@ const QColor kShadingColor(245, 245, 245);
 class TSeitenStrip : public QWidget
 {
 public:
-    explicit TSeitenStrip(TSFormSeiten &panel) : m_panel(panel) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit TSeitenStrip(TSFormSeiten &panel) : m_panel(panel)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAcceptDrops(true);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -37,6 +41,9 @@ protected:
         m_panel.PressAt(event->position().toPoint(), event->button(), event->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent *event) override { m_panel.ReleaseAt(event->position().toPoint()); }
+    void dragEnterEvent(QDragEnterEvent *event) override { m_panel.DragOver(*event); }
+    void dragMoveEvent(QDragMoveEvent *event) override { m_panel.DragOver(*event); }
+    void dropEvent(QDropEvent *event) override { m_panel.Drop(*event); }
 
 private:
     TSFormSeiten &m_panel;

@@ -6,7 +6,9 @@
 
 #include "workspace/ViewLinks.h"
 
+class QDropEvent;
 class TFBDocument;
+class TFBElement;
 class TFBPage;
 class TFBPictureElement;
 class TTransformation;
@@ -50,11 +52,19 @@ public:
     void PaintStrip(QPainter &painter, const QRect &exposed);
     void PressAt(const QPoint &stripPoint, Qt::MouseButton button, const QPoint &globalPoint);
     void ReleaseAt(const QPoint &stripPoint);
+    // Drags over the strip and drops on it; the event's position is a strip point.
+    void DragOver(QDropEvent &event);
+    void Drop(QDropEvent &event);
 
 signals:
     // The panel picked another spread.
     void ViewChanged(int index);
     void PageListChanged();
+    // An element, or a page, was changed here.
+    void ElementEdited(TFBElement *element);
+    void PageEdited(TFBPage *page);
+    // A layout is about to rearrange the page: the page view lets go of an element focused on it.
+    void LayoutDropping(TFBPage *page);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -68,6 +78,8 @@ private:
     void configurePopup();
     // A spread the user picked here: marked and announced.
     void selectSpread(int index);
+    bool canDrop(const QDropEvent &event) const;
+    void dropFiles(const QStringList &files, TFBPictureElement &frame);
 
     TFBDocument *m_doc = nullptr;
     QWidget *m_strip;

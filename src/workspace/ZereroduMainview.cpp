@@ -15,6 +15,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     resizeBackBitmap();
     SetupTransformation();
     InstallEditKeys(*this);

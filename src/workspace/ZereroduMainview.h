@@ -93,6 +93,9 @@ public:
     void NextPage();
     // Shows the spread and announces it; nothing for the spread on show or one that does not exist.
     void ShowSpread(int index);
+    // Fills the frame and the ones after it with the files, one each, as a drop of files does,
+    // with the progress shown in the view's message panel.
+    void FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame);
 
     // The element editing of the mouse, the wheel and the keys.
     const TTracker &Tracker() const { return m_tracker; }
@@ -123,6 +126,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct TViewPan {
@@ -183,4 +189,13 @@ private:
 
     TTracker m_tracker;
     std::unique_ptr<TGesture> m_gesture;
+
+    // Drops, and the message panel that shows the progress of files dropped.
+    TFBPictureElement *frameAt(const class QDropEvent &event);
+    bool canDrop(const class QDropEvent &event);
+    void dropFiles(const QStringList &files, TFBPictureElement &frame);
+    void dropLayout(const class TFBPageTemplate &layout, TFBPage &page);
+    void dropColor(const class TFBColor &color, TFBPictureElement &frame);
+    void showProgress(const QString &text, int step, int total);
+    class QProgressBar *m_messagePanel = nullptr;
 };

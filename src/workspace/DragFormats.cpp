@@ -1,0 +1,100 @@
+#include "workspace/DragFormats.h"
+
+#include "document/ZereroduColor.h"
+#include "document/ZereroduPageTemplate.h"
+#include "platform/Error.h"
+
+#include <QBuffer>
+#include <QMimeData>
+#include <QUrl>
+
+namespace DragFormats {
+
+namespace {
+
+QStringList fileListLines(const QByteArray &payload)
+{
+    QStringList files;
+    for (const QByteArray &line : payload.split('\n')) {
+        const QString path = QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
+        if (!path.isEmpty())
+            files.append(path);
+    }
+    return files;
+}
+
+QStringList localFiles(const QList<QUrl> &urls)
+{
+    QStringList files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+template <class T> bool readStream(const QMimeData &data, const QString &format, T &value)
+{
+    if (!data.hasFormat(format))
+        return false;
+    QByteArray bytes = data.data(format);
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    try {
+        value.LoadFromStream(stream);
+        return true;
+    } catch (const EError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList PictureFiles(const QMimeData &data)
+{
+    if (data.hasFormat(FileList))
+        return fileListLines(data.data(FileList));
+    return data.hasUrls() ? localFiles(data.urls()) : QStringList();
+}
+
+bool HasFiles(const QMimeData &data)
+{
+    return !PictureFiles(data).isEmpty();
+}
+
+bool ReadLayout(const QMimeData &data, TFBPageTemplate &layout)
+{
+    return readStream(data, PageTemplate, layout);
+}
+
+bool ReadColor(const QMimeData &data, TFBColor &color)
+{
+    return readStream(data, Color, color);
+}
+
+TCarried Carried(const QMimeData &data)
+{
+    TFBPageTemplate layout;
+    TFBColor color;
+    if (ReadLayout(data, layout))
+        return TCarried::Layout;
+    if (ReadColor(data, color))
+        return TCarried::Color;
+    return HasFiles(data) ? TCarried::Files : TCarried::Nothing;
+}
+
+bool Lands(const QMimeData &data, const std::function<bool()> &pageThere, const std::function<bool()> &frameThere)
+{
+    switch (Carried(data)) {
+    case TCarried::Layout:
+        return pageThere();
+    case TCarried::Color:
+    case TCarried::Files:
+        return frameThere();
+    case TCarried::Nothing:
+        break;
+    }
+    return false;
+}
+
+} // namespace DragFormats
