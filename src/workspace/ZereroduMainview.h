@@ -79,12 +79,13 @@ public:
     bool CanDelete() const override;
     bool CanCopy() const override;
     bool CanDuplicate() const override;
-    // The clipboard formats of the album's elements are not there yet: nothing to cut, copy or
-    // paste through the clipboard.
-    void CutSelection() override {}
-    void CopySelection() override {}
-    void PasteClipboard() override {}
-    bool CanPaste() const override { return false; }
+    // The clipboard: the focused element is copied as a self-contained block; a picture frame's
+    // block pastes into the focused frame, a text or clip-art block onto the spread on show, and
+    // picture files copied in a file manager fill the focused frame and the frames after it.
+    void CutSelection() override;
+    void CopySelection() override;
+    void PasteClipboard() override;
+    bool CanPaste() const override;
     void RepaintView() override { viewport()->repaint(); }
     void RotateFocusedPicture(int direction);
     void InsertPages(bool after);
@@ -196,6 +197,7 @@ private:
     void dropFiles(const QStringList &files, TFBPictureElement &frame);
     void dropLayout(const class TFBPageTemplate &layout, TFBPage &page);
     void dropColor(const class TFBColor &color, TFBPictureElement &frame);
+    void pasteFromClipboard();
     void showProgress(const QString &text, int step, int total);
     class QProgressBar *m_messagePanel = nullptr;
 };
