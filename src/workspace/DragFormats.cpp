@@ -4,7 +4,10 @@
 #include "document/ZereroduPageTemplate.h"
 #include "platform/Error.h"
 
+#include "document/ZereroduDocument.h"
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -81,6 +84,43 @@ TCarried Carried(const QMimeData &data)
     if (ReadColor(data, color))
         return TCarried::Color;
     return HasFiles(data) ? TCarried::Files : TCarried::Nothing;
+}
+
+bool Offers(const QMimeData &data)
+{
+    return data.hasFormat(Pic) || Carried(data) != TCarried::Nothing;
+}
+
+QByteArray FramePayload(const TFBPictureElement &frame)
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ' ' + QByteArray::number(frame.Page->Index()) + ' ' +
+           QByteArray::number(frame.IndexInPage());
+}
+
+TFBPictureElement *DraggedFrame(const QMimeData &data, const TFBDocument &doc)
+{
+    const QList<QByteArray> numbers = data.data(Pic).split(' ');
+    if (numbers.size() != 3 || numbers[0].toLongLong() != QCoreApplication::applicationPid())
+        return nullptr;
+    bool pageRead = false, frameRead = false;
+    const int page = numbers[1].toInt(&pageRead);
+    const int frame = numbers[2].toInt(&frameRead);
+    if (!pageRead || !frameRead || page < 0 || page >= doc.Pages.count() || frame < 0 ||
+        frame >= doc.Pages.at(page)->Piclist.count())
+        return nullptr;
+    TFBPictureElement *dragged = doc.Pages.at(page)->Picture(frame);
+    return dragged->HasPicture() ? dragged : nullptr;
+}
+
+bool FrameDropsOn(const QMimeData &data, const TFBPictureElement *target)
+{
+    const TFBPictureElement *dragged = target ? DraggedFrame(data, *target->Document()) : nullptr;
+    return dragged && dragged != target;
+}
+
+Qt::DropAction DropEffect(const QMimeData &data, Qt::DropAction proposed)
+{
+    return data.hasFormat(Pic) && proposed != Qt::CopyAction ? Qt::MoveAction : Qt::CopyAction;
 }
 
 bool Lands(const QMimeData &data, const std::function<bool()> &pageThere, const std::function<bool()> &frameThere)

@@ -51,3 +51,15 @@ bool DropColor(const TFBColor &color, TFBPictureElement &frame)
     frame.Document()->Modified = true;
     return true;
 }
+
+void DropFramePicture(TFBPictureElement &dragged, TFBPictureElement &target, bool copy)
+{
+    if (copy) {
+        TUndoManager::Instance().RecordPictureInsert(target);
+        target.CopyPictureFrom(dragged);
+    } else {
+        TUndoManager::Instance().RecordPictureSwap(target, dragged);
+        TFBPictureElement::SwapPictures(target, dragged);
+    }
+    target.Document()->Modified = true;
+}

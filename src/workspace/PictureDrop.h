@@ -23,3 +23,6 @@ void DropLayout(const TFBPageTemplate &layout, TFBPage &page);
 // A colour dropped on a frame makes it a colour area, as one undo step. A custom colour is asked
 // for first; false when the user cancels that, and nothing changes.
 bool DropColor(const TFBColor &color, TFBPictureElement &frame);
+// A frame's picture dragged onto another frame: copied there, or the two frames exchange their
+// pictures; one undo step.
+void DropFramePicture(TFBPictureElement &dragged, TFBPictureElement &target, bool copy);

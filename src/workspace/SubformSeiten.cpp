@@ -41,6 +41,7 @@ protected:
         m_panel.PressAt(event->position().toPoint(), event->button(), event->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent *event) override { m_panel.ReleaseAt(event->position().toPoint()); }
+    void mouseMoveEvent(QMouseEvent *event) override { m_panel.MoveAt(event->position().toPoint(), event->buttons()); }
     void dragEnterEvent(QDragEnterEvent *event) override { m_panel.DragOver(*event); }
     void dragMoveEvent(QDragMoveEvent *event) override { m_panel.DragOver(*event); }
     void dropEvent(QDropEvent *event) override { m_panel.Drop(*event); }
@@ -355,6 +356,7 @@ void TSFormSeiten::PressAt(const QPoint &stripPoint, Qt::MouseButton button, con
 {
     setFocus();
     m_pressSpread = m_contextSpread = stripPoint.x() / m_cellWidth;
+    m_pressPoint = stripPoint;
     if (button == Qt::RightButton && m_doc) {
         configurePopup();
         m_popup.popup(globalPoint);

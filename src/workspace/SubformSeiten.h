@@ -52,6 +52,9 @@ public:
     void PaintStrip(QPainter &painter, const QRect &exposed);
     void PressAt(const QPoint &stripPoint, Qt::MouseButton button, const QPoint &globalPoint);
     void ReleaseAt(const QPoint &stripPoint);
+    // With the left button held: drags the picture of the frame pressed once the mouse has left
+    // the drag distance.
+    void MoveAt(const QPoint &stripPoint, Qt::MouseButtons buttons);
     // Drags over the strip and drops on it; the event's position is a strip point.
     void DragOver(QDropEvent &event);
     void Drop(QDropEvent &event);
@@ -88,6 +91,7 @@ private:
     int m_current = -1;
     int m_contextSpread = -1;
     int m_pressSpread = -1;
+    QPoint m_pressPoint;
     int m_lastContentPage = -1;
     QMenu m_popup;
     QAction *m_insertBefore;

@@ -11,6 +11,8 @@
 #include "workspace/PictureDrop.h"
 #include "workspace/SubformSeiten.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 
@@ -23,18 +25,36 @@ const QString kLoadingPicture = QStringLiteral("Bild %d von %d wird geladen");
 bool TSFormSeiten::canDrop(const QDropEvent &event) const
 {
     const QPoint at = event.position().toPoint();
+    if (event.mimeData()->hasFormat(DragFormats::Pic))
+        return DragFormats::FrameDropsOn(*event.mimeData(), FrameAt(at.x(), at.y()));
     return DragFormats::Lands(
         *event.mimeData(), [&] { return PageAt(at.x(), at.y()) != nullptr; }, [&] { return FrameAt(at.x(), at.y()) != nullptr; });
 }
 
+void TSFormSeiten::MoveAt(const QPoint &stripPoint, Qt::MouseButtons buttons)
+{
+    if (!buttons.testFlag(Qt::LeftButton) || m_pressSpread < 0 ||
+        (stripPoint - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    TFBPictureElement *frame = FrameAt(m_pressPoint.x(), m_pressPoint.y());
+    if (!frame || !frame->HasPicture())
+        return;
+    m_pressSpread = -1; // the press became a drag, not a click
+    auto *data = new QMimeData;
+    data->setData(DragFormats::Pic, DragFormats::FramePayload(*frame));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
 void TSFormSeiten::DragOver(QDropEvent &event)
 {
-    if (event.type() == QEvent::DragEnter && DragFormats::Carried(*event.mimeData()) != DragFormats::TCarried::Nothing) {
+    if (event.type() == QEvent::DragEnter && DragFormats::Offers(*event.mimeData())) {
         event.acceptProposedAction();
         return;
     }
     if (canDrop(event)) {
-        event.setDropAction(Qt::CopyAction);
+        event.setDropAction(DragFormats::DropEffect(*event.mimeData(), event.proposedAction()));
         event.accept();
     } else {
         event.ignore();
@@ -47,13 +67,22 @@ void TSFormSeiten::Drop(QDropEvent &event)
         event.ignore();
         return;
     }
-    event.setDropAction(Qt::CopyAction);
+    event.setDropAction(DragFormats::DropEffect(*event.mimeData(), event.proposedAction()));
     event.accept();
     const QMimeData &data = *event.mimeData();
     const QPoint at = event.position().toPoint();
     TFBPageTemplate layout;
     TFBColor color;
-    if (DragFormats::ReadLayout(data, layout)) {
+    if (data.hasFormat(DragFormats::Pic)) {
+        TFBPictureElement &dragged = *DragFormats::DraggedFrame(data, *m_doc);
+        TFBPictureElement &target = *FrameAt(at.x(), at.y());
+        const bool copy = event.dropAction() == Qt::CopyAction;
+        DropFramePicture(dragged, target, copy);
+        m_strip->update();
+        if (!copy)
+            emit ElementEdited(&dragged);
+        emit ElementEdited(&target);
+    } else if (DragFormats::ReadLayout(data, layout)) {
         TFBPage &page = *PageAt(at.x(), at.y());
         emit LayoutDropping(&page);
         DropLayout(layout, page);

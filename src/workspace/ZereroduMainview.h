@@ -197,6 +197,7 @@ private:
     void dropFiles(const QStringList &files, TFBPictureElement &frame);
     void dropLayout(const class TFBPageTemplate &layout, TFBPage &page);
     void dropColor(const class TFBColor &color, TFBPictureElement &frame);
+    void dropFrame(TFBPictureElement &dragged, TFBPictureElement &target, bool copy);
     void pasteFromClipboard();
     void showProgress(const QString &text, int step, int total);
     class QProgressBar *m_messagePanel = nullptr;

@@ -28,6 +28,8 @@ TFBPictureElement *TFBMainView::frameAt(const QDropEvent &event)
 // Files and colours go on a frame, a layout on a page.
 bool TFBMainView::canDrop(const QDropEvent &event)
 {
+    if (event.mimeData()->hasFormat(DragFormats::Pic))
+        return DragFormats::FrameDropsOn(*event.mimeData(), frameAt(event));
     const QPoint at = event.position().toPoint();
     return DragFormats::Lands(
         *event.mimeData(), [&] { return PageAt(at.x(), at.y()) != nullptr; }, [&] { return frameAt(event) != nullptr; });
@@ -35,14 +37,14 @@ bool TFBMainView::canDrop(const QDropEvent &event)
 
 void TFBMainView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (DragFormats::Carried(*event->mimeData()) != DragFormats::TCarried::Nothing)
+    if (DragFormats::Offers(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void TFBMainView::dragMoveEvent(QDragMoveEvent *event)
 {
     if (canDrop(*event)) {
-        event->setDropAction(Qt::CopyAction);
+        event->setDropAction(DragFormats::DropEffect(*event->mimeData(), event->proposedAction()));
         event->accept();
     } else {
         event->ignore();
@@ -55,18 +57,31 @@ void TFBMainView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(DragFormats::DropEffect(*event->mimeData(), event->proposedAction()));
     event->accept();
     const QMimeData &data = *event->mimeData();
     const QPoint at = event->position().toPoint();
     TFBPageTemplate layout;
     TFBColor color;
-    if (DragFormats::ReadLayout(data, layout))
+    if (data.hasFormat(DragFormats::Pic))
+        dropFrame(*DragFormats::DraggedFrame(data, *m_doc), *frameAt(*event), event->dropAction() == Qt::CopyAction);
+    else if (DragFormats::ReadLayout(data, layout))
         dropLayout(layout, *PageAt(at.x(), at.y()));
     else if (DragFormats::ReadColor(data, color))
         dropColor(color, *frameAt(*event));
     else
         dropFiles(DragFormats::PictureFiles(data), *frameAt(*event));
+}
+
+void TFBMainView::dropFrame(TFBPictureElement &dragged, TFBPictureElement &target, bool copy)
+{
+    DropFramePicture(dragged, target, copy);
+    if (!copy) {
+        InvalidateElement(&dragged);
+        ElementModified(&dragged);
+    }
+    InvalidateElement(&target);
+    ElementModified(&target);
 }
 
 void TFBMainView::dropFiles(const QStringList &files, TFBPictureElement &frame)

@@ -45,15 +45,15 @@ std::unique_ptr<QMimeData> filesData(Carrier carrier, const QStringList &files)
 }
 
 // Sends a drag that enters at the point, moves there and drops; true when the drop was taken.
-bool dropAt(QWidget *target, QPoint at, const QMimeData &data)
+bool dropAt(QWidget *target, QPoint at, const QMimeData &data, Qt::KeyboardModifiers keys = {})
 {
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &move);
     if (!move.isAccepted())
         return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
@@ -289,6 +289,89 @@ TEST_F(ToolDropTest, AColourDroppedOnAFrameMakesAColourAreaAndACancelledCustomCo
     QMimeData damaged;
     damaged.setData(DragFormats::Color, QByteArray("\x40\0\0\0ab", 6));
     EXPECT_FALSE(dropAt(view.viewport(), at, damaged));
+}
+
+std::unique_ptr<QMimeData> frameData(const QByteArray &payload)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setData(DragFormats::Pic, payload);
+    return data;
+}
+
+// Two frames with photos on spread 1 of a book, in the page view and the pages panel.
+class FrameDragTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MakeAlbum(doc, kBookA5, 8);
+        view.resize(800, 600);
+        view.show();
+        view.SetViewIndex(1);
+        photos = MakePhotos(dir, 2, {300, 200});
+        a()->SetPictureFile(photos[0]);
+        b()->SetPictureFile(photos[1]);
+        QCoreApplication::processEvents();
+    }
+    TFBPictureElement *a() { return doc.LeftPage(1)->Picture(0); }
+    TFBPictureElement *b() { return doc.RightPage(1)->Picture(0); }
+
+    TFBDocument doc;
+    TFBMainView view{&doc};
+    QTemporaryDir dir;
+    QStringList photos;
+};
+
+TEST_F(FrameDragTest, AFrameDroppedOnAnotherSwapsThePicturesOrWithCtrlCopiesIt)
+{
+    const int before = TUndoManager::Instance().UndoCount();
+    ASSERT_TRUE(dropAt(view.viewport(), ElementCentre(view, *b()), *frameData(DragFormats::FramePayload(*a())),
+                       Qt::ShiftModifier));
+    EXPECT_EQ(pictureFile(a()), photos[1]);
+    EXPECT_EQ(pictureFile(b()), photos[0]);
+    ASSERT_TRUE(dropAt(view.viewport(), ElementCentre(view, *a()), *frameData(DragFormats::FramePayload(*b())),
+                       Qt::ControlModifier));
+    EXPECT_EQ(pictureFile(a()), photos[0]);
+    EXPECT_EQ(pictureFile(b()), photos[0]);
+    EXPECT_EQ(TUndoManager::Instance().UndoCount(), before + 2);
+    TUndoManager::Instance().Undo(doc);
+    EXPECT_EQ(pictureFile(a()), photos[1]);
+}
+
+TEST_F(FrameDragTest, APayloadOfAnotherProgramAFrameThatIsGoneOrTheFrameItselfIsRefused)
+{
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray payloads[] = {
+        DragFormats::FramePayload(*b()),            // onto itself
+        QByteArray::number(QCoreApplication::applicationPid() + 1) + " 1 0", // another running copy
+        pid + " 1 99", pid + " 999 0", pid + " x 0", pid + " 1", QByteArray(),
+    };
+    for (const QByteArray &payload : payloads)
+        EXPECT_FALSE(dropAt(view.viewport(), ElementCentre(view, *b()), *frameData(payload))) << payload.constData();
+    EXPECT_EQ(pictureFile(b()), photos[1]);
+}
+
+TEST_F(FrameDragTest, TheFramesOfThePagesPanelSwapPictures)
+{
+    TSFormSeiten panel;
+    panel.SetDocument(&doc);
+    panel.resize(600, 160);
+    panel.show();
+    QCoreApplication::processEvents();
+    const QRect cell = panel.CellRect(1, TSFormSeiten::ThumbnailArea);
+    QPoint at(-1, -1);
+    for (int y = cell.top(); y < cell.bottom() && at.x() < 0; y += 2) {
+        for (int x = cell.left(); x < cell.right() && at.x() < 0; x += 2) {
+            if (panel.FrameAt(x, y) == b())
+                at = {x, y};
+        }
+    }
+    ASSERT_GE(at.x(), 0);
+    QSignalSpy edited(&panel, &TSFormSeiten::ElementEdited);
+    ASSERT_TRUE(dropAt(panel.widget(), at, *frameData(DragFormats::FramePayload(*a())), Qt::ShiftModifier));
+    EXPECT_EQ(pictureFile(b()), photos[0]);
+    EXPECT_EQ(pictureFile(a()), photos[1]);
+    EXPECT_EQ(edited.count(), 2);
 }
 
 TEST(DragFormatsTest, FileListsAndLocalUrisGiveTheFilesInOrder)
