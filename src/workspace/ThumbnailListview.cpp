@@ -184,6 +184,28 @@ void TThumbnailListview::startDrag(Qt::DropActions)
         first->setSelected(true);
 }
 
+int TThumbnailListview::ColumnCount() const
+{
+    if (count() == 0)
+        return 1;
+    const int top = visualItemRect(item(0)).top();
+    int columns = 1;
+    while (columns < count() && visualItemRect(item(columns)).top() == top)
+        ++columns;
+    return columns;
+}
+
+QModelIndex TThumbnailListview::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const int i = currentRow();
+    const int columns = ColumnCount();
+    if (i >= 0 && action == MoveLeft && i % columns == 0 && i > 0)
+        return model()->index(i - 1, 0);
+    if (i >= 0 && action == MoveRight && (i % columns == columns - 1 || i == count() - 1))
+        return model()->index(std::min(i + 1, count() - 1), 0);
+    return QListWidget::moveCursor(action, modifiers);
+}
+
 bool TThumbnailListview::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {

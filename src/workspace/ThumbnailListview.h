@@ -25,6 +25,8 @@ public:
     QString InfoText(int index) const;
     // The drag payload of the selected pictures, in list order.
     QMimeData *SelectedFilesData() const;
+    // How many items a row of the grid holds.
+    int ColumnCount() const;
 
 signals:
     // A thumbnail was made (after the list was filled, for this filling only).
@@ -34,6 +36,9 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // Left at the start of a row goes to the end of the one above, Right at the end of a row to
+    // the start of the next; Right on the last item stays.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class TThumbnailDelegate;

@@ -128,6 +128,39 @@ TEST_F(ThumbnailListviewTest, TheSelectedPicturesAreDraggedAsFileListAndFileUris
     EXPECT_EQ(DragFormats::PictureFiles(*data), (QStringList{photos[0], photos[2]}));
 }
 
+TEST_F(ThumbnailListviewTest, LeftAndRightArrowsWrapAtTheRowEndsAndStopAtTheLastItem)
+{
+    PageViewFixture::MakePhotos(dir, 7, {60, 40});
+    list.resize(360, 400);
+    list.show();
+    list.LoadFolder(dir.path());
+    QCoreApplication::processEvents();
+    const int columns = list.ColumnCount();
+    ASSERT_GT(columns, 1);
+    ASSERT_LT(columns, 7);
+    struct Case {
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers keys;
+        int to;
+        int selected;
+    };
+    const Case cases[] = {
+        {columns - 1, Qt::Key_Right, {}, columns, 1},          // end of a row: first of the next
+        {columns, Qt::Key_Left, {}, columns - 1, 1},           // start of a row: end of the one above
+        {0, Qt::Key_Left, {}, 0, 1},                           // the first item stays
+        {6, Qt::Key_Right, {}, 6, 1},                          // the last item stays
+        {columns - 1, Qt::Key_Right, Qt::ShiftModifier, columns, 2}, // Shift keeps the selection
+    };
+    for (const Case &c : cases) {
+        list.clearSelection();
+        list.setCurrentRow(c.from);
+        QTest::keyClick(&list, c.key, c.keys);
+        EXPECT_EQ(list.currentRow(), c.to) << c.from << " " << c.key;
+        EXPECT_EQ(list.selectedItems().size(), c.selected) << c.from << " " << c.key;
+    }
+}
+
 TEST_F(ThumbnailListviewTest, AFolderWithoutPicturesShowsTheMessage)
 {
     list.resize(300, 200);
