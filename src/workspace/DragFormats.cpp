@@ -88,7 +88,7 @@ TCarried Carried(const QMimeData &data)
 
 bool Offers(const QMimeData &data)
 {
-    return data.hasFormat(Pic) || Carried(data) != TCarried::Nothing;
+    return data.hasFormat(Pic) || data.hasFormat(View) || Carried(data) != TCarried::Nothing;
 }
 
 QByteArray FramePayload(const TFBPictureElement &frame)
@@ -97,16 +97,29 @@ QByteArray FramePayload(const TFBPictureElement &frame)
            QByteArray::number(frame.IndexInPage());
 }
 
+QList<int> OwnNumbers(const QByteArray &payload, int count)
+{
+    const QList<QByteArray> words = payload.split(' ');
+    if (words.size() != count + 1 || words[0] != QByteArray::number(QCoreApplication::applicationPid()))
+        return {};
+    QList<int> numbers;
+    for (int i = 1; i <= count; ++i) {
+        bool read = false;
+        numbers.append(words[i].toInt(&read));
+        if (!read)
+            return {};
+    }
+    return numbers;
+}
+
 TFBPictureElement *DraggedFrame(const QMimeData &data, const TFBDocument &doc)
 {
-    const QList<QByteArray> numbers = data.data(Pic).split(' ');
-    if (numbers.size() != 3 || numbers[0].toLongLong() != QCoreApplication::applicationPid())
+    const QList<int> numbers = OwnNumbers(data.data(Pic), 2);
+    if (numbers.isEmpty())
         return nullptr;
-    bool pageRead = false, frameRead = false;
-    const int page = numbers[1].toInt(&pageRead);
-    const int frame = numbers[2].toInt(&frameRead);
-    if (!pageRead || !frameRead || page < 0 || page >= doc.Pages.count() || frame < 0 ||
-        frame >= doc.Pages.at(page)->Piclist.count())
+    const int page = numbers[0];
+    const int frame = numbers[1];
+    if (page < 0 || page >= doc.Pages.count() || frame < 0 || frame >= doc.Pages.at(page)->Piclist.count())
         return nullptr;
     TFBPictureElement *dragged = doc.Pages.at(page)->Picture(frame);
     return dragged->HasPicture() ? dragged : nullptr;

@@ -22,6 +22,8 @@ inline const QString PageTemplate = QStringLiteral("application/x-dazivevud-zqpa
 inline const QString Color = QStringLiteral("application/x-dazivevud-zqcolor");
 // A picture frame dragged within the running program: its process, page and frame numbers.
 inline const QString Pic = QStringLiteral("application/x-dazivevud-zqpic");
+// A spread dragged in the pages panel: its process and spread numbers.
+inline const QString View = QStringLiteral("application/x-dazivevud-zqview");
 
 // The picture files a drag carries: its own file list, else the local files of a file manager's
 // text/uri-list (in that order). Empty when it carries neither.
@@ -39,6 +41,8 @@ TCarried Carried(const QMimeData &data);
 // Whether the drag carries any of the formats above or a frame.
 bool Offers(const QMimeData &data);
 QByteArray FramePayload(const TFBPictureElement &frame);
+// The numbers after this process's id in a payload of ours; empty for another process's.
+QList<int> OwnNumbers(const QByteArray &payload, int count);
 // The frame of the document a frame drag names; none when it comes from another running program
 // or names a frame that is not there.
 TFBPictureElement *DraggedFrame(const QMimeData &data, const TFBDocument &doc);

@@ -35,6 +35,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(event->rect(), Qt::white);
         m_panel.PaintStrip(painter, event->rect());
+        m_panel.PaintMarker(painter);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -45,6 +46,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override { m_panel.DragOver(*event); }
     void dragMoveEvent(QDragMoveEvent *event) override { m_panel.DragOver(*event); }
     void dropEvent(QDropEvent *event) override { m_panel.Drop(*event); }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_panel.DragLeft(); }
 
 private:
     TSFormSeiten &m_panel;

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+#include <tuple>
 
 using namespace PageViewFixture;
 
@@ -372,6 +373,58 @@ TEST_F(FrameDragTest, TheFramesOfThePagesPanelSwapPictures)
     EXPECT_EQ(pictureFile(b()), photos[0]);
     EXPECT_EQ(pictureFile(a()), photos[1]);
     EXPECT_EQ(edited.count(), 2);
+}
+
+TEST(SpreadDragTest, ABookKeepsItsCoverAndLastSpreadAndNoSpreadMovesToItsOwnGaps)
+{
+    TFBDocument doc;
+    MakeAlbum(doc, kBookA5, 8);
+    TSFormSeiten panel;
+    panel.SetDocument(&doc);
+    const int last = doc.SpreadCount() - 1;
+    ASSERT_GE(last, 4);
+    EXPECT_FALSE(panel.CanDragSpread(0));
+    EXPECT_TRUE(panel.CanDragSpread(1));
+    EXPECT_FALSE(panel.CanDragSpread(last));
+    const std::tuple<int, int, bool> moves[] = {
+        {3, 1, true}, {3, 3, false}, {3, 4, false}, {3, 0, false}, {1, last + 1, false}, {1, last, true},
+    };
+    for (const auto &[spread, gap, allowed] : moves)
+        EXPECT_EQ(panel.CanMoveSpreadTo(spread, gap), allowed) << spread << " to " << gap;
+}
+
+TEST(SpreadDragTest, ASpreadDroppedInAGapMovesThereAsOneUndoStep)
+{
+    TFBDocument doc;
+    MakeAlbum(doc, kBookA5, 8);
+    TSFormSeiten panel;
+    panel.SetDocument(&doc);
+    panel.resize(900, 160);
+    panel.show();
+    QCoreApplication::processEvents();
+    const TFBPage *moved = doc.LeftPage(3);
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    QMimeData foreign;
+    foreign.setData(DragFormats::View, QByteArray::number(QCoreApplication::applicationPid() + 1) + " 3");
+    const QPoint gap1(panel.CellWidth(), 60);
+    EXPECT_FALSE(dropAt(panel.widget(), gap1, foreign));
+    EXPECT_EQ(doc.LeftPage(3), moved);
+
+    QMimeData own;
+    own.setData(DragFormats::View, pid + " 3");
+    // Over its own gap the spread is refused and no line shows.
+    EXPECT_FALSE(dropAt(panel.widget(), {3 * panel.CellWidth(), 60}, own));
+    EXPECT_EQ(panel.InsertionMarker(), -3);
+    const int before = TUndoManager::Instance().UndoCount();
+    QSignalSpy listChanged(&panel, &TSFormSeiten::PageListChanged);
+    ASSERT_TRUE(dropAt(panel.widget(), gap1, own));
+    EXPECT_EQ(doc.LeftPage(1), moved);
+    EXPECT_EQ(panel.CurrentView(), 1);
+    EXPECT_EQ(panel.InsertionMarker(), -3);
+    EXPECT_EQ(listChanged.count(), 1);
+    EXPECT_EQ(TUndoManager::Instance().UndoCount(), before + 1);
+    TUndoManager::Instance().Undo(doc);
+    EXPECT_EQ(doc.LeftPage(3), moved);
 }
 
 TEST(DragFormatsTest, FileListsAndLocalUrisGiveTheFilesInOrder)
