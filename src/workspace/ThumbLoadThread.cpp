@@ -1,5 +1,7 @@
 #include "workspace/ThumbLoadThread.h"
 
+#include "workspace/ThumbnailCache.h"
+
 #include <QImageReader>
 #include <QMutexLocker>
 #include <cmath>
@@ -28,24 +30,42 @@ bool IsPictureFile(const QFileInfo &file)
     return file.isFile() && !file.isHidden() && extensions.contains(file.suffix().toLower());
 }
 
-QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
+namespace {
+
+// The picture decoded straight at its size in the box, upright; pictureSize its upright size.
+QImage decodeScaled(const QString &path, QSize box, QSize &pictureSize)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    QSize stored = reader.size();
-    pictureSize = {};
+    const QSize stored = reader.size();
     if (!stored.isValid())
         return {};
     // The reader scales before it turns the picture upright.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize upright = turned ? stored.transposed() : stored;
-    const QSize thumbnail = ThumbnailSize(upright, box);
-    reader.setScaledSize(turned ? thumbnail.transposed() : thumbnail);
+    const QSize size = ThumbnailSize(upright, box);
+    reader.setScaledSize(turned ? size.transposed() : size);
     QImage image = reader.read();
     if (image.isNull())
         return {};
     pictureSize = upright;
-    return image.size() == thumbnail ? image : image.scaled(thumbnail, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
+{
+    pictureSize = {};
+    QImage made = ThumbnailCache::Find(path, pictureSize);
+    if (made.isNull()) {
+        made = decodeScaled(path, {ThumbnailCache::NormalSize, ThumbnailCache::NormalSize}, pictureSize);
+        if (made.isNull())
+            return {};
+        ThumbnailCache::Store(path, made, pictureSize);
+    }
+    const QSize size = ThumbnailSize(pictureSize.isValid() ? pictureSize : made.size(), box);
+    return made.size() == size ? made : made.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 TThumbLoadThread::TThumbLoadThread(const TPicList &pictures, QSize box, std::function<void(int)> finished)

@@ -13,9 +13,10 @@
 QSize ThumbnailSize(QSize picture, QSize box);
 // Whether the picture browser lists the file: a file (not hidden) with a picture extension.
 bool IsPictureFile(const QFileInfo &file);
-// Decodes the file straight at its thumbnail size in the box (a JPEG is decoded scaled down, never
-// in full), upright by its EXIF orientation. A null image when it does not decode; pictureSize is
-// the picture's own size, 0 x 0 then.
+// The thumbnail of the file in the box, upright by its EXIF orientation: from the desktop's
+// thumbnail cache when it holds a valid one, else decoded straight at the cache's size (a JPEG is
+// decoded scaled down, never in full) and stored there. A null image when it does not decode;
+// pictureSize is the picture's own size, invalid then.
 QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize);
 
 // One file of the picture browser. The loader writes pictureSize and thumbnail and then sets

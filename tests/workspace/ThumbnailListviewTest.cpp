@@ -5,7 +5,11 @@
 #include "workspace/ThumbnailListview.h"
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,6 +68,43 @@ TEST(ThumbnailTest, AThumbnailIsMadeAtItsSizeAndStandsUprightByItsExifOrientatio
     broken.close();
     EXPECT_TRUE(LoadThumbnail(broken.fileName(), kBox, picture).isNull());
     EXPECT_EQ(picture, QSize());
+}
+
+// The shared cache holds a thumbnail of a file of the right version: it is used instead of the
+// file. A cache entry of an older version is passed over and replaced.
+TEST(ThumbnailCacheTest, AValidCachedThumbnailIsUsedAndOneOfAnotherVersionIsRemade)
+{
+    QTemporaryDir dir;
+    const QString photo = PageViewFixture::MakePhotos(dir, 1, {400, 300}).first();
+    QSize picture;
+    const QImage made = LoadThumbnail(photo, kBox, picture);
+    ASSERT_EQ(made.size(), QSize(92, 69));
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/thumbnails/normal";
+    const QString entry = cacheFolder + "/" +
+                          QCryptographicHash::hash(QUrl::fromLocalFile(photo).toEncoded(), QCryptographicHash::Md5).toHex() +
+                          ".png";
+    ASSERT_TRUE(QFileInfo::exists(entry));
+    EXPECT_EQ(QFile::permissions(entry) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QImage red(entry);
+    EXPECT_EQ(red.size(), QSize(128, 96));
+    EXPECT_EQ(red.text("Thumb::URI"), QString::fromLatin1(QUrl::fromLocalFile(photo).toEncoded()));
+
+    // Paint the cached thumbnail red with the same keys: the browser now shows red.
+    const QImage original = red;
+    red.fill(Qt::red);
+    for (const QString &key : original.textKeys())
+        red.setText(key, original.text(key));
+    ASSERT_TRUE(red.save(entry, "PNG"));
+    EXPECT_EQ(QColor(LoadThumbnail(photo, kBox, picture).pixel(40, 30)), QColor(Qt::red));
+    EXPECT_EQ(picture, QSize(400, 300));
+
+    // A newer photo is decoded again and its entry made anew.
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_NE(QColor(LoadThumbnail(photo, kBox, picture).pixel(40, 30)), QColor(Qt::red));
+    EXPECT_NE(QColor(QImage(entry).pixel(40, 30)), QColor(Qt::red));
 }
 
 class ThumbnailListviewTest : public ::testing::Test
