@@ -2,11 +2,13 @@
 
 #include "document/ClipboardBlock.h"
 #include "document/ZereroduDocument.h"
+#include "pictures/BildManager.h"
 #include "platform/Error.h"
 #include "workspace/UndoManager.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 namespace Clipboard {
@@ -66,6 +68,20 @@ bool PastePictureBlock(const QByteArray &block, TFBPictureElement &frame)
     frame.SetBorderWidth(copied->BorderWidth());
     frame.SetBorderColor(copied->BorderColor());
     return true;
+}
+
+void PasteImage(const QImage &image, TFBPictureElement &frame)
+{
+    TUndoManager::Instance().RecordPictureInsert(frame);
+    TBildmanager &pictures = TBildmanager::Instance();
+    const int picture = pictures.AddBitmap(image.convertToFormat(QImage::Format_RGB32));
+    frame.SetRefIndex(picture);
+    pictures.Release(picture); // the frame holds the one reference
+    frame.SetCanZoomAndTrack(true);
+    frame.SetZoom(1);
+    frame.SetOffsetX(0.5f);
+    frame.SetOffsetY(0.5f);
+    frame.Document()->Modified = true;
 }
 
 TFBElement *PasteElementBlock(const QByteArray &block, TFBDocument &doc, int spread)

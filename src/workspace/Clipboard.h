@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
 class TFBDocument;
 class TFBElement;
 class TFBPictureElement;
@@ -28,6 +29,9 @@ QString ElementFormat(const TFBElement &element);
 // its undo item. False (nothing changed) when the block holds another class; throws EError with a
 // message for the user, nothing changed, when the block is damaged.
 bool PastePictureBlock(const QByteArray &block, TFBPictureElement &frame);
+// A picture copied in another program (PNG, JPEG or any image the clipboard offers) goes into the
+// frame as a new picture, after the frame's undo item.
+void PasteImage(const QImage &image, TFBPictureElement &frame);
 // A new text or clip-art element from the block on the spread's page, the left one when it was
 // copied from a left page (else the right one), where there is such a page, after its undo item;
 // none when the block holds another class. Throws EError as above for a damaged block.

@@ -81,7 +81,8 @@ public:
     bool CanDuplicate() const override;
     // The clipboard: the focused element is copied as a self-contained block; a picture frame's
     // block pastes into the focused frame, a text or clip-art block onto the spread on show, and
-    // picture files copied in a file manager fill the focused frame and the frames after it.
+    // picture files copied in a file manager fill the focused frame and the frames after it, and
+    // a picture copied in another program goes into the focused frame.
     void CutSelection() override;
     void CopySelection() override;
     void PasteClipboard() override;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -17,6 +18,16 @@ QStringList copiedFiles()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     return data ? DragFormats::PictureFiles(*data) : QStringList();
+}
+
+// A picture another program copied: the image it offers, unless it offers files (a file manager
+// may add their icons as an image).
+QImage copiedImage()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage() || !copiedFiles().isEmpty())
+        return {};
+    return qvariant_cast<QImage>(data->imageData());
 }
 
 } // namespace
@@ -39,7 +50,7 @@ void TFBMainView::CutSelection()
 bool TFBMainView::CanPaste() const
 {
     using namespace Clipboard;
-    if (focusedPicture() && (ClipboardHas(PicFormat) || !copiedFiles().isEmpty()))
+    if (focusedPicture() && (ClipboardHas(PicFormat) || !copiedFiles().isEmpty() || !copiedImage().isNull()))
         return true;
     if (dynamic_cast<TFBKalenderElement *>(m_focusedElement) && ClipboardHas(KalenderFormat))
         return true;
@@ -67,6 +78,9 @@ void TFBMainView::pasteFromClipboard()
             changed = frame;
     } else if (frame && !copiedFiles().isEmpty()) {
         FillFramesFromFiles(copiedFiles(), frame);
+        changed = frame;
+    } else if (const QImage image = copiedImage(); frame && !image.isNull()) {
+        PasteImage(image, *frame);
         changed = frame;
     } else if (ClipboardHas(DataFormat)) {
         changed = PasteElementBlock(CopyStreamFromClipboard(DataFormat), *m_doc, m_viewIndex);

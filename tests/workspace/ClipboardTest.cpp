@@ -172,6 +172,26 @@ TEST_F(ClipboardTest, FilesCopiedInAFileManagerPasteIntoTheFocusedFrame)
     EXPECT_EQ(item->FileName, photos[1]);
 }
 
+TEST_F(ClipboardTest, APictureCopiedInAnotherProgramPastesIntoTheFocusedFrameAsOneUndoStep)
+{
+    QImage copied(120, 80, QImage::Format_RGB32);
+    copied.fill(QColor(10, 200, 30));
+    QGuiApplication::clipboard()->setImage(copied);
+    view.SetFocusedElement(target());
+    ASSERT_TRUE(view.CanPaste());
+    const int before = undoCount();
+    view.PasteClipboard();
+    const TBildManagerListItem *item = TBildmanager::Instance().Find(target()->RefIndex());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->RefCount, 1);
+    EXPECT_EQ(QSize(item->PicWidth, item->PicHeight), QSize(120, 80));
+    const QImage shown = TBildmanager::Instance().GetBitmap(target()->RefIndex());
+    EXPECT_NEAR(QColor(shown.pixel(60, 40)).green(), 200, 8);
+    EXPECT_EQ(undoCount(), before + 1);
+    TUndoManager::Instance().Undo(doc);
+    EXPECT_EQ(pictureBytes(target()), QByteArray());
+}
+
 TEST(ClipboardCalendarTest, ACalendarCannotBeCopiedAndTakesOnlyElementBlocks)
 {
     TFBDocument doc;
