@@ -392,11 +392,18 @@ void TFBPictureElement::ClearPicture()
 
 void TFBPictureElement::SetPictureFile(const QString &path)
 {
+    // Decoded before anything changes: a file that is missing or does not decode leaves the frame
+    // as it was.
+    const int picture = Pictures().AddFile(path);
+    if (const TBildManagerListItem *item = Pictures().Find(picture); !item || item->PicWidth <= 0 || item->PicHeight <= 0) {
+        Pictures().Release(picture);
+        throw EError(FormatText(Translate(QStringLiteral("Bild %s konnte nicht geladen werden.")), path));
+    }
     m_zoom = 1;
     m_offsetX = 0.5f;
     m_offsetY = 0.5f;
     SetRefIndex(-1);
-    m_refIndex = Pictures().AddFile(path);
+    m_refIndex = picture;
     m_canZoomAndTrack = true;
     Propagate();
 }

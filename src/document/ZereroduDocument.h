@@ -149,6 +149,7 @@ public:
     // Takes a reference to r before releasing the old picture, so r may be the current one.
     void SetRefIndex(int refIndex);
     void ClearPicture();
+    // Throws EError, the frame unchanged, when the file is missing or does not decode.
     void SetPictureFile(const QString &path);
     // A colour area: the frame shows a one-colour picture.
     void SetSolidColor(uint32_t color);

@@ -723,21 +723,30 @@ void orientSinglePrint(TFBPictureElement &frame)
 
 } // namespace
 
-int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame,
-                        const std::function<void(int, TFBPictureElement &)> &beforeFile)
+int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks)
 {
     constexpr int kTurnRight = 0;
     constexpr int kTurnLeft = 2;
     int placed = 0;
-    for (; frame && placed < files.size(); frame = frame->NextPictureElement()) {
-        if (beforeFile)
-            beforeFile(placed, *frame);
+    for (int i = 0; frame && i < files.size(); ++i) {
+        if (hooks.before)
+            hooks.before(i, *frame);
+        try {
+            frame->SetPictureFile(files[i]);
+        } catch (const EError &error) {
+            if (!hooks.failed)
+                throw;
+            hooks.failed(i, error);
+            continue;
+        }
         frame->Document()->Modified = true;
-        frame->SetPictureFile(files[placed]);
         orientSinglePrint(*frame);
         if (frame->Page->Seitenausrichtung == 1)
             frame->RotatePicture(frame->Document()->ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight);
         ++placed;
+        if (hooks.placed)
+            hooks.placed(*frame);
+        frame = frame->NextPictureElement();
     }
     return placed;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class EError;
+
 class TFBColor;
 class TKalenderData;
 
@@ -46,13 +48,21 @@ void BuildLayoutList(TOwningList<TFBPageTemplate> &list, const TFBLayoutTypen &t
 // their first frames, so the left frame's picture runs across the gutter.
 void ApplyLayout(const TFBPageTemplate &layout, TFBPage &page);
 
+// What the caller of FillFramesFromFiles does around each file: before(i, frame) runs before file i
+// goes into its frame (for undo and progress), placed(frame) after its picture is in. A file that
+// does not decode throws EError, unless failed is set: then failed(i, error) runs, the frame stays
+// as it was and waits for the next file.
+struct TFillHooks {
+    std::function<void(int, TFBPictureElement &)> before;
+    std::function<void(TFBPictureElement &)> placed;
+    std::function<void(int, const EError &)> failed;
+};
+
 // Gives the files to the frame and the frames after it (NextPictureElement), one file each, the
 // way a drop of several picture files on a frame does: a single print with one frame and no
 // calendar turns after its picture, and a picture on a landscape page is turned a quarter to stand
-// upright on screen. beforeFile(i, frame) runs before file i goes into its frame (for undo and
-// progress). Returns how many pictures were placed.
-int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame,
-                        const std::function<void(int, TFBPictureElement &)> &beforeFile = {});
+// upright on screen. Returns how many pictures were placed.
+int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks = {});
 
 // Resets the calendar properties and gives them the look of a calendar document's preset
 // ('A' to 'G') and the layout typ (0 grid of weeks, 1 horizontal, 2 vertical).

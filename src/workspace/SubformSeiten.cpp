@@ -23,7 +23,11 @@ const QColor kShadingColor(245, 245, 245);
 class TSeitenStrip : public QWidget
 {
 public:
-    explicit TSeitenStrip(TSFormSeiten &panel) : m_panel(panel) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit TSeitenStrip(TSFormSeiten &panel) : m_panel(panel)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAcceptDrops(true);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -31,12 +35,18 @@ protected:
         QPainter painter(this);
         painter.fillRect(event->rect(), Qt::white);
         m_panel.PaintStrip(painter, event->rect());
+        m_panel.PaintMarker(painter);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
         m_panel.PressAt(event->position().toPoint(), event->button(), event->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent *event) override { m_panel.ReleaseAt(event->position().toPoint()); }
+    void mouseMoveEvent(QMouseEvent *event) override { m_panel.MoveAt(event->position().toPoint(), event->buttons()); }
+    void dragEnterEvent(QDragEnterEvent *event) override { m_panel.DragOver(*event); }
+    void dragMoveEvent(QDragMoveEvent *event) override { m_panel.DragOver(*event); }
+    void dropEvent(QDropEvent *event) override { m_panel.Drop(*event); }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_panel.DragLeft(); }
 
 private:
     TSFormSeiten &m_panel;
@@ -348,6 +358,7 @@ void TSFormSeiten::PressAt(const QPoint &stripPoint, Qt::MouseButton button, con
 {
     setFocus();
     m_pressSpread = m_contextSpread = stripPoint.x() / m_cellWidth;
+    m_pressPoint = stripPoint;
     if (button == Qt::RightButton && m_doc) {
         configurePopup();
         m_popup.popup(globalPoint);

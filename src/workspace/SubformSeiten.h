@@ -6,7 +6,9 @@
 
 #include "workspace/ViewLinks.h"
 
+class QDropEvent;
 class TFBDocument;
+class TFBElement;
 class TFBPage;
 class TFBPictureElement;
 class TTransformation;
@@ -43,6 +45,13 @@ public:
     // The boundary between cells near x (0 before the first cell), or -3 for none.
     int GapAt(int x) const;
 
+    // Spreads are reordered by dragging their labels: not in calendars, and in a book neither the
+    // cover nor the last spread, nor before the first or after the last.
+    bool CanDragSpread(int spread) const;
+    bool CanMoveSpreadTo(int spread, int gap) const;
+    // The gap where the reorder line shows; -3 for none.
+    int InsertionMarker() const { return m_marker; }
+
     void InsertSpread(bool after);
     void DeleteSpread();
 
@@ -50,11 +59,24 @@ public:
     void PaintStrip(QPainter &painter, const QRect &exposed);
     void PressAt(const QPoint &stripPoint, Qt::MouseButton button, const QPoint &globalPoint);
     void ReleaseAt(const QPoint &stripPoint);
+    // With the left button held: drags the picture of the frame pressed once the mouse has left
+    // the drag distance.
+    void MoveAt(const QPoint &stripPoint, Qt::MouseButtons buttons);
+    // Drags over the strip and drops on it; the event's position is a strip point.
+    void DragOver(QDropEvent &event);
+    void Drop(QDropEvent &event);
+    void DragLeft();
+    void PaintMarker(QPainter &painter);
 
 signals:
     // The panel picked another spread.
     void ViewChanged(int index);
     void PageListChanged();
+    // An element, or a page, was changed here.
+    void ElementEdited(TFBElement *element);
+    void PageEdited(TFBPage *page);
+    // A layout is about to rearrange the page: the page view lets go of an element focused on it.
+    void LayoutDropping(TFBPage *page);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -68,6 +90,14 @@ private:
     void configurePopup();
     // A spread the user picked here: marked and announced.
     void selectSpread(int index);
+    bool canDrop(const QDropEvent &event) const;
+    void dropFiles(const QStringList &files, TFBPictureElement &frame);
+    // The spread a spread drag carries; -1 for none of this program's album.
+    int draggedSpread(const QDropEvent &event) const;
+    bool dragSpreadOver(QDropEvent &event);
+    void dropSpread(int spread, int gap);
+    void startDrag(const QByteArray &format, const QByteArray &payload, Qt::DropActions actions);
+    void setMarker(int gap);
 
     TFBDocument *m_doc = nullptr;
     QWidget *m_strip;
@@ -76,6 +106,8 @@ private:
     int m_current = -1;
     int m_contextSpread = -1;
     int m_pressSpread = -1;
+    QPoint m_pressPoint;
+    int m_marker = -3;
     int m_lastContentPage = -1;
     QMenu m_popup;
     QAction *m_insertBefore;

@@ -3,9 +3,13 @@
 #include "document/ZereroduColor.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "workspace/ColorRef.h"
+#include "workspace/DragFormats.h"
 #include "workspace/GripSplitter.h"
+#include "workspace/ThumbnailListview.h"
 
+#include <QBuffer>
 #include <QFileSystemModel>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
@@ -69,6 +73,42 @@ QIcon colorSwatch(int32_t color)
     return QIcon(swatch);
 }
 
+template <class T> QByteArray streamForm(const T &value)
+{
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::WriteOnly);
+    value.SaveToStream(stream);
+    return bytes;
+}
+
+// A tool list whose items are dragged (copy only) as the stream form each keeps in its data.
+class TStreamDragList : public QListWidget
+{
+public:
+    TStreamDragList(const QString &format, QWidget *parent) : QListWidget(parent), m_format(format)
+    {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+        setDefaultDropAction(Qt::CopyAction);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {m_format}; }
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+    {
+        if (items.isEmpty())
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setData(m_format, items.first()->data(Qt::UserRole).toByteArray());
+        return data;
+    }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+
+private:
+    const QString m_format;
+};
+
 } // namespace
 
 TFolderTree::TFolderTree(QWidget *parent) : QTreeView(parent), m_model(new QFileSystemModel(this))
@@ -88,7 +128,9 @@ void TFolderTree::setStartFolder(const QString &folder)
 {
     QString start = folder;
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
     const QModelIndex index = m_model->index(start);
     setCurrentIndex(index);
     scrollTo(index);
@@ -109,10 +151,13 @@ TToolArea::TToolArea(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("pcTools"));
     tsBilder = addFolderTab("tsBilder", QStringLiteral("Bilder"), tvBilder, &m_pictureListArea);
+    m_pictureList = new TThumbnailListview(m_pictureListArea);
+    m_pictureListArea->layout()->addWidget(m_pictureList);
+    connect(tvBilder, &TFolderTree::folderSelected, m_pictureList, &TThumbnailListview::LoadFolder);
 
     tsLayouts = new QWidget(this);
     tsLayouts->setObjectName(QStringLiteral("tsLayouts"));
-    m_layouts = new QListWidget(tsLayouts);
+    m_layouts = new TStreamDragList(DragFormats::PageTemplate, tsLayouts);
     m_layouts->setIconSize(QSize(kPreviewSize, kPreviewSize));
     m_layouts->setSpacing(1);
     (new QVBoxLayout(tsLayouts))->addWidget(m_layouts);
@@ -120,7 +165,7 @@ TToolArea::TToolArea(QWidget *parent) : QTabWidget(parent)
 
     tsFarben = new QWidget(this);
     tsFarben->setObjectName(QStringLiteral("tsFarben"));
-    m_colors = new QListWidget(tsFarben);
+    m_colors = new TStreamDragList(DragFormats::Color, tsFarben);
     (new QVBoxLayout(tsFarben))->addWidget(m_colors);
     addTab(tsFarben, QStringLiteral("Farben"));
 
@@ -157,6 +202,7 @@ void TToolArea::setLayouts(const TOwningList<TFBPageTemplate> &layouts)
         auto *item = new QListWidgetItem(layoutPreview(layout, palette()), layout.Caption, m_layouts);
         item->setBackground(ColorRefToQColor(LayoutListItemColor(layout.LayoutStil)));
         item->setForeground(Qt::black);
+        item->setData(Qt::UserRole, streamForm(layout));
     }
     setTabVisible(indexOf(tsLayouts), layouts.count() > 0);
 }
@@ -171,6 +217,8 @@ void TToolArea::refillColors()
     TOwningList<TFBColor> colors;
     FillColorList(colors);
     m_colors->clear();
-    for (int i = 0; i < colors.count(); ++i)
-        new QListWidgetItem(colorSwatch(colors.at(i)->Color), colors.at(i)->Name, m_colors);
+    for (int i = 0; i < colors.count(); ++i) {
+        auto *item = new QListWidgetItem(colorSwatch(colors.at(i)->Color), colors.at(i)->Name, m_colors);
+        item->setData(Qt::UserRole, streamForm(*colors.at(i)));
+    }
 }

@@ -8,6 +8,7 @@
 
 class QFileSystemModel;
 class QListWidget;
+class TThumbnailListview;
 
 // A tree of the file system's folders (no files) that starts at a given folder, falling back to
 // the user's documents folder. It reports the selected folder once the selection has rested for
@@ -19,7 +20,8 @@ class TFolderTree : public QTreeView
 public:
     explicit TFolderTree(QWidget *parent = nullptr);
 
-    // Selects the folder and shows it; the documents folder when it is empty or no folder.
+    // Selects the folder and shows it; the user's pictures folder (else home) when it is empty or
+    // no folder.
     void setStartFolder(const QString &folder);
     // The selected folder's path; empty when none is selected.
     QString selectedFolder() const;
@@ -55,6 +57,8 @@ public:
     QListWidget *colorList() const { return m_colors; }
     // Where the picture browser's thumbnail list goes, below the picture tree.
     QWidget *pictureListArea() const { return m_pictureListArea; }
+    // The pictures of the folder selected in the picture tree.
+    TThumbnailListview *pictureList() const { return m_pictureList; }
 
 private:
     QWidget *addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget **listArea);
@@ -62,6 +66,7 @@ private:
     QWidget *tsBilder, *tsLayouts, *tsFarben, *tsClipart;
     TFolderTree *tvBilder, *tvClipart;
     QWidget *m_pictureListArea;
+    TThumbnailListview *m_pictureList;
     QListWidget *m_layouts;
     QListWidget *m_colors;
 };

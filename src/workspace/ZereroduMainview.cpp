@@ -15,6 +15,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     resizeBackBitmap();
     SetupTransformation();
     InstallEditKeys(*this);
@@ -156,8 +157,10 @@ bool TFBMainView::CanDelete() const
 
 bool TFBMainView::CanCopy() const
 {
-    // Elements cannot go to the clipboard yet (see CutSelection), so Cut and Copy stay disabled.
-    return false;
+    if (!m_focusedElement || dynamic_cast<TFBKalenderElement *>(m_focusedElement))
+        return false;
+    const TFBPictureElement *frame = focusedPicture();
+    return !frame || frame->HasPicture();
 }
 
 bool TFBMainView::CanDuplicate() const

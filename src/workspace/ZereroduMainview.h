@@ -79,12 +79,14 @@ public:
     bool CanDelete() const override;
     bool CanCopy() const override;
     bool CanDuplicate() const override;
-    // The clipboard formats of the album's elements are not there yet: nothing to cut, copy or
-    // paste through the clipboard.
-    void CutSelection() override {}
-    void CopySelection() override {}
-    void PasteClipboard() override {}
-    bool CanPaste() const override { return false; }
+    // The clipboard: the focused element is copied as a self-contained block; a picture frame's
+    // block pastes into the focused frame, a text or clip-art block onto the spread on show, and
+    // picture files copied in a file manager fill the focused frame and the frames after it, and
+    // a picture copied in another program goes into the focused frame.
+    void CutSelection() override;
+    void CopySelection() override;
+    void PasteClipboard() override;
+    bool CanPaste() const override;
     void RepaintView() override { viewport()->repaint(); }
     void RotateFocusedPicture(int direction);
     void InsertPages(bool after);
@@ -93,6 +95,9 @@ public:
     void NextPage();
     // Shows the spread and announces it; nothing for the spread on show or one that does not exist.
     void ShowSpread(int index);
+    // Fills the frame and the ones after it with the files, one each, as a drop of files does,
+    // with the progress shown in the view's message panel.
+    void FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame);
 
     // The element editing of the mouse, the wheel and the keys.
     const TTracker &Tracker() const { return m_tracker; }
@@ -123,6 +128,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct TViewPan {
@@ -183,4 +191,15 @@ private:
 
     TTracker m_tracker;
     std::unique_ptr<TGesture> m_gesture;
+
+    // Drops, and the message panel that shows the progress of files dropped.
+    TFBPictureElement *frameAt(const class QDropEvent &event);
+    bool canDrop(const class QDropEvent &event);
+    void dropFiles(const QStringList &files, TFBPictureElement &frame);
+    void dropLayout(const class TFBPageTemplate &layout, TFBPage &page);
+    void dropColor(const class TFBColor &color, TFBPictureElement &frame);
+    void dropFrame(TFBPictureElement &dragged, TFBPictureElement &target, bool copy);
+    void pasteFromClipboard();
+    void showProgress(const QString &text, int step, int total);
+    class QProgressBar *m_messagePanel = nullptr;
 };

@@ -16,4 +16,11 @@ void ConnectViewsToMulticaster(TFBMainView &view, TSFormSeiten &panel)
                      [v](int index) { Multicaster().NotifySpreadChanged(v, *v->Document(), index); });
     QObject::connect(p, &TSFormSeiten::ViewChanged, p, [p](int index) { Multicaster().NotifyViewChanged(p, index); });
     QObject::connect(p, &TSFormSeiten::PageListChanged, p, [p] { Multicaster().NotifyPageListChanged(p); });
+    QObject::connect(p, &TSFormSeiten::ElementEdited, p,
+                     [p](TFBElement *element) { Multicaster().NotifyElementChanged(p, element); });
+    QObject::connect(p, &TSFormSeiten::PageEdited, p, [p](TFBPage *page) { Multicaster().NotifyPageChanged(p, page); });
+    QObject::connect(p, &TSFormSeiten::LayoutDropping, v, [v](TFBPage *page) {
+        if (v->FocusedElement() && v->FocusedElement()->Page == page)
+            v->SetFocusedElement(nullptr);
+    });
 }

@@ -119,6 +119,9 @@ void TMainViewMenu::connectEntries()
     QObject::connect(m_actions[PreviousPage], &QAction::triggered, view, &TFBMainView::PreviousPage);
     QObject::connect(m_actions[NextPage], &QAction::triggered, view, &TFBMainView::NextPage);
     QObject::connect(m_actions[Delete], &QAction::triggered, view, &TFBMainView::DeleteSelection);
+    QObject::connect(m_actions[Cut], &QAction::triggered, view, &TFBMainView::CutSelection);
+    QObject::connect(m_actions[Copy], &QAction::triggered, view, &TFBMainView::CopySelection);
+    QObject::connect(m_actions[Paste], &QAction::triggered, view, &TFBMainView::PasteClipboard);
 }
 
 void TMainViewMenu::changeColor()

@@ -619,8 +619,8 @@ TEST_F(MainformTest, AFailedOpenLeavesTheWindowAsItWas)
     EXPECT_EQ(window->PageBar()->spreadCaption(), label);
 }
 
-// Printing is not built, elements do not go to the clipboard yet and nothing can be undone: none
-// of these commands is offered, also with an element focused.
+// Printing is not built and nothing can be redone: none of these commands is offered, also with
+// an element focused; Cut and Copy are, once an element is focused.
 TEST_F(MainformTest, CommandsThatWouldDoNothingAreDisabled)
 {
     TMainActions &actions = *window->Actions();
@@ -631,7 +631,10 @@ TEST_F(MainformTest, CommandsThatWouldDoNothingAreDisabled)
     ASSERT_NE(document().Pages.first()->Elementlist.count(), 0);
     ASSERT_TRUE(actions.tbEntfernen->isEnabled());
     EXPECT_TRUE(actions.tbRueckgaengig->isEnabled()) << "the inserted text can be taken back";
-    for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren, actions.mnuEinfuegen, actions.tbWiederholen})
+    for (QAction *action : {actions.mnuAusschneiden, actions.mnuKopieren})
+        EXPECT_TRUE(action->isEnabled()) << "the focused text can go to the clipboard: "
+                                         << action->objectName().toStdString();
+    for (QAction *action : {actions.tbWiederholen})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 

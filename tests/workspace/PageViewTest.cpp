@@ -372,11 +372,13 @@ TEST_F(PageViewPhotoTest, ContextMenuTurnsTheFramesPicture)
     EXPECT_EQ(enabled(TMainViewMenu::RotateLeft), frame->CanZoomAndTrack());
     EXPECT_EQ(enabled(TMainViewMenu::ChangeColor), !frame->CanZoomAndTrack());
     EXPECT_TRUE(enabled(TMainViewMenu::Delete));
-    // Nothing is offered that would do nothing: no edit dialog is registered, and elements do not
-    // go to the clipboard yet.
+    // Nothing is offered that would do nothing: no edit dialog is registered. A frame with a
+    // picture can go to the clipboard.
     for (auto entry : {TMainViewMenu::ToneFilter, TMainViewMenu::HueFilter, TMainViewMenu::BlackWhiteFilter,
-                       TMainViewMenu::RedEyeFilter, TMainViewMenu::Cut, TMainViewMenu::Copy})
+                       TMainViewMenu::RedEyeFilter})
         EXPECT_FALSE(enabled(entry)) << entry;
+    EXPECT_TRUE(enabled(TMainViewMenu::Cut));
+    EXPECT_TRUE(enabled(TMainViewMenu::Copy));
     TBildmanager::Instance().SetEditDialog(TPictureEdit::HSL, [](QImage &, int) { return false; });
     rightClick(ElementCentre(*view, *frame));
     TBildmanager::Instance().SetEditDialog(TPictureEdit::HSL, {});

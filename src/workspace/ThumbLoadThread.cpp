@@ -1,0 +1,121 @@
+#include "workspace/ThumbLoadThread.h"
+
+#include "workspace/ThumbnailCache.h"
+
+#include <QImageReader>
+#include <QMutexLocker>
+#include <cmath>
+
+QSize ThumbnailSize(QSize picture, QSize box)
+{
+    int w = picture.width();
+    int h = picture.height();
+    if (w <= box.width() && h <= box.height())
+        return picture;
+    // Rounded to nearest, halves away from zero, in 64 bits.
+    const auto scaled = [](int value, int numerator, int denominator) {
+        return int(std::llround(double(int64_t(value) * numerator) / denominator));
+    };
+    const int fittedHeight = scaled(h, box.width(), w);
+    if (fittedHeight > box.height())
+        return {scaled(w, box.height(), h), box.height()};
+    return {box.width(), fittedHeight};
+}
+
+bool IsPictureFile(const QFileInfo &file)
+{
+    static const QStringList extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                           QStringLiteral("bmp"), QStringLiteral("gif"),  QStringLiteral("png"),
+                                           QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp")};
+    return file.isFile() && !file.isHidden() && extensions.contains(file.suffix().toLower());
+}
+
+namespace {
+
+// The picture decoded straight at its size in the box, upright; pictureSize its upright size.
+QImage decodeScaled(const QString &path, QSize box, QSize &pictureSize)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return {};
+    // The reader scales before it turns the picture upright.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize upright = turned ? stored.transposed() : stored;
+    const QSize size = ThumbnailSize(upright, box);
+    reader.setScaledSize(turned ? size.transposed() : size);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    pictureSize = upright;
+    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
+{
+    pictureSize = {};
+    QImage made = ThumbnailCache::Find(path, pictureSize);
+    if (made.isNull()) {
+        made = decodeScaled(path, {ThumbnailCache::NormalSize, ThumbnailCache::NormalSize}, pictureSize);
+        if (made.isNull())
+            return {};
+        ThumbnailCache::Store(path, made, pictureSize);
+    }
+    const QSize size = ThumbnailSize(pictureSize.isValid() ? pictureSize : made.size(), box);
+    return made.size() == size ? made : made.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+TThumbLoadThread::TThumbLoadThread(const TPicList &pictures, QSize box, std::function<void(int)> finished)
+    : m_pictures(pictures), m_box(box), m_finished(std::move(finished))
+{
+    // The first pictures of the list on top.
+    for (int i = int(pictures.size()) - 1; i >= 0; --i)
+        m_stack.push_back(i);
+}
+
+TThumbLoadThread::~TThumbLoadThread()
+{
+    Stop();
+}
+
+void TThumbLoadThread::Requeue(int index)
+{
+    if (index < 0 || index >= int(m_pictures.size()) || m_pictures[size_t(index)]->ready)
+        return;
+    QMutexLocker locker(&m_lock);
+    m_stack.push_back(index);
+}
+
+void TThumbLoadThread::Stop()
+{
+    m_terminate = true;
+    wait();
+}
+
+bool TThumbLoadThread::pop(int &index)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_stack.empty())
+        return false;
+    index = m_stack.back();
+    m_stack.pop_back();
+    return true;
+}
+
+void TThumbLoadThread::run()
+{
+    int index = 0;
+    while (!m_terminate && pop(index)) {
+        TPicData &picture = *m_pictures[size_t(index)];
+        if (picture.ready)
+            continue;
+        picture.thumbnail = LoadThumbnail(picture.file.filePath(), m_box, picture.pictureSize);
+        picture.ready = true;
+        if (m_terminate)
+            return;
+        m_finished(index);
+    }
+}
