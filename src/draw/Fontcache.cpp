@@ -113,6 +113,8 @@ const TFontInfo &TFontCache::GetFontInfo(const TFont &font)
 
 TFontCache &FontCache()
 {
-    static TFontCache cache;
+    // Never destroyed: its raw fonts belong to Qt's font machinery, which may be gone when
+    // static objects are destroyed at exit.
+    static TFontCache &cache = *new TFontCache;
     return cache;
 }

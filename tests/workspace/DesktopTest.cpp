@@ -58,18 +58,6 @@ ModalAnswers::Answer press(QMessageBox::StandardButton which)
     return [which](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(which)->click(); };
 }
 
-ModalAnswers::Answer chooseFile(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        // A user typing a name leaves no file of the folder selected; the proposed one may be.
-        for (auto *view : dialog->findChildren<QAbstractItemView *>())
-            view->clearSelection();
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-    };
-}
-
 // The main window on the start document, with a folder for albums and an empty recent list.
 class DesktopTest : public ::testing::Test
 {

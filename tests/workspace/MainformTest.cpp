@@ -50,17 +50,6 @@ ModalAnswers::Answer press(QMessageBox::StandardButton which)
     return [which](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(which)->click(); };
 }
 
-// Types the path into the dialog's file name field, as a user would. (selectFile leaves the field
-// alone once it has the focus, so whether it took the name would depend on timing.)
-ModalAnswers::Answer chooseFile(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-    };
-}
-
 // Notes where the file dialog starts and the name it proposes, then cancels it.
 ModalAnswers::Answer lookAtFileDialog(QString &folder, QString &name)
 {

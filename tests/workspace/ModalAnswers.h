@@ -4,7 +4,10 @@
 #include <functional>
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -66,3 +69,17 @@ private:
     QPointer<QWidget> m_last;
     QStringList m_seen;
 };
+
+// Answers a file dialog with the path, as a user typing it would: no file of the folder stays
+// selected (a proposed name that exists would be, and would win over the typed one once the folder
+// has been listed).
+inline ModalAnswers::Answer chooseFile(const QString &path)
+{
+    return [path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        for (auto *view : dialog->findChildren<QAbstractItemView *>())
+            view->clearSelection();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}

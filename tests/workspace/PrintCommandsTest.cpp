@@ -24,16 +24,6 @@
 
 namespace {
 
-ModalAnswers::Answer typeFileName(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-    };
-}
-
 class PrintCommandsTest : public ::testing::Test
 {
 protected:
@@ -56,7 +46,7 @@ protected:
 TEST_F(PrintCommandsTest, ExportWritesEveryPageOfTheAlbumIntoTheChosenPdf)
 {
     const QString pdf = dir.filePath(QStringLiteral("album.pdf"));
-    answers.add(typeFileName(pdf));
+    answers.add(chooseFile(pdf));
     window->Actions()->mnuAlsPdfExportieren->trigger();
     EXPECT_TRUE(answers.allUsed());
     QProcess info;
