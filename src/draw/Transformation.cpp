@@ -1,6 +1,7 @@
 #include "draw/Transformation.h"
 
 #include "draw/FixedMath.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +37,10 @@ TTransformation::TMatrix inverted(const TTransformation::TMatrix &m)
             c2 * f, (m[1] * m[6] - m[0] * m[7]) * f, (m[0] * m[4] - m[1] * m[3]) * f};
 }
 
+// Saturates: a coordinate or a matrix entry far beyond the device gives the integer limit.
 int32_t roundToInt(double v)
 {
-    return static_cast<int32_t>(std::nearbyint(v));
+    return RoundToInt(v);
 }
 
 // 32-bit wrap-around arithmetic, as the fixed-point forms are specified.
