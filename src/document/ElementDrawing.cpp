@@ -15,6 +15,8 @@ namespace {
 
 // Text shadow masks are 150 dpi whatever the output; drawing scales them bilinearly.
 constexpr float kShadowMaskPixelsPerMm = 150 / 25.4f;
+// A text box far larger than any page gets a coarser mask rather than one beyond memory.
+constexpr float kLargestShadowMaskSide = 8192;
 // The mask reaches 1 mm beyond the text box on every side, room for the blur.
 constexpr float kShadowMaskMargin = 1;
 constexpr float kTextShadowOffset = 0.5f;
@@ -216,12 +218,14 @@ void TFBTextElement::RebuildShadow()
     m_shadowVertAlign = VertAlign;
     ShadowBitmapWidth = Width + 2 * kShadowMaskMargin;
     ShadowBitmapHeight = Height + 2 * kShadowMaskMargin;
-    ShadowBitmap->SetSize(std::max(10, RoundedPixels(ShadowBitmapWidth * kShadowMaskPixelsPerMm)),
-                          std::max(10, RoundedPixels(ShadowBitmapHeight * kShadowMaskPixelsPerMm)));
+    const float pixelsPerMm =
+        std::min(kShadowMaskPixelsPerMm, kLargestShadowMaskSide / std::max(ShadowBitmapWidth, ShadowBitmapHeight));
+    ShadowBitmap->SetSize(std::max(10, RoundedPixels(ShadowBitmapWidth * pixelsPerMm)),
+                          std::max(10, RoundedPixels(ShadowBitmapHeight * pixelsPerMm)));
     ShadowBitmap->SetDensity(50); // grey 128: the blurred shadow is at most half opaque
     {
         TBitmapDrawContext mask(*ShadowBitmap);
-        mask.Transformation().Scale(kShadowMaskPixelsPerMm);
+        mask.Transformation().Scale(pixelsPerMm);
         mask.ClipRect(RGN_AND, kShadowMaskMargin, kShadowMaskMargin, kShadowMaskMargin + Width,
                       kShadowMaskMargin + Height);
         const TClipScope clip(mask);
