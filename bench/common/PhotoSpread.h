@@ -4,6 +4,9 @@
 // (2400 x 1600) and a shadowed text.
 
 #include "document/ZereroduDocument.h"
+#include "workspace/ZereroduMainview.h"
+
+#include <QCoreApplication>
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -49,4 +52,17 @@ inline void fillSpread(TFBDocument &doc, int spread, const QTemporaryDir &dir)
     text->CenterY = doc.PageHeight / 2;
     doc.LeftPage(spread)->Elementlist.add(std::move(text));
     doc.SetShadows(true);
+}
+
+// Shows the spread in the view with a client area of exactly 1600 x 1000 and paints it once, which
+// decodes the photos.
+inline void showSpread(TFBMainView &view, int spread)
+{
+    view.resize(1600, 1000);
+    view.show();
+    QCoreApplication::processEvents();
+    view.resize(view.size() + QSize(1600, 1000) - view.viewport()->size());
+    QCoreApplication::processEvents();
+    view.SetViewIndex(spread);
+    view.viewport()->repaint();
 }

@@ -127,13 +127,7 @@ int main(int argc, char **argv)
     fillSpread(doc, 1, dir);
 
     TFBMainView view(&doc);
-    view.resize(1600, 1000);
-    view.show();
-    QCoreApplication::processEvents();
-    view.resize(view.size() + QSize(1600, 1000) - view.viewport()->size());
-    QCoreApplication::processEvents();
-    view.SetViewIndex(1);
-    view.viewport()->repaint(); // decodes the photos once
+    showSpread(view, 1);
     g_view = &view;
     g_text = doc.LeftPage(1)->Elementlist.first();
     g_photo = doc.RightPage(1)->Picture(0);

@@ -129,8 +129,8 @@ void TMainActions::createHelpMenus()
     mnuUeber = addMenuAction(mnuHilfe, "mnuUeber", QStringLiteral("Über"));
 }
 
-// A toolbar button; its icon by the name of the freedesktop icon naming specification, under
-// which the program carries its own icon as well.
+// A toolbar button; its icon by its freedesktop icon name, under which the program carries its
+// own icon as well.
 struct TToolbarButton {
     QAction *TMainActions::*action;
     const char *name;
