@@ -1,6 +1,7 @@
 // Draws the program's own toolbar icons, used where the desktop has no icon theme with the
 // freedesktop names: one outline style (dark grey strokes two units wide on a 32-unit grid, one
-// blue accent), written as NAME.png at 32 pixels and NAME@2x.png at 64 pixels into the folder given.
+// blue accent), written as NAME.png at 32 pixels and NAME@2x.png at 64 pixels into the folder given,
+// and the strip of the print-resolution traffic light.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -136,6 +137,25 @@ void objectRotateRight(QPainter &p)
     p.drawPolygon(QPolygonF({QPointF(28.5, 22.5), QPointF(19, 23), QPointF(27, 14.5)}));
 }
 
+void objectRotateLeft(QPainter &p)
+{
+    p.translate(32, 0);
+    p.scale(-1, 1);
+    objectRotateRight(p);
+}
+
+// A picture touched by a magic wand.
+void imageFilter(QPainter &p)
+{
+    stroke(p, kPaper);
+    p.drawRect(QRectF(3, 7, 20, 16));
+    p.drawPolyline(QPolygonF({QPointF(5, 21), QPointF(10, 15), QPointF(14, 19)}));
+    accent(p, false);
+    p.drawLine(QPointF(13, 29), QPointF(25, 17));
+    for (const QLineF &ray : {QLineF(27, 9, 27, 13), QLineF(25, 11, 29, 11), QLineF(22, 5, 22, 7), QLineF(29, 4, 29, 6)})
+        p.drawLine(ray);
+}
+
 void insertText(QPainter &p)
 {
     p.setPen(Qt::NoPen);
@@ -174,9 +194,31 @@ const std::pair<const char *, std::function<void(QPainter &)>> kIcons[] = {
     {"document-new", documentNew},   {"document-open", documentOpen},
     {"document-save", documentSave}, {"document-print", documentPrint},
     {"edit-undo", editUndo},         {"edit-redo", editRedo},         {"edit-delete", editDelete},
-    {"object-rotate-right", objectRotateRight}, {"insert-text", insertText},
+    {"object-rotate-right", objectRotateRight}, {"object-rotate-left", objectRotateLeft},
+    {"image-filter", imageFilter}, {"insert-text", insertText},
     {"image-x-generic", imageGeneric}, {"window-close", windowClose},
 };
+
+// The print-resolution traffic light as four 16 x 32 tiles: all lamps off, red, yellow, green lit.
+// Magenta is the transparent colour, so the housing is drawn with sharp edges.
+QImage resolutionLights()
+{
+    QImage strip(64, 32, QImage::Format_RGB32);
+    strip.fill(QColor(255, 0, 255));
+    QPainter p(&strip);
+    const QColor lit[] = {QColor(0xe0, 0x1b, 0x24), QColor(0xf6, 0xd3, 0x2d), QColor(0x33, 0xd1, 0x7a)};
+    for (int tile = 0; tile < 4; ++tile) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(tile * 16 + 2, 0, 12, 32, QColor(0x3d, 0x3d, 0x3d));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int lamp = 0; lamp < 3; ++lamp) {
+            p.setBrush(tile == lamp + 1 ? lit[lamp] : QColor(0x77, 0x77, 0x77));
+            p.drawEllipse(QPointF(tile * 16 + 8, 5.5 + lamp * 10.5), 4, 4);
+        }
+    }
+    return strip;
+}
 
 } // namespace
 
@@ -203,6 +245,10 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
+    }
+    if (!resolutionLights().save(folder.filePath(QStringLiteral("resolution-light.png")))) {
+        std::fprintf(stderr, "cannot write the resolution light\n");
+        return 1;
     }
     return 0;
 }

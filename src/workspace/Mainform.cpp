@@ -13,6 +13,7 @@
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
 #include "workspace/ProgressDlg.h"
+#include "workspace/SubFormBild.h"
 #include "workspace/Resources.h"
 #include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
@@ -181,6 +182,7 @@ void TMaster::createViews()
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
+    m_picturePanel = new TSFormBild(tsBild);
     m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
     m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));
 }
@@ -189,11 +191,13 @@ void TMaster::subscribe()
 {
     TMulticaster &hub = Multicaster();
     hub.OnViewChanged = [this](QObject *sender, int index) { spreadChange(sender, index); };
-    hub.OnElementChanged = [this](QObject *sender, TFBPage *, TFBElement *) {
+    hub.OnElementChanged = [this](QObject *sender, TFBPage *page, TFBElement *element) {
         if (m_pageView && sender != m_pageViewWidget)
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
+        if (m_picturePanel && sender != m_picturePanel)
+            m_picturePanel->ElementChanged(page, element);
         showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
@@ -255,12 +259,16 @@ void TMaster::UpdatePropertyTabs()
 {
     TFBElement *element = m_pageView ? m_pageView->FocusedElement() : nullptr;
     QWidget *chosen = tsSeiten;
-    if (auto *frame = dynamic_cast<TFBPictureElement *>(element))
+    auto *frame = dynamic_cast<TFBPictureElement *>(element);
+    if (frame)
         chosen = frame->HasPicture() && !frame->CanZoomAndTrack() ? tsFarbflaeche : tsBild;
     else if (dynamic_cast<TFBTextElement *>(element))
         chosen = tsText;
     else if (dynamic_cast<TFBKalenderElement *>(element))
         chosen = tsKalender;
+    // A panel keeps no element that is not focused, so it never acts on one that was deleted.
+    if (m_picturePanel)
+        m_picturePanel->ShowElement(chosen == tsBild ? frame : nullptr);
     for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})
         m_propertyTabs->setTabVisible(m_propertyTabs->indexOf(tab), tab == chosen);
     m_propertyTabs->setCurrentWidget(chosen);

@@ -17,8 +17,9 @@ constexpr int kMinZoom = 100;
 constexpr int kMaxZoom = 800;
 constexpr double kZoomStep = 1.25;
 
-// A small magnifier in the text colour of the palette.
-QPixmap zoomGlyph(const QPalette &palette)
+} // namespace
+
+QPixmap ZoomGlyph(const QPalette &palette)
 {
     QPixmap glyph(16, 16);
     glyph.fill(Qt::transparent);
@@ -30,8 +31,6 @@ QPixmap zoomGlyph(const QPalette &palette)
     painter.drawLine(QPointF(10, 10), QPointF(14, 14));
     return glyph;
 }
-
-} // namespace
 
 TPageBar::TPageBar(QWidget *parent)
     : QWidget(parent), btnSeiteZurueck(new QToolButton(this)), btnSeiteVor(new QToolButton(this)),
@@ -46,7 +45,7 @@ TPageBar::TPageBar(QWidget *parent)
     btnSeiteVor->setAutoRaise(true);
     btnSeiteVor->setObjectName(QStringLiteral("btnSeiteVor"));
     lblSeite->setAlignment(Qt::AlignCenter);
-    imgZoom->setPixmap(zoomGlyph(palette()));
+    imgZoom->setPixmap(ZoomGlyph(palette()));
     tbZoom->setRange(kMinZoom, kMaxZoom);
     tbZoom->setValue(kMinZoom);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));

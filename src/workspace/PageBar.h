@@ -3,8 +3,13 @@
 #include <QWidget>
 
 class QLabel;
+class QPalette;
+class QPixmap;
 class QSlider;
 class QToolButton;
+
+// A small magnifier in the text colour of the palette, beside every zoom slider.
+QPixmap ZoomGlyph(const QPalette &palette);
 
 // The bar above the page view: page back and forward around the spread label, and the zoom
 // track bar (100 to 800 per cent) with the zoom in per cent beside it at the right edge. Its

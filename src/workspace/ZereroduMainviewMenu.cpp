@@ -3,8 +3,7 @@
 #include "document/ZereroduColor.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
-#include "pictures/BildManager.h"
-#include "workspace/UndoManager.h"
+#include "workspace/PictureCommands.h"
 #include "workspace/ZereroduMainview.h"
 
 namespace {
@@ -32,14 +31,6 @@ const char *const kCaptions[TMainViewMenu::EntryCount] = {
     "Löschen",
 };
 
-// The entries that run a picture's edit dialog; each is offered only once its dialog is there.
-const std::pair<TMainViewMenu::Entry, TPictureEdit> kFilterEntries[] = {
-    {TMainViewMenu::ToneFilter, TPictureEdit::Tone},
-    {TMainViewMenu::HueFilter, TPictureEdit::HSL},
-    {TMainViewMenu::BlackWhiteFilter, TPictureEdit::BlackWhite},
-    {TMainViewMenu::RedEyeFilter, TPictureEdit::RedEye},
-};
-
 // Entries after which the menu shows a separator.
 bool separatorAfter(int entry)
 {
@@ -59,11 +50,6 @@ bool separatorAfter(int entry)
     default:
         return false;
     }
-}
-
-uint32_t toAlbumColor(const QColor &color)
-{
-    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
 }
 
 } // namespace
@@ -93,17 +79,13 @@ void TMainViewMenu::connectEntries()
                      [view] { view->RotateFocusedPicture(2); });
     QObject::connect(m_actions[RotateRight], &QAction::triggered, view,
                      [view] { view->RotateFocusedPicture(0); });
-    for (const auto &[entry, kind] : kFilterEntries) {
-        QObject::connect(m_actions[entry], &QAction::triggered, view, [view, kind] {
+    for (int i = 0; i < int(PictureEditEntries().size()); ++i) {
+        const TPictureEdit kind = PictureEditEntries()[i].kind;
+        QObject::connect(m_actions[ToneFilter + i], &QAction::triggered, view, [view, kind] {
             auto *frame = dynamic_cast<TFBPictureElement *>(view->FocusedElement());
-            if (!frame)
-                return;
-            TUndoManager::Instance().RecordPictureFilter(*frame);
-            if (frame->EditPicture(kind)) {
+            if (frame && EditFramePicture(*frame, kind)) {
                 view->InvalidateElement(frame);
                 view->ElementModified(frame);
-            } else {
-                TUndoManager::Instance().RemoveLast();
             }
         });
     }
@@ -129,12 +111,10 @@ void TMainViewMenu::changeColor()
     auto *frame = dynamic_cast<TFBPictureElement *>(m_view.FocusedElement());
     if (!frame || !frame->HasPicture())
         return;
-    const QImage picture = TBildmanager::Instance().GetBitmap(frame->RefIndex());
-    uint32_t colour = toAlbumColor(picture.isNull() ? QColor(Qt::white) : picture.pixelColor(0, 0));
+    uint32_t colour = AreaColor(*frame);
     if (!ChooseColor(colour))
         return;
-    TUndoManager::Instance().RecordColor(*frame);
-    frame->SetSolidColor(colour);
+    SetAreaColor(*frame, colour);
     m_view.InvalidateElement(frame);
     m_view.ElementModified(frame);
 }
@@ -153,8 +133,8 @@ void TMainViewMenu::Configure()
     if (frame && frame->HasPicture()) {
         for (const Entry entry : {RotateLeft, RotateRight})
             m_actions[entry]->setEnabled(frame->CanZoomAndTrack());
-        for (const auto &[entry, kind] : kFilterEntries)
-            m_actions[entry]->setEnabled(frame->CanZoomAndTrack() && TBildmanager::Instance().HasEditDialog(kind));
+        for (int i = 0; i < int(PictureEditEntries().size()); ++i)
+            m_actions[ToneFilter + i]->setEnabled(CanEditPicture(*frame, PictureEditEntries()[i].kind));
         m_actions[ChangeColor]->setEnabled(!frame->CanZoomAndTrack());
     }
     for (const Entry entry :
