@@ -14,6 +14,7 @@
 #include "workspace/PageBar.h"
 #include "workspace/ProgressDlg.h"
 #include "workspace/SubFormBild.h"
+#include "workspace/SubFormFarbFlaeche.h"
 #include "workspace/Resources.h"
 #include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
@@ -183,6 +184,7 @@ void TMaster::createViews()
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
     m_picturePanel = new TSFormBild(tsBild);
+    m_colorAreaPanel = new TSFormFarbFlaeche(tsFarbflaeche);
     m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
     m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));
 }
@@ -198,6 +200,8 @@ void TMaster::subscribe()
             m_pagesPanel->RepaintPanel();
         if (m_picturePanel && sender != m_picturePanel)
             m_picturePanel->ElementChanged(page, element);
+        if (m_colorAreaPanel && sender != m_colorAreaPanel)
+            m_colorAreaPanel->ElementChanged(page, element);
         showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
@@ -269,6 +273,8 @@ void TMaster::UpdatePropertyTabs()
     // A panel keeps no element that is not focused, so it never acts on one that was deleted.
     if (m_picturePanel)
         m_picturePanel->ShowElement(chosen == tsBild ? frame : nullptr);
+    if (m_colorAreaPanel)
+        m_colorAreaPanel->ShowElement(chosen == tsFarbflaeche ? frame : nullptr);
     for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})
         m_propertyTabs->setTabVisible(m_propertyTabs->indexOf(tab), tab == chosen);
     m_propertyTabs->setCurrentWidget(chosen);

@@ -24,6 +24,7 @@ class TPageBar;
 class TPageViewCommands;
 class TPagesPanelCommands;
 class TSFormBild;
+class TSFormFarbFlaeche;
 class TToolArea;
 class TUndoManager;
 
@@ -163,6 +164,7 @@ private:
     TPageViewCommands *m_pageView = nullptr;
     TPagesPanelCommands *m_pagesPanel = nullptr;
     TSFormBild *m_picturePanel = nullptr;
+    TSFormFarbFlaeche *m_colorAreaPanel = nullptr;
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.
     QTimer m_idle;

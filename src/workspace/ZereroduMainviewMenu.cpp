@@ -3,6 +3,7 @@
 #include "document/ZereroduColor.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
+#include "workspace/BildRahmen.h"
 #include "workspace/PictureCommands.h"
 #include "workspace/ZereroduMainview.h"
 
@@ -90,6 +91,7 @@ void TMainViewMenu::connectEntries()
         });
     }
     QObject::connect(m_actions[ChangeColor], &QAction::triggered, view, [this] { changeColor(); });
+    QObject::connect(m_actions[PageFrame], &QAction::triggered, view, [this] { editBorder(); });
     QObject::connect(m_actions[ToggleOrientation], &QAction::triggered, view, [view] {
         view->ToggleOrientation();
         emit view->SpreadChanged(view->ViewIndex());
@@ -119,6 +121,18 @@ void TMainViewMenu::changeColor()
     m_view.ElementModified(frame);
 }
 
+void TMainViewMenu::editBorder()
+{
+    auto *frame = dynamic_cast<TFBPictureElement *>(m_view.FocusedElement());
+    if (!frame)
+        return;
+    TBildRahmen dialog(*frame, &m_view);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_view.InvalidateElement(frame);
+    m_view.ElementModified(frame);
+}
+
 void TMainViewMenu::Configure()
 {
     translate();
@@ -142,8 +156,10 @@ void TMainViewMenu::Configure()
         m_actions[entry]->setVisible(element == nullptr);
     for (const Entry entry : {Cut, Copy, Paste, Delete})
         m_actions[entry]->setVisible(element != nullptr);
-    for (const Entry entry : {PageBackground, RemovePageBackground, PageFrame})
+    for (const Entry entry : {PageBackground, RemovePageBackground})
         m_actions[entry]->setVisible(false);
+    m_actions[PageFrame]->setVisible(frame != nullptr);
+    m_actions[PageFrame]->setEnabled(true);
 
     m_actions[ToggleOrientation]->setEnabled(true);
     m_actions[InsertBefore]->setEnabled(doc.CanInsertSpread(index, false));

@@ -46,6 +46,7 @@ private:
     void translate();
     void connectEntries();
     void changeColor();
+    void editBorder();
 
     TFBMainView &m_view;
     QMenu m_menu;

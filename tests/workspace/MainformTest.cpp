@@ -15,6 +15,8 @@
 #include "workspace/PageBar.h"
 #include "workspace/ProgressDlg.h"
 #include "workspace/StartUp.h"
+#include "workspace/SubFormBild.h"
+#include "workspace/SubFormFarbFlaeche.h"
 #include "workspace/ToolArea.h"
 #include "workspace/ZereroduMainview.h"
 
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QFile>
@@ -555,6 +558,48 @@ TEST_F(MainformTest, ShadowToggleFlipsTheShadowsAndMakesTheAlbumModified)
     answers.add(press(QMessageBox::Cancel));
     EXPECT_FALSE(window->close());
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+}
+
+// The bottom tabs show the panel of the focused element; a panel's change marks the album as
+// unsaved, and the panel follows undo.
+TEST_F(MainformTest, PropertyPanelsFollowTheFocusedElementAndUndo)
+{
+    window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 11));
+    auto *view = window->findChild<TFBMainView *>();
+    auto *picturePanel = window->findChild<TSFormBild *>();
+    auto *colorPanel = window->findChild<TSFormFarbFlaeche *>();
+    ASSERT_TRUE(view && picturePanel && colorPanel);
+    auto *photo = static_cast<TFBPictureElement *>(document().Pages.at(0)->Piclist.at(0));
+    auto *area = static_cast<TFBPictureElement *>(document().Pages.at(1)->Piclist.at(0));
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path(QStringLiteral("photo.jpg"))));
+    photo->SetPictureFile(path(QStringLiteral("photo.jpg")));
+    area->SetSolidColor(0x00FF00);
+    QTabWidget *tabs = window->PropertyTabs();
+    const auto shownTab = [tabs] { return tabs->currentWidget()->objectName(); };
+
+    view->SetFocusedElement(photo);
+    EXPECT_EQ(shownTab(), QStringLiteral("tsBild"));
+    EXPECT_EQ(picturePanel->Frame(), photo);
+    EXPECT_EQ(colorPanel->Frame(), nullptr);
+    picturePanel->ZoomSlider()->setValue(250);
+    EXPECT_FLOAT_EQ(photo->Zoom(), 2.5f);
+    EXPECT_TRUE(document().Modified);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp*"));
+    window->Undo();
+    EXPECT_FLOAT_EQ(photo->Zoom(), 1.0f);
+    EXPECT_EQ(picturePanel->Frame(), photo);
+    EXPECT_EQ(picturePanel->ZoomSlider()->value(), 100);
+
+    view->SetFocusedElement(area);
+    EXPECT_EQ(shownTab(), QStringLiteral("tsFarbflaeche"));
+    EXPECT_EQ(colorPanel->Frame(), area);
+    EXPECT_EQ(picturePanel->Frame(), nullptr);
+
+    view->SetFocusedElement(nullptr);
+    EXPECT_EQ(shownTab(), QStringLiteral("tsSeiten"));
+    EXPECT_EQ(colorPanel->Frame(), nullptr);
 }
 
 // The caption marks unsaved changes the way the platform does, from the first edit to the save.

@@ -1,11 +1,18 @@
+#include "document/ZereroduColor.h"
 #include "PageViewFixture.h"
 #include "pictures/BildManager.h"
+#include "workspace/BildRahmen.h"
+#include "workspace/ColorPopupButton.h"
+#include "workspace/PictureCommands.h"
 #include "workspace/SubFormBild.h"
+#include "workspace/SubFormFarbFlaeche.h"
 #include "workspace/UndoManager.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -14,6 +21,33 @@
 using namespace PageViewFixture;
 
 namespace {
+
+// A colour dialog that answers with a fixed colour, or cancels.
+class TFakeColorDialog : public TColorDialog
+{
+public:
+    bool Execute(uint32_t &color, QString &) override
+    {
+        ++shown;
+        asked = color;
+        if (!answer)
+            return false;
+        color = *answer;
+        return true;
+    }
+    std::optional<uint32_t> answer;
+    std::optional<uint32_t> asked;
+    int shown = 0;
+};
+
+// Colour areas keep their colour as a compressed picture: a component may be off by one or two.
+testing::AssertionResult sameColor(uint32_t actual, uint32_t expected)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 2)
+            return testing::AssertionFailure() << Qt::hex << actual << " is not " << expected;
+    return testing::AssertionSuccess();
+}
 
 class PropertyPanelsTest : public testing::Test
 {
@@ -246,6 +280,79 @@ TEST_F(PicturePanelTest, FilterEntriesRunTheRegisteredDialogsAndAreDisabledWitho
     confirm = false;
     menu->actions()[0]->trigger();
     EXPECT_EQ(history().UndoCount(), 1); // a cancelled dialog leaves no step
+}
+
+class ColorAreaPanelTest : public PropertyPanelsTest
+{
+protected:
+    ColorAreaPanelTest() { TColorDialog::Install(&dialog); }
+    ~ColorAreaPanelTest() override { TColorDialog::Install(nullptr); }
+
+    TFakeColorDialog dialog;
+    TSFormFarbFlaeche panel{&tab};
+};
+
+TEST_F(ColorAreaPanelTest, ShowsAndChangesTheColourAsOneUndoStep)
+{
+    TFBPictureElement *area = frame(1);
+    area->SetSolidColor(0x336699);
+    doc.Modified = false;
+    panel.ShowElement(area);
+    const uint32_t shown = panel.ShownColor();
+    EXPECT_TRUE(sameColor(shown, 0x336699));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(panel.ComponentText(i), QString::number(shown >> 8 * i & 0xFF));
+
+    panel.ChangeColor(); // cancelled
+    EXPECT_EQ(dialog.asked, shown);
+    EXPECT_EQ(history().UndoCount(), 0);
+    EXPECT_FALSE(doc.Modified);
+
+    dialog.answer = 0x0000FF;
+    panel.ChangeButton()->click();
+    EXPECT_EQ(panel.ShownColor(), 0x0000FFu);
+    EXPECT_EQ(panel.ComponentText(0), QStringLiteral("255"));
+    EXPECT_TRUE(sameColor(AreaColor(*area), 0x0000FF));
+    EXPECT_TRUE(doc.Modified);
+    ASSERT_EQ(history().UndoCount(), 1);
+    history().Undo(doc);
+    EXPECT_EQ(AreaColor(*frame(1)), shown);
+}
+
+TEST_F(PropertyPanelsTest, BorderDialogOffersNineWidthsAndSelectsTheFramesOwn)
+{
+    const std::pair<float, int> cases[] = {{0, 0}, {0.18f, 1}, {0.35f, 3}, {1, 6}, {5, 8}, {0.3f, -1}};
+    for (const auto &[width, selected] : cases) {
+        frame(1)->SetBorderWidth(width);
+        TBildRahmen dialog(*frame(1));
+        QComboBox *list = dialog.WidthList();
+        ASSERT_EQ(list->count(), 9);
+        EXPECT_EQ(list->itemText(0), QStringLiteral("-ohne-"));
+        EXPECT_EQ(list->itemText(2), TBildRahmen::WidthText(0.25f));
+        EXPECT_EQ(list->currentIndex(), selected) << width;
+    }
+}
+
+TEST_F(PropertyPanelsTest, BorderDialogGivesTheBorderAsOneUndoStep)
+{
+    TFBPictureElement *photo = frame(1);
+    {
+        TBildRahmen dialog(*photo);
+        dialog.WidthList()->setCurrentIndex(7);
+        dialog.ColorButton()->SetColor(0x0000FF);
+        dialog.accept();
+    }
+    EXPECT_FLOAT_EQ(photo->BorderWidth(), 2.0f);
+    EXPECT_EQ(photo->BorderColor(), 0x0000FFu);
+    {
+        TBildRahmen dialog(*photo);
+        dialog.WidthList()->setCurrentIndex(-1);
+        dialog.accept(); // nothing selected: no border
+    }
+    EXPECT_FLOAT_EQ(photo->BorderWidth(), 0.0f);
+    ASSERT_EQ(history().UndoCount(), 2);
+    history().Undo(doc);
+    EXPECT_FLOAT_EQ(frame(1)->BorderWidth(), 2.0f);
 }
 
 } // namespace
