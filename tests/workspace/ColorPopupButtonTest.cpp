@@ -1,6 +1,7 @@
 #include "workspace/ColorPopupButton.h"
 
 #include "document/ColorList.h"
+#include "document/ZereroduColor.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
@@ -178,6 +179,48 @@ TEST_F(ColorPopupButtonTest, PressOutsideOrEscapeClosesWithoutAChoice)
 
     EXPECT_EQ(button.Color(), before);
     EXPECT_TRUE(changes.isEmpty());
+    EXPECT_TRUE(entries.isEmpty());
+}
+
+// "andere Farbe..." asks the colour dialog, starting from the button's colour; a confirmed colour
+// arrives like a swatch's, a cancelled dialog changes nothing.
+TEST_F(ColorPopupButtonTest, MoreColoursRunsTheColourDialog)
+{
+    struct TAnswer : TColorDialog {
+        bool Execute(uint32_t &color, QString &) override
+        {
+            asked.append(color);
+            if (!answer)
+                return false;
+            color = *answer;
+            return true;
+        }
+        QList<uint32_t> asked;
+        std::optional<uint32_t> answer;
+    } dialog;
+    TColorDialog *installed = TColorDialog::Installed();
+    TColorDialog::Install(&dialog);
+    button.SetColor(rgb(10, 20, 30));
+    button.show();
+    QSignalSpy changes(&button, &TZQColorPopupButton::OnColorChange);
+    QSignalSpy entries(&button, &TZQColorPopupButton::OnMenuButtonClick);
+    const auto chooseMore = [this] {
+        button.ShowPopup();
+        QTest::mouseClick(button.Popup(), Qt::LeftButton, {},
+                          centreOf(*button.Popup(), TZQColorPopupForm::MoreColorEntry));
+    };
+
+    chooseMore();
+    EXPECT_EQ(button.Color(), rgb(10, 20, 30));
+    EXPECT_TRUE(changes.isEmpty());
+
+    dialog.answer = rgb(200, 100, 0);
+    chooseMore();
+    TColorDialog::Install(installed);
+    EXPECT_EQ(dialog.asked, QList<uint32_t>({rgb(10, 20, 30), rgb(10, 20, 30)}));
+    EXPECT_EQ(button.Color(), rgb(200, 100, 0));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toUInt(), rgb(200, 100, 0));
     EXPECT_TRUE(entries.isEmpty());
 }
 
