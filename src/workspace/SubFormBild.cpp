@@ -8,7 +8,6 @@
 #include "workspace/UndoManager.h"
 
 #include <QBitmap>
-#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -188,7 +189,7 @@ void TSFormBild::showZoom()
     if (!m_frame)
         return;
     const QSignalBlocker blocker(tbZoom);
-    tbZoom->setValue(qRound(m_frame->Zoom() * 100));
+    tbZoom->setValue(int(std::nearbyint(m_frame->Zoom() * 100)));
 }
 
 void TSFormBild::showResolution()
