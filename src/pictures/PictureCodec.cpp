@@ -301,6 +301,19 @@ QByteArray pictureFormat(const QByteArray &data)
     return QImageReader::imageFormat(&buffer);
 }
 
+QSize pictureHeaderSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize stored = reader.size();
+    if (!isAcceptedPictureFormat(reader.format()) || !stored.isValid() || stored.isEmpty() ||
+        qint64(stored.width()) * stored.height() > MaxDecodablePixels)
+        return QSize();
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+}
+
 bool encodesAsPng(const QImage &image)
 {
     return image.hasAlphaChannel();
