@@ -60,21 +60,6 @@ QByteArray recordsWithoutPictureData(TDataFile &file)
     return skeleton;
 }
 
-std::set<int> picturesOfSpread(const TFBDocument &document, int spread)
-{
-    std::set<int> shown;
-    for (const TFBPage *page : {document.LeftPage(spread), document.RightPage(spread)}) {
-        if (!page)
-            continue;
-        for (const TFBElement *element : page->Piclist)
-            shown.insert(static_cast<const TFBPictureElement *>(element)->RefIndex());
-        for (const TFBElement *element : page->Elementlist)
-            if (const auto *clipart = dynamic_cast<const TFBClipartElement *>(element))
-                shown.insert(clipart->RefIndex());
-    }
-    return shown;
-}
-
 } // namespace
 
 void LoadAlbumForSpread(TFBDocument &document, const QString &path, int spread)
@@ -89,7 +74,7 @@ void LoadAlbumForSpread(TFBDocument &document, const QString &path, int spread)
     document.FileName = path;
 
     // The list was read in file order: entry i came from the section of index i.
-    const std::set<int> shown = picturesOfSpread(document, spread);
+    const std::set<int> shown = document.PicturesOfSpread(spread);
     std::vector<std::unique_ptr<TBildManagerListItem>> &items = TBildmanager::Instance().Items;
     for (size_t i = 0; i < items.size(); ++i)
         if (shown.count(items[i]->RefIndex))

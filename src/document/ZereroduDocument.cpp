@@ -1230,21 +1230,50 @@ void TFBDocument::NoteDamage(TCustomDataFile &file, const TItemBudget &budget,
     LoadDamage.UndecodablePictures = int(pictures.Undecodable.size());
     LoadDamage.Messages = pictures.Messages;
     // Pages showing a picture that does not decode or is not there at all.
-    const auto lostPicture = [&](int ref) {
-        return ref != -1 && (pictures.Undecodable.contains(ref) || !Pictures().Find(ref));
-    };
+    notePagesShowing([&](int ref) { return pictures.Undecodable.contains(ref) || !Pictures().Find(ref); });
+}
+
+bool TFBDocument::NoteLateDamage()
+{
+    const TBildmanager::TListDamage late = Pictures().TakeLateDamage();
+    if (late.Undecodable.isEmpty() && late.Messages.isEmpty())
+        return false;
+    LoadDamage.UndecodablePictures += int(late.Undecodable.size());
+    LoadDamage.Messages += late.Messages;
+    notePagesShowing([&](int ref) { return late.Undecodable.contains(ref); });
+    return true;
+}
+
+void TFBDocument::notePagesShowing(const std::function<bool(int)> &lost)
+{
     for (int n = 0; n < Pages.count(); ++n) {
         const TFBPage &page = *Pages.at(n);
         for (const auto &frame : page.Piclist) {
-            if (lostPicture(static_cast<const TFBPictureElement &>(*frame).RefIndex()))
+            const int ref = static_cast<const TFBPictureElement &>(*frame).RefIndex();
+            if (ref != -1 && lost(ref))
                 LoadDamage.Pages.insert(n);
         }
         for (const auto &element : page.Elementlist) {
             const auto *clipart = dynamic_cast<const TFBClipartElement *>(element.get());
-            if (clipart && lostPicture(clipart->RefIndex()))
+            if (clipart && clipart->RefIndex() != -1 && lost(clipart->RefIndex()))
                 LoadDamage.Pages.insert(n);
         }
     }
+}
+
+std::set<int> TFBDocument::PicturesOfSpread(int spread) const
+{
+    std::set<int> shown;
+    for (const TFBPage *page : {LeftPage(spread), RightPage(spread)}) {
+        if (!page)
+            continue;
+        for (const TFBElement *element : page->Piclist)
+            shown.insert(static_cast<const TFBPictureElement *>(element)->RefIndex());
+        for (const TFBElement *element : page->Elementlist)
+            if (const auto *clipart = dynamic_cast<const TFBClipartElement *>(element))
+                shown.insert(clipart->RefIndex());
+    }
+    return shown;
 }
 
 void TFBDocument::UpgradeVersion()

@@ -7,6 +7,7 @@
 #include "richtext/RTFDrawer.h"
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <set>
 #include <QList>
@@ -489,6 +490,8 @@ public:
     int RightPageIndex(int spread) const;
     TFBPage *LeftPage(int spread) const;
     TFBPage *RightPage(int spread) const;
+    // The pictures the frames and clip-art of the spread show.
+    std::set<int> PicturesOfSpread(int spread) const;
     int SpreadOfPage(int pageIndex) const;
     bool IsLeftPage(int pageIndex) const;
     TPointF SpreadSize() const;
@@ -541,6 +544,8 @@ public:
     float ScreenQuerformatWinkel = 90;
     // Set by loading, cleared by Clear (and by the window once the user saved the album).
     TLoadDamage LoadDamage;
+    // Adds to LoadDamage what the pictures' first decodes found since; whether there was any.
+    bool NoteLateDamage();
 
 private:
     void LoadDocKeys(TCustomDataFile &file);
@@ -548,6 +553,8 @@ private:
     void LoadPictureLinks(TCustomDataFile &file, TItemBudget &budget);
     void SavePictureLinks(TCustomDataFile &file) const;
     void NoteDamage(TCustomDataFile &file, const TItemBudget &budget, const TBildmanager::TListDamage &pictures);
+    // Marks the pages showing a picture for which lost is true as damaged.
+    void notePagesShowing(const std::function<bool(int)> &lost);
     void saveRecords(TCustomDataFile &file, std::vector<TDeferredRecord> *pictureData);
     void UpgradeVersion();
     // Each layout or calendar page is a copy of the page at the index; none outside the list.

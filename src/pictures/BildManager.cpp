@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <QCursor>
@@ -19,9 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
-#include <QThreadPool>
 #include <QTransform>
 #include <string_view>
 #include <thread>
@@ -229,16 +226,21 @@ QByteArray TBildManagerListItem::DataFormat() const
 }
 
 struct TBildmanager::Private {
-    QThreadPool decoders;
     std::array<TPictureEditDialog, 4> editDialogs;
+    std::set<int> shown;
+    TListDamage lateDamage;
+    std::function<void()> lateDamageNotice;
 };
 
 TBildmanager::TBildmanager() : d(std::make_unique<Private>())
 {
     for (const QString &text : {TextLoading, TextSaving, TextCannotLoad})
         RegisterString(text);
-    MaxInMemory = MaxInMemoryFor(memInfoBytes("MemTotal"));
+    const qint64 physical = memInfoBytes("MemTotal");
+    MaxInMemory = MaxInMemoryFor(physical);
+    MemoryBudget = MemoryBudgetFor(physical);
     Debug().LogFmt(QStringLiteral("%d Bilder maximal gleichzeitig im Speicher"), MaxInMemory);
+    Debug().LogFmt(QStringLiteral("%d MB für Bilder im Speicher"), int(MemoryBudget >> 20));
 }
 
 TBildmanager::~TBildmanager() = default;
@@ -255,6 +257,12 @@ int32_t TBildmanager::MaxInMemoryFor(qint64 totalPhysicalBytes)
     constexpr qint64 mebibytesPerPicture = 25;
     const qint64 pictures = totalPhysicalBytes / mebibyte / mebibytesPerPicture;
     return int32_t(std::clamp<qint64>(pictures, 10, std::numeric_limits<int32_t>::max()));
+}
+
+qint64 TBildmanager::MemoryBudgetFor(qint64 totalPhysicalBytes)
+{
+    constexpr qint64 smallest = qint64(512) << 20;
+    return std::max(smallest, totalPhysicalBytes / 8);
 }
 
 TBildManagerListItem *TBildmanager::Find(int id) const
@@ -365,9 +373,10 @@ QImage TBildmanager::GetBitmap(int id)
     std::rotate(Items.begin(), found, found + 1);
     TBildManagerListItem &item = *Items.front();
     if (!item.Bitmap && !item.Data.isEmpty())
-        decodeItem(item);
+        decodeLate(item);
+    QImage bitmap = item.Bitmap.value_or(QImage());
     applyMemoryLimit();
-    return item.Bitmap.value_or(QImage());
+    return bitmap;
 }
 
 QImage TBildmanager::GetThumbnail(int id)
@@ -413,7 +422,7 @@ void TBildmanager::Rotate(int id, int direction)
         return;
     BusyCursor busy;
     if (!item->Bitmap && !item->Data.isEmpty())
-        decodeItem(*item);
+        decodeLate(*item);
     if (!item->Bitmap || item->Bitmap->isNull())
         return;
     item->Bitmap = rotatedOnWhite(*item->Bitmap, degrees[direction]);
@@ -460,7 +469,7 @@ bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
     if (kind == TPictureEdit::Tone)
         Debug().LogFmt(QStringLiteral("TBildmanager.ShowHKIGDlg Bildwinkel: %d"), angle);
     if (!item->Bitmap && !item->Data.isEmpty())
-        decodeItem(*item);
+        decodeLate(*item);
     // The red-eye tool works on the picture as the page shows it.
     const bool turnsForDialog = kind == TPictureEdit::RedEye && angle != 0;
     QImage picture = item->Bitmap.value_or(QImage());
@@ -473,6 +482,69 @@ bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
                                                     QStringLiteral("C "), QStringLiteral("C ")};
     item->FileName.prepend(prefixes[size_t(kind)]);
     reencode(*item);
+    return true;
+}
+
+void TBildmanager::SetShownPictures(std::set<int> ids)
+{
+    d->shown = std::move(ids);
+}
+
+qint64 TBildmanager::DecodedBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto &item : Items)
+        bytes += item->Bitmap ? item->Bitmap->sizeInBytes() : 0;
+    return bytes;
+}
+
+void TBildmanager::ReduceOversized()
+{
+    for (const auto &item : Items)
+        reducePending(*item);
+}
+
+void TBildmanager::reducePending(TBildManagerListItem &item)
+{
+    if (!item.ReducePending)
+        return;
+    decodeLate(item);
+    applyMemoryLimit();
+}
+
+TBildmanager::TListDamage TBildmanager::TakeLateDamage()
+{
+    return std::exchange(d->lateDamage, {});
+}
+
+void TBildmanager::SetLateDamageNotice(std::function<void()> notice)
+{
+    d->lateDamageNotice = std::move(notice);
+}
+
+void TBildmanager::decodeLate(TBildManagerListItem &item)
+{
+    const bool first = !item.Decoded;
+    const QStringList messages = decodeItem(item);
+    const bool undecodable = item.Bitmap->isNull();
+    if (!first || (messages.isEmpty() && !undecodable))
+        return;
+    d->lateDamage.Messages += messages;
+    if (undecodable)
+        d->lateDamage.Undecodable.append(item.RefIndex);
+    if (d->lateDamageNotice)
+        d->lateDamageNotice();
+}
+
+bool TBildmanager::takeHeaderSize(TBildManagerListItem &item)
+{
+    const QSize size = pictureHeaderSize(item.Data);
+    if (!size.isValid())
+        return false;
+    const QSize reduced = reducedPictureSize(size);
+    item.ReducePending = reduced.isValid();
+    item.PicWidth = item.ReducePending ? reduced.width() : size.width();
+    item.PicHeight = item.ReducePending ? reduced.height() : size.height();
     return true;
 }
 
@@ -512,12 +584,11 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     return entry;
 }
 
-QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt)
+QStringList TBildmanager::decodeItem(TBildManagerListItem &item)
 {
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
-        TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt)
-                                                           : decodeEntryData(item.Data, item.RefIndex);
+        TDecodedEntry entry = decodeEntryData(item.Data, item.RefIndex);
         for (const QString &text : std::as_const(entry.diagnostics))
             Debug().Log(text);
         if (entry.status == PictureOutOfMemory) {
@@ -534,6 +605,8 @@ QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<T
         item.Bitmap = std::move(entry.bitmap);
         item.PicWidth = item.Bitmap->width();
         item.PicHeight = item.Bitmap->height();
+        item.ReducePending = false;
+        item.Decoded = true;
         return entry.damage;
     }
 }
@@ -564,22 +637,37 @@ void TBildmanager::updateThumbnail(TBildManagerListItem &item) const
     }
 }
 
-void TBildmanager::discardBitmapsFrom(int position)
+// The entries among the first count whose bitmaps fit into the budget, in recency order, keep them;
+// the pictures on show keep theirs whatever they hold. An undecodable picture holds nothing and
+// keeps its empty bitmap, so that its damage is not found again.
+void TBildmanager::keepBitmapsWithin(int count)
 {
-    for (size_t i = size_t(std::max(position, 0)); i < Items.size(); ++i) {
-        if (Items[i]->Bitmap) {
-            Debug().LogFmt(QStringLiteral("RemoveGPBitmap %d"), Items[i]->RefIndex);
-            Items[i]->Bitmap.reset();
+    const auto shown = [this](const TBildManagerListItem &item) { return d->shown.count(item.RefIndex) > 0; };
+    qint64 held = 0;
+    for (const auto &item : Items) {
+        if (item->Bitmap && shown(*item))
+            held += item->Bitmap->sizeInBytes();
+    }
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TBildManagerListItem &item = *Items[i];
+        if (!item.Bitmap || item.Bitmap->isNull() || shown(item))
+            continue;
+        const qint64 bytes = item.Bitmap->sizeInBytes();
+        if (i < size_t(std::max(count, 0)) && held + bytes <= MemoryBudget) {
+            held += bytes;
+            continue;
         }
+        Debug().LogFmt(QStringLiteral("RemoveGPBitmap %d"), item.RefIndex);
+        item.Bitmap.reset();
     }
 }
 
 void TBildmanager::applyMemoryLimit()
 {
-    discardBitmapsFrom(MaxInMemory);
+    keepBitmapsWithin(MaxInMemory);
     while (MaxInMemory > 2 && availablePhysicalMemory() < LowMemoryBytes) {
         --MaxInMemory;
-        discardBitmapsFrom(MaxInMemory);
+        keepBitmapsWithin(MaxInMemory);
         sleepMilliseconds(10);
     }
     MaxInMemory = std::max(MinMaxInMemory, MaxInMemory);
@@ -602,20 +690,25 @@ qint64 TBildmanager::availablePhysicalMemory() const
 
 void TBildmanager::SaveEntry(TCustomDataFile &file, const QString &section, int id)
 {
-    if (const TBildManagerListItem *item = Find(id))
+    if (TBildManagerListItem *item = Find(id)) {
+        reducePending(*item);
         writeEntry(file, section, *item, EntryForm::Clipboard);
+    }
 }
 
 void TBildmanager::SaveEntryFull(TCustomDataFile &file, const QString &section, int id)
 {
-    if (const TBildManagerListItem *item = Find(id))
+    if (TBildManagerListItem *item = Find(id)) {
+        reducePending(*item);
         writeEntry(file, section, *item, EntryForm::List);
+    }
 }
 
+// Equal entries are found by their bytes, so an oversized picture is reduced before it is compared.
 int TBildmanager::AddFromDataFile(TCustomDataFile &file, const QString &section)
 {
     std::unique_ptr<TBildManagerListItem> item = readEntry(file, section, EntryForm::Clipboard);
-    if (!item->Data.isEmpty())
+    if (!item->Data.isEmpty() && (!takeHeaderSize(*item) || item->ReducePending))
         decodeItem(*item);
     if (TBildManagerListItem *equal = findEqual(*item)) {
         AddRef(equal->RefIndex);
@@ -632,7 +725,7 @@ int TBildmanager::FindOrAddFromDataFile(TCustomDataFile &file, const QString &se
     // A picture still in the store is shared as it is, without decoding the copy.
     if (const TBildManagerListItem *equal = findEqual(*item))
         return equal->RefIndex;
-    if (!item->Data.isEmpty())
+    if (!item->Data.isEmpty() && (!takeHeaderSize(*item) || item->ReducePending))
         decodeItem(*item);
     item->RefIndex = nextIdentifier();
     item->RefCount = 0;
@@ -642,6 +735,7 @@ int TBildmanager::FindOrAddFromDataFile(TCustomDataFile &file, const QString &se
 
 void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section)
 {
+    ReduceOversized();
     file.WriteInteger(section, KeyCount, int32_t(Items.size()));
     for (size_t i = 0; i < Items.size(); ++i) {
         ShowProgressFmt(Translate(TextSaving), int(i + 1));
@@ -652,42 +746,18 @@ void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section)
 void TBildmanager::SaveToDataFile(TCustomDataFile &file, const QString &section,
                                   std::vector<TDeferredRecord> &deferred)
 {
+    ReduceOversized();
     file.WriteInteger(section, KeyCount, int32_t(Items.size()));
     for (size_t i = 0; i < Items.size(); ++i)
         writeEntry(file, entrySection(section, int(i)), *Items[i], EntryForm::List, &deferred);
 }
 
-// Entries are read from the file in order and their pictures decoded on the worker pool a few
-// entries ahead; each result is applied, and the memory limit kept, in entry order on this thread.
+// Entries whose header gives their size are left encoded; the others are decoded now, so that
+// bytes which are no picture at all are reported with the list.
 TBildmanager::TListDamage TBildmanager::LoadFromDataFile(TCustomDataFile &file, const QString &section)
 {
     TListDamage damage;
-    struct Pending {
-        std::unique_ptr<TBildManagerListItem> item;
-        QFuture<TDecodedEntry> decoded;
-    };
-    std::deque<Pending> pending;
-    const auto waitForWorkers = qScopeGuard([&pending] {
-        for (Pending &entry : pending)
-            entry.decoded.waitForFinished();
-    });
     const int count = file.ReadInteger(section, KeyCount, 0);
-    int applied = 0;
-    const auto applyOldest = [&] {
-        Pending entry = std::move(pending.front());
-        pending.pop_front();
-        ++applied;
-        ShowProgressStep(FormatText(Translate(TextLoading), applied, count), applied, count);
-        Items.push_back(std::move(entry.item));
-        TBildManagerListItem &item = *Items.back();
-        if (entry.decoded.isValid())
-            damage.Messages += decodeItem(item, entry.decoded.takeResult());
-        if (!item.Bitmap || item.Bitmap->isNull())
-            damage.Undecodable.append(item.RefIndex);
-        applyMemoryLimit();
-    };
-
-    const size_t lookAhead = size_t(2 * std::max(1, d->decoders.maxThreadCount()));
     for (int i = 0; i < count; ++i) {
         // A count beyond the entries present is damage; stop rather than make empty entries.
         const QString entry = entrySection(section, i);
@@ -695,19 +765,17 @@ TBildmanager::TListDamage TBildmanager::LoadFromDataFile(TCustomDataFile &file, 
             damage.MissingEntries = count - i;
             break;
         }
-        Pending next{readEntry(file, entry, EntryForm::List), {}};
-        if (!next.item->Data.isEmpty()) {
-            next.decoded =
-                QtConcurrent::run(&d->decoders, [this, data = next.item->Data, id = next.item->RefIndex] {
-                    return decodeEntryData(data, id);
-                });
+        ShowProgressStep(FormatText(Translate(TextLoading), i + 1, count), i + 1, count);
+        Items.push_back(readEntry(file, entry, EntryForm::List));
+        TBildManagerListItem &item = *Items.back();
+        if (item.Data.isEmpty() || !takeHeaderSize(item)) {
+            if (!item.Data.isEmpty())
+                damage.Messages += decodeItem(item);
+            if (!item.Bitmap || item.Bitmap->isNull())
+                damage.Undecodable.append(item.RefIndex);
+            applyMemoryLimit();
         }
-        pending.push_back(std::move(next));
-        while (pending.size() > lookAhead)
-            applyOldest();
     }
-    while (!pending.empty())
-        applyOldest();
     return damage;
 }
 

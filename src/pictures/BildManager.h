@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -24,9 +25,11 @@ public:
     int32_t Age = 0;
     int32_t FileSize = 0;  // -1 when unknown, 8192 for pictures made in memory
     double FileDate = 0;   // days since 30 December 1899 (local time), -1 when unknown
-    int32_t PicHeight = 0; // upright size of the decoded picture
+    int32_t PicHeight = 0; // upright size of the decoded picture (from the header until it is decoded)
     int32_t PicWidth = 0;
     QByteArray Data;              // the encoded picture (JPEG, PNG or the source file's format)
+    bool ReducePending = false;   // Data is above the reduction limit: reduced when first decoded or saved
+    bool Decoded = false;         // decoded at least once, so any damage in Data is known
     std::optional<QImage> Bitmap; // none until decoded; a null image inside is an undecodable (0 x 0) picture
     QImage Thumbnail;             // null when there is none
     bool ThumbFromData = false;   // the thumbnail was made from Data because no Bitmap was present
@@ -50,18 +53,16 @@ using TPictureEditDialog = std::function<bool(QImage &picture, int angle)>;
 
 // The one store of pictures of the program. Every picture frame and clip-art element refers to an
 // entry by its identifier; entries are reference-counted, shared between equal pictures, reduced to
-// about 3.87 megapixels when first decoded, and only the MaxInMemory most recently requested
-// entries keep their decoded bitmap. Items is in recency order and is also the order of saving.
+// about 3.87 megapixels when first decoded, and decoded only when something draws them in full.
+// Decoded bitmaps stay while they are among the most recently requested that fit into
+// MemoryBudget and are no more than MaxInMemory; the pictures on show always stay. Items is in
+// recency order and is also the order of saving.
 // Every operation that decodes throws EError ("Bild ... konnte nicht geladen werden.") when a
 // picture cannot be decoded for lack of memory four times in a row; a picture that is damaged or
 // no picture at all is kept as an empty (0 x 0) picture instead.
 //
 // Threading: a manager is used from one thread (the user-interface thread of the program; any one
-// thread in tests and tools). LoadFromDataFile decodes the pictures on a pool of worker threads;
-// the workers get their own copy of each entry's bytes, touch no state of the manager and hand
-// their results back to the calling thread, which applies them in entry order, so the outcome,
-// the progress texts and the diagnostics are those of decoding one entry after the other.
-// decodeEntryData() is therefore called concurrently and must stay free of shared state.
+// thread in tests and tools). decodeEntryData() is free of shared state all the same.
 class TBildmanager
 {
 public:
@@ -75,8 +76,11 @@ public:
 
     // How many decoded bitmaps fit for a machine with this much physical memory (at least 10).
     static int32_t MaxInMemoryFor(qint64 totalPhysicalBytes);
+    // The bytes decoded bitmaps may hold together: an eighth of the physical memory, at least 512 MiB.
+    static qint64 MemoryBudgetFor(qint64 totalPhysicalBytes);
 
     int32_t MaxInMemory = 10;
+    qint64 MemoryBudget = qint64(512) << 20;
     std::vector<std::unique_ptr<TBildManagerListItem>> Items;
 
     // The entry with this identifier, or nullptr.
@@ -90,6 +94,13 @@ public:
     QImage GetThumbnail(int id);        // null for an unknown identifier or an entry without data
     int MakeUnique(int id);             // an entry of the caller's own (a clone when shared); -1 if unknown
     void Rotate(int id, int direction); // 0 quarter turn clockwise, 1 half turn, 2 counter-clockwise
+
+    // The pictures on show: their decoded bitmaps are never discarded to keep the memory bounds.
+    void SetShownPictures(std::set<int> ids);
+    // The bytes the decoded bitmaps of the store hold.
+    qint64 DecodedBytes() const;
+    // Reduces every picture still stored above the reduction limit, as saving does first.
+    void ReduceOversized();
 
     // Runs the registered dialog on the picture; on confirmation its result replaces the picture.
     bool EditTone(int id, int angle);
@@ -115,7 +126,12 @@ public:
         QList<int> Undecodable; // RefIndex of each
         QStringList Messages;
     };
+    // Decodes only the pictures whose header cannot be read; the others are decoded when first drawn.
     TListDamage LoadFromDataFile(TCustomDataFile &file, const QString &section);
+    // What the first decode of a picture found damaged after its load, gathered until taken.
+    TListDamage TakeLateDamage();
+    // Called when a first decode finds damage (not from inside a decode: the damage is noted first).
+    void SetLateDamageNotice(std::function<void()> notice);
     // The same as SaveToDataFile, except that each picture's encoded bytes go to deferred (shared,
     // not copied) instead of into the file; writing them to the file afterwards gives the whole list.
     void SaveToDataFile(TCustomDataFile &file, const QString &section, std::vector<TDeferredRecord> &deferred);
@@ -133,8 +149,7 @@ protected:
         QStringList damage;           // what the decoder said about damage in the bytes
     };
 
-    // Decodes (and reduces when oversized) the bytes of the entry with this identifier. Runs on
-    // worker threads during a list load.
+    // Decodes (and reduces when oversized) the bytes of the entry with this identifier.
     virtual TDecodedEntry decodeEntryData(const QByteArray &data, int id) const;
     // Available physical memory in bytes.
     virtual qint64 availablePhysicalMemory() const;
@@ -144,10 +159,16 @@ private:
     TBildManagerListItem *findEqual(const TBildManagerListItem &entry) const;
     void loadFile(TBildManagerListItem &item, const QString &path);
     // Returns what the decoder said about damage in the bytes.
-    QStringList decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt = std::nullopt);
+    QStringList decodeItem(TBildManagerListItem &item);
+    // Decodes the entry and notes damage found by its first decode as late damage.
+    void decodeLate(TBildManagerListItem &item);
+    // Takes the entry's size from the header of its bytes instead of decoding them; false when the
+    // header cannot be read.
+    static bool takeHeaderSize(TBildManagerListItem &item);
+    void reducePending(TBildManagerListItem &item);
     void reencode(TBildManagerListItem &item);
     void updateThumbnail(TBildManagerListItem &item) const;
-    void discardBitmapsFrom(int position);
+    void keepBitmapsWithin(int count);
     void applyMemoryLimit();
     void reduceMemoryLimit();
     bool runEdit(TPictureEdit kind, int id, int angle);

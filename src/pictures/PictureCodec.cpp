@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <mutex>
 #include <new>
 #include <QBuffer>
@@ -156,6 +158,102 @@ qint64 multiScanJpegBytes(const QByteArray &data)
     return bytes;
 }
 
+// Text of a JPEG comment as Qt's reader names it: "Key: value", or all of it a description.
+std::pair<QString, QString> commentText(const jpeg_saved_marker_ptr marker)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(marker->data), int(marker->data_length));
+    const qsizetype colon = text.indexOf(QLatin1String(": "));
+    if (colon == -1 || text.indexOf(QLatin1Char(' ')) < colon)
+        return {QStringLiteral("Description"), text};
+    return {text.left(colon), text.mid(colon + 2)};
+}
+
+// What the JFIF header says of the resolution, as Qt's reader sets it.
+void setDensity(QImage &image, const jpeg_decompress_struct &info)
+{
+    const double perUnit = info.density_unit == 1 ? 100. / 2.54 : info.density_unit == 2 ? 100. : 0;
+    if (perUnit == 0)
+        return;
+    image.setDotsPerMeterX(int(perUnit * info.X_density));
+    image.setDotsPerMeterY(int(perUnit * info.Y_density));
+}
+
+// Steps of libjpeg that may jump out; they must hold no objects with destructors.
+template <typename Step> bool jpegStep(TJpegError &error, Step step)
+{
+    if (setjmp(error.jump))
+        return false;
+    step();
+    return true;
+}
+
+// A JPEG of colour or grey decoded by libjpeg-turbo straight into the 32-bit layout of
+// Format_RGB32, with what Qt's reader attaches: colour profile, resolution, comments. As stored
+// (no EXIF turn). Other colour models (CMYK) are left to Qt's reader: handled is then false.
+QImage decodeJpegDirect(const QByteArray &data, int &status, bool &handled)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    jpeg_create_decompress(&info);
+    handled = false;
+    status = PictureInvalidParameter;
+    QImage image;
+    bool ok = jpegStep(error, [&] {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+        jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_read_header(&info, TRUE);
+    });
+    const bool colourModel = ok && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB ||
+                                    info.jpeg_color_space == JCS_GRAYSCALE);
+    if (colourModel) {
+        handled = true;
+        ok = jpegStep(error, [&] {
+            info.out_color_space = JCS_EXT_BGRA;
+            jpeg_start_decompress(&info);
+        });
+    }
+    if (colourModel && ok) {
+        try {
+            image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+        } catch (const std::bad_alloc &) {
+        }
+        if (image.isNull())
+            status = PictureOutOfMemory;
+        ok = !image.isNull() && jpegStep(error, [&] {
+            while (info.output_scanline < info.output_height) {
+                JSAMPROW row = image.scanLine(int(info.output_scanline));
+                jpeg_read_scanlines(&info, &row, 1);
+            }
+        });
+    }
+    if (colourModel && ok) {
+        status = PictureOk;
+        setDensity(image, info);
+        JOCTET *profile = nullptr;
+        unsigned int profileLength = 0;
+        if (jpeg_read_icc_profile(&info, &profile, &profileLength)) {
+            const QColorSpace space = QColorSpace::fromIccProfile(
+                QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileLength)));
+            std::free(profile);
+            if (space.isValid())
+                image.setColorSpace(space);
+        }
+        for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+            if (marker->marker == JPEG_COM) {
+                const auto [key, value] = commentText(marker);
+                image.setText(key, value);
+            }
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return ok ? image : QImage();
+}
+
 // What decoding the picture will hold at most, its result included.
 qint64 workingSetOf(const QByteArray &format, const QByteArray &data, QSize stored, QSize decoded, bool inBands)
 {
@@ -277,6 +375,16 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
         }
         image = oriented(std::move(bands.image), reader.transformation());
     }
+    if (image.isNull() && format == "jpeg" && !reader.scaledSize().isValid()) {
+        bool handled = false;
+        image = decodeJpegDirect(data, result.status, handled);
+        if (!handled)
+            result.status = PictureOk;
+        else if (result.status == PictureOk)
+            image = oriented(std::move(image), reader.transformation());
+        else
+            return result;
+    }
     if (image.isNull())
         image = readPicture(reader, expected, result.status);
     if (result.status != PictureOk)
@@ -299,6 +407,19 @@ QByteArray pictureFormat(const QByteArray &data)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     return QImageReader::imageFormat(&buffer);
+}
+
+QSize pictureHeaderSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize stored = reader.size();
+    if (!isAcceptedPictureFormat(reader.format()) || !stored.isValid() || stored.isEmpty() ||
+        qint64(stored.width()) * stored.height() > MaxDecodablePixels)
+        return QSize();
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
 }
 
 bool encodesAsPng(const QImage &image)

@@ -55,6 +55,10 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles,
 // The image format of the bytes as Qt names it ("jpeg", "png", ...), empty if not a picture.
 QByteArray pictureFormat(const QByteArray &data);
 
+// The upright size (EXIF orientation applied) a picture's header promises, read without decoding;
+// invalid when the format is not accepted, the header is unreadable or the size is refused.
+QSize pictureHeaderSize(const QByteArray &data);
+
 // PNG for pictures with an alpha channel, JPEG of quality 90 otherwise.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);

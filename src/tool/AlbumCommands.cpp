@@ -5,6 +5,7 @@
 #include "tool/Commands.h"
 
 #include <cstdio>
+#include <utility>
 #include <QFileInfo>
 
 namespace {
@@ -36,6 +37,20 @@ void reportDamage(const QString &path, const TLoadDamage &damage)
         std::fprintf(stderr, "dazivevud-tool: %s: %s\n", qPrintable(path), qPrintable(message));
 }
 
+// Pictures are decoded when first drawn; one found damaged then is reported as it is found.
+void reportLateDamage(const QString &path, bool &counted)
+{
+    const TBildmanager::TListDamage late = TBildmanager::Instance().TakeLateDamage();
+    TLoadDamage damage;
+    damage.UndecodablePictures = int(late.Undecodable.size());
+    damage.Messages = late.Messages;
+    if (!damage.Any())
+        return;
+    reportDamage(path, damage);
+    if (!std::exchange(counted, true))
+        ++damagedAlbums;
+}
+
 } // namespace
 
 void loadAlbumArgument(TFBDocument &document, const QString &path)
@@ -43,10 +58,13 @@ void loadAlbumArgument(TFBDocument &document, const QString &path)
     if (!QFileInfo(path).isFile())
         throw UsageError{QStringLiteral("%1: no such album").arg(path)};
     LoadAlbum(document, path);
-    if (document.LoadDamage.Any()) {
+    const bool damaged = document.LoadDamage.Any();
+    if (damaged) {
         reportDamage(path, document.LoadDamage);
         ++damagedAlbums;
     }
+    TBildmanager::Instance().SetLateDamageNotice(
+        [path, counted = damaged]() mutable { reportLateDamage(path, counted); });
 }
 
 int albumsLoadedWithDamage()

@@ -11,7 +11,8 @@ class TFBPictureElement;
 // result safely.
 
 // Loads the album; a file that is no album is an EError. An album loaded with damage is reported
-// on stderr (what is damaged, what the picture decoders said), and albumsLoadedWithDamage() counts it.
+// on stderr (what is damaged, what the picture decoders said), and albumsLoadedWithDamage() counts it;
+// so is a picture found damaged only when it is first drawn.
 void loadAlbumArgument(TFBDocument &document, const QString &path);
 int albumsLoadedWithDamage();
 TFBPage &pageArgument(TFBDocument &document, int index);

@@ -13,6 +13,8 @@ int runInfoCommand(const QStringList &arguments)
         throw UsageError{QStringLiteral("info takes one album file (info ALBUM.pmp)")};
     TFBDocument document;
     loadAlbumArgument(document, arguments.first());
+    // The sizes and formats shown are those the album is saved with.
+    TBildmanager::Instance().ReduceOversized();
     toolOut()
         << QJsonDocument(AlbumToJson(document, TBildmanager::Instance())).toJson(QJsonDocument::Indented);
     toolOut().flush();

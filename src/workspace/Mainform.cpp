@@ -85,6 +85,8 @@ TMaster::TMaster(QWidget *parent)
     createViews();
     m_statusView = std::make_unique<TMainWindowStatusView>(this);
     connectCommands();
+    TBildmanager::Instance().SetLateDamageNotice(
+        [this] { QMetaObject::invokeMethod(this, &TMaster::reportLateDamage, Qt::QueuedConnection); });
     createDesktopServices();
     spreadChange(nullptr, 0);
     m_propertyTabs->setCurrentWidget(tsSeiten);
@@ -101,6 +103,7 @@ TMaster::TMaster(QWidget *parent)
 TMaster::~TMaster()
 {
     Multicaster() = TMulticaster();
+    TBildmanager::Instance().SetLateDamageNotice({});
     TUndoManager::Instance().StoreUIState = {};
     TUndoManager::Instance().RestoreUIState = {};
     TUndoManager::Instance().HistoryChanged = {};

@@ -125,6 +125,8 @@ private:
     void stepHistory(void (TUndoManager::*step)(TFBDocument &));
     static bool isUserEvent(int type);
     void showError(const QString &text);
+    // The damage report for pictures found damaged when first drawn after the album loaded.
+    void reportLateDamage();
     void createDesktopServices();
     void registerDesktopStrings();
     void rebuildRecentMenu();

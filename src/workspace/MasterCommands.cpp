@@ -316,6 +316,12 @@ void TMaster::OpenAlbum(const QString &path)
         QMessageBox::warning(this, QApplication::applicationName(), loadDamageMessage(m_document->LoadDamage));
 }
 
+void TMaster::reportLateDamage()
+{
+    if (m_document->NoteLateDamage() && m_document->LoadDamage.Any())
+        QMessageBox::warning(this, QApplication::applicationName(), loadDamageMessage(m_document->LoadDamage));
+}
+
 bool TMaster::SaveAlbum()
 {
     QString path = m_document->FileName;

@@ -1,5 +1,6 @@
 #include "workspace/StartUp.h"
 
+#include "document/Recovery.h"
 #include "localization/Format.h"
 #include "localization/Localize.h"
 #include "platform/Error.h"
@@ -7,6 +8,7 @@
 #include "workspace/Mainform.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -39,6 +41,34 @@ std::unique_ptr<QLabel> showStartPicture()
     return picture;
 }
 
+// Hides the start picture as soon as a dialog shows, so that no question is hidden behind it.
+class HideForDialogs : public QObject
+{
+public:
+    explicit HideForDialogs(QWidget *picture) : m_picture(picture) { qApp->installEventFilter(this); }
+    ~HideForDialogs() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched))
+            m_picture->hide();
+        return false;
+    }
+
+private:
+    QWidget *m_picture;
+};
+
+void openAlbum(TMaster &window, const QString &path)
+{
+    try {
+        window.OpenAlbum(path);
+    } catch (const EError &error) {
+        QMessageBox::critical(&window, QApplication::applicationName(), error.message());
+    }
+}
+
 void reportMissingFile(TMaster &window, const QString &path)
 {
     RegisterString(kFileNotFound);
@@ -54,6 +84,14 @@ void StartUp(TMaster &window, const QStringList &arguments, int startPictureMs)
     shown.start();
     std::unique_ptr<QLabel> picture = showStartPicture();
     window.show();
+    // The named album opens while the start picture is shown, unless recovery copies are to be
+    // offered first (a restored one would be the album then).
+    const bool albumNamed = arguments.size() == 1 && QFileInfo(arguments.first()).isFile();
+    const bool openNow = albumNamed && FindLeftCopies().empty();
+    if (openNow) {
+        const HideForDialogs hide(picture.get());
+        openAlbum(window, arguments.first());
+    }
     QEventLoop waiting;
     QTimer::singleShot(std::max<qint64>(0, startPictureMs - shown.elapsed()), &waiting, &QEventLoop::quit);
     waiting.exec();
@@ -61,15 +99,11 @@ void StartUp(TMaster &window, const QStringList &arguments, int startPictureMs)
     window.setEnabled(true);
     window.repaint();
 
-    if (window.OfferRecovery())
+    if (openNow || window.OfferRecovery())
         return;
 
-    if (arguments.size() == 1 && QFileInfo(arguments.first()).isFile()) {
-        try {
-            window.OpenAlbum(arguments.first());
-        } catch (const EError &error) {
-            QMessageBox::critical(&window, QApplication::applicationName(), error.message());
-        }
+    if (albumNamed) {
+        openAlbum(window, arguments.first());
     } else {
         if (arguments.size() == 1)
             reportMissingFile(window, arguments.first());

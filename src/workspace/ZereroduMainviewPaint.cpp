@@ -79,6 +79,7 @@ void TFBMainView::paintSpread(const QRect &pixels)
     ctx.Transformation().Assign(toBitmap);
     ctx.Transformation().MultiplyLeft(shift);
     ctx.Transformation().Update();
+    TBildmanager::Instance().SetShownPictures(m_doc->PicturesOfSpread(m_viewIndex));
     try {
         DocumentDrawer().DrawViewSpread(*m_doc, ctx, false, m_viewIndex);
         paintMarks(ctx);

@@ -443,3 +443,39 @@ TEST_F(DocumentTest, NumbersBeyondSaneRangesAreClampedWhenLoaded)
         EXPECT_EQ(c.field(document), c.expected);
     }
 }
+
+// Pictures are decoded when first drawn: a picture whose pixel data is damaged behind a sound
+// header is found then, and reported as the load's damage is, with the page that shows it.
+TEST_F(DocumentTest, APictureFoundDamagedWhenFirstDrawnJoinsTheLoadDamage)
+{
+    TFBDocument original;
+    for (int p = 0; p < 3; ++p) {
+        TFBPage *page = original.Pages.add(std::make_unique<TFBPage>(&original));
+        auto *frame = static_cast<TFBPictureElement *>(page->Piclist.add(std::make_unique<TFBPictureElement>(page)));
+        frame->Width = 50;
+        frame->Height = 40;
+        frame->SetPictureFile(pictureFile(QStringLiteral("p%1.png").arg(p), 40, 30));
+    }
+    const int damagedRef = original.Pages.at(1)->Picture(0)->RefIndex();
+    QByteArray &png = pictures().Find(damagedRef)->Data;
+    const qsizetype pixels = png.indexOf("IDAT") + 4;
+    for (qsizetype i = pixels; i < pixels + 16; ++i)
+        png[i] = char(0x5A);
+    const QByteArray album = saved(original);
+    pictures().Clear();
+
+    TFBDocument document;
+    load(document, album);
+    EXPECT_FALSE(document.LoadDamage.Any());
+    EXPECT_EQ(pictures().DecodedBytes(), 0) << "loading decodes no picture";
+    EXPECT_FALSE(document.NoteLateDamage());
+
+    EXPECT_FALSE(pictures().GetBitmap(document.Pages.at(0)->Picture(0)->RefIndex()).isNull());
+    EXPECT_TRUE(pictures().GetBitmap(damagedRef).isNull());
+    ASSERT_TRUE(document.NoteLateDamage());
+    EXPECT_TRUE(document.LoadDamage.Any());
+    EXPECT_EQ(document.LoadDamage.UndecodablePictures, 1);
+    EXPECT_EQ(document.LoadDamage.Pages, std::set<int>{1});
+    EXPECT_FALSE(document.NoteLateDamage()) << "reported once";
+    EXPECT_FALSE(pictures().GetBitmap(document.Pages.at(2)->Picture(0)->RefIndex()).isNull());
+}

@@ -12,6 +12,8 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <set>
 
 using namespace TestPictures;
 
@@ -431,9 +433,9 @@ TEST_F(StoreOnDataFile, ListSavedAndLoadedKeepsIdentifiersCountsAndPictures)
     }
 }
 
-// The whole list is decoded on several threads; every entry must end up exactly as decoding it
-// alone gives it, in its own place, with the progress texts in entry order.
-TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
+// The list load leaves pictures encoded; every entry must end up exactly as decoding it alone
+// gives it, in its own place, with the progress texts in entry order.
+TEST_F(StoreOnDataFile, ListLoadEqualsDecodingEntryByEntry)
 {
     class ProgressLog : public TStatusView
     {
@@ -462,8 +464,10 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
     buffer.seek(0);
     TMemoryDataFile file(&buffer);
     StatusOutput().setView(&progress);
-    manager.LoadFromDataFile(file, QStringLiteral("P"));
+    const TBildmanager::TListDamage damage = manager.LoadFromDataFile(file, QStringLiteral("P"));
     StatusOutput().setView(nullptr);
+    EXPECT_EQ(damage.Undecodable, QList<int>{97}) << "bytes that are no picture are found at once";
+    EXPECT_EQ(manager.DecodedBytes(), 0) << "nothing else is decoded";
 
     ASSERT_EQ(manager.Items.size(), std::size(sizes));
     for (int i = 0; i < int(std::size(sizes)); ++i) {
@@ -471,15 +475,217 @@ TEST_F(StoreOnDataFile, ParallelLoadEqualsDecodingEntryByEntry)
         EXPECT_EQ(progress.counts.value(i), std::make_pair(i + 1, int(std::size(sizes))));
         TBildmanager alone;
         const int id = alone.FindOrAddFromDataFile(file, QStringLiteral("P/Bild%1").arg(i));
+        alone.GetBitmap(id);
         const TBildManagerListItem &expected = *alone.Find(id);
         const TBildManagerListItem &actual = *manager.Items[size_t(i)];
         EXPECT_EQ(actual.RefIndex, 100 - i);
-        EXPECT_EQ(actual.Data, expected.Data) << i;
         EXPECT_EQ(QSize(actual.PicWidth, actual.PicHeight), QSize(expected.PicWidth, expected.PicHeight))
-            << i;
+            << i << ": the header's size is the decoded one";
         EXPECT_EQ(manager.GetBitmap(actual.RefIndex), alone.GetBitmap(id)) << i;
+        EXPECT_EQ(actual.Data, expected.Data) << i;
     }
     EXPECT_EQ(progress.texts.size(), qsizetype(std::size(sizes)));
+}
+
+// Album entries as an album may hold them: reduced or not, turned by EXIF, PNG with and without alpha.
+QList<QByteArray> mixedPictures()
+{
+    QImage translucent = marked({60, 40}, QImage::Format_ARGB32);
+    translucent.setPixelColor(0, 0, QColor(0, 0, 0, 0));
+    return {jpeg({64, 48}),
+            jpeg({2600, 1600}),
+            withExifOrientation(jpeg({60, 40}), 6),
+            withExifOrientation(jpeg({2700, 1500}), 8),
+            encoded(translucent, "PNG"),
+            encoded(marked({2100, 2000}), "PNG"),
+            encoded(marked({200, 150}), "PNG")};
+}
+
+QByteArray listFile(const QList<QByteArray> &pictures)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    TMemoryDataFile file(&buffer);
+    file.WriteInteger(QStringLiteral("L"), QStringLiteral("Anzahl"), int(pictures.size()));
+    for (int i = 0; i < int(pictures.size()); ++i) {
+        const QString section = QStringLiteral("L/Bild%1").arg(i);
+        file.WriteInteger(section, QStringLiteral("RefIndex"), i);
+        file.WriteInteger(section, QStringLiteral("RefCount"), 1);
+        file.WriteDateTime(section, QStringLiteral("FileDate"), 45000.5);
+        file.WriteBytes(section, QStringLiteral("File"), pictures[i]); // no sizes: they come from the pictures
+    }
+    file.Flush();
+    return bytes;
+}
+
+QByteArray loadedAndSaved(TBildmanager &manager, const QByteArray &list, bool drawEverything)
+{
+    QByteArray in = list;
+    QBuffer input(&in);
+    input.open(QIODevice::ReadOnly);
+    TMemoryDataFile source(&input);
+    manager.LoadFromDataFile(source, QStringLiteral("L"));
+    if (drawEverything) {
+        // Last first, so that the recency order (the order of saving) ends as loaded.
+        std::vector<int> ids;
+        for (const auto &item : manager.Items)
+            ids.push_back(item->RefIndex);
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+            manager.GetBitmap(*id);
+    }
+    QByteArray out;
+    QBuffer output(&out);
+    output.open(QIODevice::ReadWrite);
+    TMemoryDataFile target(&output);
+    manager.SaveToDataFile(target, QStringLiteral("L"));
+    target.Flush();
+    return out;
+}
+
+TEST(LazyPictures, AListSavedWithoutDrawingIsTheListSavedAfterDecodingEverything)
+{
+    const QByteArray list = listFile(mixedPictures());
+    TBildmanager drawn;
+    const QByteArray expected = loadedAndSaved(drawn, list, true);
+    TBildmanager lazy;
+    const QByteArray actual = loadedAndSaved(lazy, list, false);
+    EXPECT_EQ(actual.size(), expected.size());
+    EXPECT_TRUE(actual == expected) << "the saved bytes differ";
+    ASSERT_EQ(lazy.Items.size(), drawn.Items.size());
+    for (size_t i = 0; i < lazy.Items.size(); ++i) {
+        EXPECT_EQ(lazy.Items[i]->Data, drawn.Items[i]->Data) << i;
+        EXPECT_EQ(QSize(lazy.Items[i]->PicWidth, lazy.Items[i]->PicHeight),
+                  QSize(drawn.Items[i]->PicWidth, drawn.Items[i]->PicHeight)) << i;
+    }
+    EXPECT_EQ(QSize(lazy.Items[2]->PicWidth, lazy.Items[2]->PicHeight), QSize(40, 60)) << "turned by EXIF";
+    EXPECT_FALSE(lazy.Items[0]->Decoded) << "a picture within the limit is not decoded to be saved";
+}
+
+// A store that counts its full decodes.
+class CountingStore : public TBildmanager
+{
+public:
+    mutable std::atomic<int> decodes = 0;
+
+protected:
+    TDecodedEntry decodeEntryData(const QByteArray &data, int id) const override
+    {
+        ++decodes;
+        return TBildmanager::decodeEntryData(data, id);
+    }
+};
+
+void loadList(TBildmanager &manager, const QList<QByteArray> &pictures)
+{
+    QByteArray bytes = listFile(pictures);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TMemoryDataFile file(&buffer);
+    manager.LoadFromDataFile(file, QStringLiteral("L"));
+}
+
+TEST(LazyPictures, APictureDiscardedAndDrawnAgainIsPixelIdentical)
+{
+    CountingStore store;
+    store.MemoryBudget = 1; // nothing but the pictures on show stays
+    loadList(store, mixedPictures());
+    for (const auto &item : std::vector<TBildManagerListItem *>{store.Items[1].get(), store.Items[3].get(),
+                                                               store.Items[4].get(), store.Items[5].get()}) {
+        const int id = item->RefIndex;
+        const QImage first = store.GetBitmap(id).copy();
+        EXPECT_FALSE(store.Find(id)->Bitmap.has_value()) << id << ": over the budget, it is not kept";
+        const int before = store.decodes;
+        const QImage again = store.GetBitmap(id);
+        EXPECT_EQ(store.decodes, before + 1) << id;
+        EXPECT_EQ(again, first) << id;
+        EXPECT_EQ(again.size(), QSize(store.Find(id)->PicWidth, store.Find(id)->PicHeight)) << id;
+    }
+}
+
+// Paging through a book of 500 photos, two pages of two photos a spread, with room for ten bitmaps.
+TEST(LazyPictures, PagingThroughABigBookKeepsTheBudget)
+{
+    constexpr int photos = 500;
+    constexpr int perSpread = 4;
+    CountingStore store;
+    store.MaxInMemory = photos;
+    loadList(store, QList<QByteArray>(photos, jpeg({64, 48})));
+    const qint64 bitmap = 64 * 48 * 4;
+    store.MemoryBudget = 10 * bitmap;
+    EXPECT_EQ(store.decodes, 0);
+    const auto showSpread = [&store](int spread) {
+        std::set<int> shown;
+        for (int i = 0; i < perSpread; ++i)
+            shown.insert(spread * perSpread + i);
+        store.SetShownPictures(shown);
+        for (int id : shown)
+            EXPECT_EQ(store.GetBitmap(id).size(), QSize(64, 48));
+    };
+    qint64 peak = 0;
+    for (int spread = 0; spread < photos / perSpread; ++spread) {
+        showSpread(spread);
+        peak = std::max(peak, store.DecodedBytes());
+    }
+    EXPECT_EQ(store.decodes, photos) << "each photo decoded once going forward";
+    EXPECT_LE(peak, store.MemoryBudget);
+    EXPECT_GE(peak, 8 * bitmap) << "the budget is used";
+    showSpread(photos / perSpread - 2);
+    EXPECT_EQ(store.decodes, photos) << "the spread before is still in memory";
+
+    // A budget smaller than one spread never discards the pictures on show.
+    store.MemoryBudget = bitmap;
+    showSpread(0);
+    for (int id = 0; id < perSpread; ++id)
+        EXPECT_TRUE(store.Find(id)->Bitmap.has_value()) << id;
+    EXPECT_EQ(store.DecodedBytes(), perSpread * bitmap);
+}
+
+// A PNG whose header is sound and whose pixel data is not: found only when it is first drawn.
+QByteArray pngWithDamagedPixels()
+{
+    QByteArray png = encoded(marked({40, 30}), "PNG");
+    const qsizetype data = png.indexOf("IDAT") + 4;
+    for (qsizetype i = data; i < data + 16 && i < png.size(); ++i)
+        png[i] = char(0x5A);
+    return png;
+}
+
+TEST(LazyPictures, DamageFoundWhenFirstDrawnIsReportedOnceAndTheRestStaysUsable)
+{
+    CountingStore store;
+    int notices = 0;
+    store.SetLateDamageNotice([&notices] { ++notices; });
+    QByteArray bytes = listFile({jpeg({20, 20}), pngWithDamagedPixels(), jpeg({30, 20})});
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TMemoryDataFile file(&buffer);
+    const TBildmanager::TListDamage atLoad = store.LoadFromDataFile(file, QStringLiteral("L"));
+    EXPECT_TRUE(atLoad.Undecodable.isEmpty());
+    EXPECT_EQ(store.TakeLateDamage().Undecodable, QList<int>{}) << "nothing found before drawing";
+
+    EXPECT_TRUE(store.GetBitmap(1).isNull());
+    EXPECT_EQ(notices, 1);
+    const TBildmanager::TListDamage late = store.TakeLateDamage();
+    EXPECT_EQ(late.Undecodable, QList<int>{1});
+    EXPECT_FALSE(late.Messages.isEmpty());
+    EXPECT_EQ(QSize(store.Find(1)->PicWidth, store.Find(1)->PicHeight), QSize(0, 0)) << "as an empty picture";
+
+    EXPECT_EQ(store.GetBitmap(0).size(), QSize(20, 20));
+    EXPECT_EQ(store.GetBitmap(2).size(), QSize(30, 20));
+    const int decodes = store.decodes;
+    EXPECT_TRUE(store.GetBitmap(1).isNull());
+    EXPECT_EQ(store.decodes, decodes) << "the damaged picture is not decoded again";
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(store.TakeLateDamage().Undecodable.isEmpty()) << "taken once";
+}
+
+TEST(PictureMemory, BudgetIsAnEighthOfThePhysicalMemoryAndAtLeast512MiB)
+{
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    EXPECT_EQ(TBildmanager::MemoryBudgetFor(16 * gibibyte), 2 * gibibyte);
+    EXPECT_EQ(TBildmanager::MemoryBudgetFor(2 * gibibyte), gibibyte / 2);
+    EXPECT_EQ(TBildmanager::MemoryBudgetFor(-1), gibibyte / 2) << "unknown memory";
 }
 
 TEST_F(StoreOnDataFile, ListCountBeyondTheStoredEntriesStopsAtTheLastOne)

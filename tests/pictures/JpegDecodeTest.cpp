@@ -1,0 +1,93 @@
+#include "pictures/PictureCodec.h"
+#include "TestPictures.h"
+
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+using namespace TestPictures;
+
+namespace {
+
+// What Qt's own reader makes of the bytes, upright and in the layout the program keeps.
+QImage readByQt(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    return image;
+}
+
+QByteArray written(const QImage &image, int quality, const QString &comment = {})
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!comment.isEmpty())
+        writer.setText(QStringLiteral("Description"), comment);
+    writer.write(image);
+    return bytes;
+}
+
+QImage gradient(QSize size)
+{
+    QImage image = marked(size);
+    QPainter painter(&image);
+    QLinearGradient shade(0, 0, size.width(), size.height());
+    shade.setColorAt(0, QColor(250, 200, 30));
+    shade.setColorAt(1, QColor(10, 90, 160));
+    painter.fillRect(QRect(QPoint(size.width() / 3, size.height() / 3), size / 2), shade);
+    return image;
+}
+
+// The program decodes JPEG itself, straight into its pixel layout; everything the picture
+// becomes (pixels, resolution, profile, comments, and so its re-encoding) must be what Qt's
+// reader gives.
+TEST(JpegDecode, GivesWhatQtsReaderGives)
+{
+    QImage dense = gradient({97, 61});
+    dense.setDotsPerMeterX(11811);
+    dense.setDotsPerMeterY(5906);
+    QImage wide = gradient({120, 80});
+    wide.setColorSpace(QColorSpace::AdobeRgb);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"odd size, resolution", written(dense, 95)},
+        {"low quality, comment", written(gradient({64, 64}), 30, QStringLiteral("Summer: beach"))},
+        {"grey", written(gradient({50, 40}).convertToFormat(QImage::Format_Grayscale8), 90)},
+        {"colour profile", written(wide, 90)},
+        {"turned by EXIF", withExifOrientation(written(gradient({70, 30}), 90), 6)},
+        {"mirrored by EXIF", withExifOrientation(written(gradient({70, 30}), 90), 5)},
+        {"cut short", written(gradient({90, 90}), 90).chopped(300)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDecodedPicture ours = decodePicture(c.bytes, TColourProfiles::Ignore);
+        const QImage qt = readByQt(c.bytes);
+        ASSERT_EQ(ours.status, PictureOk);
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(ours.image.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(ours.image == qt) << "pixels";
+        EXPECT_EQ(ours.image.dotsPerMeterX(), qt.dotsPerMeterX());
+        EXPECT_EQ(ours.image.dotsPerMeterY(), qt.dotsPerMeterY());
+        EXPECT_EQ(ours.image.colorSpace(), qt.colorSpace());
+        EXPECT_EQ(ours.image.textKeys(), qt.textKeys());
+        EXPECT_TRUE(encodePicture(ours.image) == encodePicture(qt)) << "re-encoded bytes";
+    }
+}
+
+} // namespace
