@@ -126,6 +126,13 @@ TEST_F(AlbumPrinterTest, FoldedSheetsGoBorderlessWithTheShiftAndTheLastOddPageAl
         << "the last odd page has the sheet to itself";
 }
 
+TEST_F(AlbumPrinterTest, TheHintNamesPaperAndPaperTypeNotTheirKeys)
+{
+    const QString hint = TZereroduPrinter(doc).HintText();
+    EXPECT_TRUE(hint.contains(QStringLiteral("- Papierformat: DIN A4\n"))) << qPrintable(hint);
+    EXPECT_TRUE(hint.contains(QStringLiteral("- Papierart: Fotopapier glänzend\n"))) << qPrintable(hint);
+}
+
 struct RangeCase {
     int from, to, emptyFrom;
     int sheets;
