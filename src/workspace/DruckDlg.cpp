@@ -2,6 +2,7 @@
 
 #include "localization/ZQRegistry.h"
 #include "printing/PrinterSupport.h"
+#include "workspace/DruckerEigenschaften.h"
 #include "workspace/DruckpositionKnick.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -105,7 +105,7 @@ TZQDruckDlg::TZQDruckDlg(QWidget *parent)
     fillPrinters();
     connect(cbDrucker, &QComboBox::textActivated, this, &TZQDruckDlg::printerChanged);
     connect(BtnEigenschaften, &QPushButton::clicked, this, [this] {
-        QPageSetupDialog properties(&PrinterSupport().Printer(), this);
+        TDruckerEigenschaftenDlg properties(this);
         properties.exec();
     });
     connect(edVon, &QLineEdit::textEdited, this, [this] { rbSeiten->setChecked(true); });
