@@ -107,7 +107,9 @@ TPdfPictures::~TPdfPictures()
     }
 }
 
-// Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded.
+// Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The JPEG
+// writer takes the colour of 32-bit pixels as it stands, which is the plain copy wanted; other
+// formats are made opaque first.
 TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
 {
     TEncoded encoded{QByteArray(), bitmap.size()};
@@ -115,7 +117,8 @@ TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (!writer.write(OpaqueCopy(bitmap)))
+    const bool plain = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
+    if (!writer.write(plain ? bitmap : OpaqueCopy(bitmap)))
         encoded.Jpeg.clear();
     return encoded;
 }
