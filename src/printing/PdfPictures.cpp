@@ -100,11 +100,8 @@ QByteArray imageObject(int number, const QByteArray &jpeg, QSize size)
 
 TPdfPictures::~TPdfPictures()
 {
-    // A future whose result Embed() took is no longer valid, and waiting for it would never end.
-    for (QFuture<TEncoded> &encoding : m_encoded) {
-        if (encoding.isValid())
-            encoding.waitForFinished();
-    }
+    for (QFuture<TEncoded> &encoding : m_encoded)
+        encoding.waitForFinished();
 }
 
 // Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The JPEG
@@ -125,10 +122,8 @@ TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
 
 QImage TPdfPictures::StandIn(const QImage &bitmap)
 {
-    const size_t room = size_t(2 * std::max(1, QThread::idealThreadCount()));
-    while (m_encoded.size() - m_waitedFor >= room)
-        m_encoded[m_waitedFor++].waitForFinished();
-    const int number = int(m_encoded.size());
+    keepEncoded(size_t(2 * std::max(1, QThread::idealThreadCount())) - 1);
+    const int number = int(m_kept.size() + m_encoded.size());
     m_encoded.push_back(QtConcurrent::run(&TPdfPictures::encode, bitmap));
     QImage standIn(1, 1, QImage::Format_RGB32);
     standIn.fill(Qt::white);
@@ -136,8 +131,24 @@ QImage TPdfPictures::StandIn(const QImage &bitmap)
     return standIn;
 }
 
+// Moves encoded bitmaps, oldest first, into the spill file: those done already, and as many more
+// (waiting for them) as it takes to leave no more than waiting of them being encoded.
+void TPdfPictures::keepEncoded(size_t waiting)
+{
+    while (!m_encoded.empty() && (m_encoded.size() > waiting || m_encoded.front().isFinished())) {
+        const TEncoded encoded = m_encoded.front().result();
+        m_encoded.pop_front();
+        if (!m_spill.isOpen() && !m_spill.open())
+            failed();
+        m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size});
+        if (encoded.Jpeg.isEmpty() || m_spill.write(encoded.Jpeg) != encoded.Jpeg.size())
+            failed();
+    }
+}
+
 void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
 {
+    keepEncoded(0);
     const TXref xref = readXref(pdf);
     std::vector<int> byOffset;
     for (int i = 0; i < int(xref.Offsets.size()); ++i) {
@@ -156,7 +167,7 @@ void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
     };
     write(QByteArrayView(pdf).first(xref.Offsets[byOffset.front()]));
     std::vector<qint64> moved(xref.Offsets.size(), -1);
-    std::vector<bool> embedded(m_encoded.size(), false);
+    std::vector<bool> embedded(m_kept.size(), false);
     for (size_t k = 0; k < byOffset.size(); ++k) {
         const int number = byOffset[k];
         const qsizetype begin = xref.Offsets[number];
@@ -168,11 +179,13 @@ void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
             write(object);
             continue;
         }
-        if (standIn >= int(m_encoded.size()) || embedded[standIn])
+        if (standIn >= int(m_kept.size()) || embedded[standIn])
             failed();
         embedded[standIn] = true;
-        const TEncoded encoded = m_encoded[standIn].takeResult();
-        write(imageObject(number, encoded.Jpeg, encoded.Size));
+        const TKept &kept = m_kept[standIn];
+        if (!m_spill.seek(kept.Offset))
+            failed();
+        write(imageObject(number, m_spill.read(kept.Length), kept.Size));
     }
     if (std::find(embedded.begin(), embedded.end(), false) != embedded.end())
         failed();

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QImage>
+#include <QTemporaryFile>
 #include <deque>
+#include <vector>
 
 class QIODevice;
 
@@ -36,9 +38,18 @@ private:
         QByteArray Jpeg;
         QSize Size;
     };
+    // Where an encoded bitmap lies in the spill file.
+    struct TKept {
+        qint64 Offset = 0;
+        qint64 Length = 0;
+        QSize Size;
+    };
     static TEncoded encode(const QImage &bitmap);
+    void keepEncoded(size_t waiting);
 
+    // The bitmaps being encoded, in order, after those kept.
     std::deque<QFuture<TEncoded>> m_encoded;
-    // Bitmaps before this one are encoded.
-    size_t m_waitedFor = 0;
+    std::vector<TKept> m_kept;
+    // The encoded bitmaps wait on disk rather than in memory until the file is finished.
+    QTemporaryFile m_spill;
 };
