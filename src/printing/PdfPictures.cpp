@@ -11,7 +11,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace {
 
@@ -48,9 +47,12 @@ TXref readXref(const QByteArray &pdf)
         failed();
     bool ok = false;
     xref.Position = pdf.mid(xref.StartXref + 9, 32).trimmed().split('\n').first().trimmed().toLongLong(&ok);
-    if (!ok || xref.Position <= 0 || xref.Position >= xref.StartXref || !pdf.mid(xref.Position).startsWith("xref\n"))
+    if (!ok || xref.Position <= 0 || xref.Position >= xref.StartXref ||
+        !QByteArrayView(pdf).sliced(xref.Position).startsWith("xref\n"))
         failed();
     const qsizetype lineEnd = pdf.indexOf('\n', xref.Position + 5);
+    if (lineEnd < 0)
+        failed();
     const QList<QByteArray> subsection = pdf.mid(xref.Position + 5, lineEnd - xref.Position - 5).trimmed().split(' ');
     const int count = subsection.size() == 2 && subsection[0] == "0" ? subsection[1].toInt(&ok) : 0;
     xref.FirstEntry = lineEnd + 1;
