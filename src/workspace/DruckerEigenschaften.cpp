@@ -16,25 +16,19 @@ namespace {
 
 constexpr TPrinterOption kOptions[] = {TPrinterOption::MediaType, TPrinterOption::Quality, TPrinterOption::MediaSource};
 
-template <typename Widget> Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 } // namespace
 
 TDruckerEigenschaftenDlg::TDruckerEigenschaftenDlg(QWidget *parent)
-    : QDialog(parent), TLocalizerForm(this), cbPapierformat(named(new QComboBox(this), "cbPapierformat")),
-      cbPapierart(named(new QComboBox(this), "cbPapierart")), cbQualitaet(named(new QComboBox(this), "cbQualitaet")),
-      cbZufuhr(named(new QComboBox(this), "cbZufuhr"))
+    : QDialog(parent), TLocalizerForm(this), cbPapierformat(Named(new QComboBox(this), "cbPapierformat")),
+      cbPapierart(Named(new QComboBox(this), "cbPapierart")), cbQualitaet(Named(new QComboBox(this), "cbQualitaet")),
+      cbZufuhr(Named(new QComboBox(this), "cbZufuhr"))
 {
     setWindowTitle(QStringLiteral("Druckereigenschaften"));
     auto *form = new QFormLayout;
-    form->addRow(named(new QLabel(QStringLiteral("Papierformat:"), this), "lblPapierformat"), cbPapierformat);
-    form->addRow(named(new QLabel(QStringLiteral("Papierart:"), this), "lblPapierart"), cbPapierart);
-    form->addRow(named(new QLabel(QStringLiteral("Druckqualität:"), this), "lblQualitaet"), cbQualitaet);
-    form->addRow(named(new QLabel(QStringLiteral("Papierzufuhr:"), this), "lblZufuhr"), cbZufuhr);
+    form->addRow(Named(new QLabel(QStringLiteral("Papierformat:"), this), "lblPapierformat"), cbPapierformat);
+    form->addRow(Named(new QLabel(QStringLiteral("Papierart:"), this), "lblPapierart"), cbPapierart);
+    form->addRow(Named(new QLabel(QStringLiteral("Druckqualität:"), this), "lblQualitaet"), cbQualitaet);
+    form->addRow(Named(new QLabel(QStringLiteral("Papierzufuhr:"), this), "lblZufuhr"), cbZufuhr);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
