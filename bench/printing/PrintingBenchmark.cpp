@@ -47,6 +47,14 @@ long statusKilobytes(const char *field)
     return 0;
 }
 
+// Starts the peak of the resident set (VmHWM) anew from what is resident now.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // The album, loaded once with its pictures decoded.
 class BenchBook
 {
@@ -158,7 +166,9 @@ int main(int argc, char **argv)
     {
         QGuiApplication app(argc, argv);
         BenchBook &book = BenchBook::instance();
-        // Memory of one export beyond the album with its decoded pictures.
+        // Memory of one export beyond the album with its decoded pictures; making the album
+        // (its photos encoded and decoded once more) is left out of the peak.
+        resetPeakMemory();
         const long loadedKb = statusKilobytes("VmRSS:");
         TSilentPrintStatus status;
         ExportAlbumPdf(book.document(), book.pdf(), {kDpi, false, QString()}, status);
@@ -175,10 +185,10 @@ int main(int argc, char **argv)
         std::printf("%-48s %6.2f  (%lld / %lld bytes; at most 1.5)\n", "PDF size / album size",
                     double(QFileInfo(book.pdf()).size()) / QFileInfo(book.album()).size(),
                     qint64(QFileInfo(book.pdf()).size()), qint64(QFileInfo(book.album()).size()));
-        std::printf("%-48s peak %.0f MB after load %.0f MB: %.0f MB more; decoded pictures (%d) %.0f MB + two "
-                    "page bitmaps %.0f MB = %.0f MB\n",
+        std::printf("%-48s peak %.0f MB after load %.0f MB: %.0f MB more (two page bitmaps %.0f MB); decoded "
+                    "pictures (%d) %.0f MB + two page bitmaps = %.0f MB\n",
                     "Memory of an export", peakKb / 1024.0, loadedKb / 1024.0, (peakKb - loadedKb) / 1024.0,
-                    book.pictures, decodedMb, 2 * pageBitmapMb, decodedMb + 2 * pageBitmapMb);
+                    2 * pageBitmapMb, book.pictures, decodedMb, decodedMb + 2 * pageBitmapMb);
         benchmark::Shutdown();
     }
     if (scheduler)

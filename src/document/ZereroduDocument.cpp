@@ -71,15 +71,19 @@ TBildmanager &Pictures()
 }
 
 // The unit's messages, registered before the first one is translated so a language file that
-// lacks one shows the German text. The paper keys stay keys until a language names them.
+// lacks one shows the German text. The paper keys albums store show their German names then.
 QString Tr(const QString &text)
 {
     static const bool registered = [] {
         for (const char *message :
              {"Dokument wird gespeichert", "Dokument wird geladen", "Seitenlayout %d wird geladen",
-              "Bilder werden gespeichert", "Bilder werden geladen", "Seite", "ID_DINA4"})
+              "Bilder werden gespeichert", "Bilder werden geladen", "Seite"})
             RegisterString(QString::fromUtf8(message));
-        RegisterString(QStringLiteral("ID_Photopapier_glänzend"));
+        RegisterDefault(QStringLiteral("Default"), QStringLiteral("ID_DINA4"), QStringLiteral("DIN A4"));
+        RegisterDefault(QStringLiteral("Default"), QStringLiteral("ID_10x15"), QStringLiteral("10 x 15 cm"));
+        RegisterDefault(QStringLiteral("Default"), QStringLiteral("ID_Legal"), QStringLiteral("Legal"));
+        RegisterDefault(QStringLiteral("Default"), QStringLiteral("ID_Photopapier_glänzend"),
+                        QStringLiteral("Fotopapier glänzend"));
         return true;
     }();
     Q_UNUSED(registered);

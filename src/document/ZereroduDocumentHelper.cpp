@@ -154,7 +154,7 @@ TOwningList<TFBPageTemplate> buildCatalogue()
 namespace {
 
 // Registers the unit's German texts before the first is translated, so a language file that lacks
-// one shows the German text; the paper keys stay keys until a language names them.
+// one shows the German text.
 QString Tr(const char *text)
 {
     static const bool registered = [] {
@@ -162,7 +162,7 @@ QString Tr(const char *text)
              {"PocketBooklet", "Photobook 4:6", "10x15 Singles", "13x18 Singles", "Photobook 8:5 - Tradition",
               "Photobook 8:5 - Horizon", "Photobook 8:5 - Verticon", "Photobook 8:5 - Vollfläche",
               "Photobook 8:6 - Tradition", "Photobook 8:6 - Horizon", "Photobook 8:6 - Verticon", "Kalender",
-              "ID_10x15", "ID_Legal", "hellgrau", "grau", "dunkelgrau", "schwarz", "hellgelb", "gelb", "orange",
+              "hellgrau", "grau", "dunkelgrau", "schwarz", "hellgelb", "gelb", "orange",
               "rosa", "lila", "blau", "hellblau", "hellgrün", "grün", "Eigene Farbe"})
             RegisterString(QString::fromUtf8(message));
         return true;

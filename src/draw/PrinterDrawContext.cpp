@@ -15,7 +15,7 @@ TPrinterDrawContext::~TPrinterDrawContext() = default;
 
 void TPrinterDrawContext::DrawBitmap(const QImage &bitmap, int left, int top, int right, int bottom)
 {
-    const QImage pixels = OpaqueCopy(bitmap);
+    const QImage pixels = BitmapStandIn ? BitmapStandIn(bitmap) : OpaqueCopy(bitmap);
     Canvas().save();
     Canvas().setRenderHint(QPainter::SmoothPixmapTransform, false);
     Canvas().drawImage(QRect(left, top, right - left, bottom - top), pixels);

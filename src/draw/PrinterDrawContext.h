@@ -2,6 +2,8 @@
 
 #include "draw/DrawContext.h"
 
+#include <functional>
+
 class QImage;
 class QPaintDevice;
 
@@ -17,6 +19,10 @@ public:
     QPaintDevice &PrinterHandle() { return m_printer; }
     // Stretches all of the bitmap onto the device rectangle with a plain copy.
     void DrawBitmap(const QImage &bitmap, int left, int top, int right, int bottom);
+
+    // When set, DrawBitmap hands each bitmap to it and draws what it returns in the bitmap's place
+    // (a file writer that puts the bitmaps in itself afterwards).
+    std::function<QImage(const QImage &)> BitmapStandIn;
 
 private:
     QPaintDevice &m_printer;

@@ -5,9 +5,11 @@
 #include "draw/PrinterDrawContext.h"
 #include "localization/Localize.h"
 #include "platform/Error.h"
+#include "printing/PdfPictures.h"
 #include "printing/PrintStatus.h"
 #include "printing/SheetPrinter.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
 
 namespace {
@@ -22,37 +24,49 @@ QString cancelledMessage()
     return Translate(key);
 }
 
+// Draws the album on the writer: its pages at their trim size, or the sheets a printer gets.
+int drawAlbum(TFBDocument &doc, QPdfWriter &writer, const TPdfExportOptions &options, TPdfPictures &pictures,
+              TPrintStatus &status)
+{
+    writer.setTitle(options.Title);
+    writer.setCreator(QStringLiteral("Brevoni DazivEvud"));
+    writer.setResolution(options.Dpi);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    TPagePrintOptions pageOptions;
+    pageOptions.MaxDpi = options.Dpi;
+    pageOptions.TextOverComposed = true;
+    TSheetPrinter printer(doc, pageOptions, status);
+    if (options.Sheets) {
+        if (LastPageWithContent(doc) == 0)
+            throw EError(NothingToPrintMessage());
+        SetPaper(writer, SheetPaperSize(doc));
+        // A file has no printer that places the fold off the middle.
+        printer.Shift = 0;
+    } else {
+        SetPaper(writer, QPageSize(QSizeF(doc.PageWidth, doc.PageHeight), QPageSize::Millimeter, QString(),
+                                   QPageSize::ExactMatch));
+    }
+    TPrinterDrawContext ctx(writer);
+    ctx.BitmapStandIn = [&pictures](const QImage &bitmap) { return pictures.StandIn(bitmap); };
+    return options.Sheets ? printer.Print(writer, ctx, TPrintRange::All(doc)) : printer.PrintPagesAtTrimSize(writer, ctx);
+}
+
 } // namespace
 
 int ExportAlbumPdf(TFBDocument &doc, const QString &path, const TPdfExportOptions &options, TPrintStatus &status)
 {
     int pages = 0;
     WriteFileSafely(path, [&](QIODevice &device) {
-        QPdfWriter writer(&device);
-        writer.setTitle(options.Title);
-        writer.setCreator(QStringLiteral("Brevoni DazivEvud"));
-        writer.setResolution(options.Dpi);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        TPagePrintOptions pageOptions;
-        pageOptions.MaxDpi = options.Dpi;
-        pageOptions.TextOverComposed = true;
-        TSheetPrinter printer(doc, pageOptions, status);
-        if (options.Sheets) {
-            if (LastPageWithContent(doc) == 0)
-                throw EError(NothingToPrintMessage());
-            SetPaper(writer, SheetPaperSize(doc));
-            // A file has no printer that places the fold off the middle.
-            printer.Shift = 0;
-            TPrinterDrawContext ctx(writer);
-            pages = printer.Print(writer, ctx, TPrintRange::All(doc));
-        } else {
-            SetPaper(writer, QPageSize(QSizeF(doc.PageWidth, doc.PageHeight), QPageSize::Millimeter, QString(),
-                                       QPageSize::ExactMatch));
-            TPrinterDrawContext ctx(writer);
-            pages = printer.PrintPagesAtTrimSize(writer, ctx);
+        TPdfPictures pictures;
+        QBuffer drawn;
+        drawn.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&drawn);
+            pages = drawAlbum(doc, writer, options, pictures, status);
         }
         if (status.Cancelled())
             throw EError(cancelledMessage());
+        pictures.Embed(drawn.data(), device);
     });
     return pages;
 }

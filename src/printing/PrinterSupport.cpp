@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cups/cups.h>
 
@@ -20,7 +21,8 @@ namespace {
 
 const QByteArray kStreamHeader = QByteArrayLiteral("ZQDEVMODE0001");
 constexpr quint32 kDeviceModeMagic = 0x445A444D; // "DZDM"
-constexpr quint16 kDeviceModeVersion = 1;
+// Version 1 had no printer options.
+constexpr quint16 kDeviceModeVersion = 2;
 constexpr int kPaperTolerance = 20; // tenths of a millimetre
 constexpr int kA4Width = 2100, kA4Height = 2970;
 // More than any printer name or settings block needs; a stream claiming more is damaged.
@@ -52,6 +54,45 @@ public:
 private:
     cups_dest_t *m_dest;
 };
+
+// What CUPS knows the printer supports, freed with the scope.
+class TCupsDestInfo
+{
+public:
+    explicit TCupsDestInfo(const TCupsDest &dest)
+        : m_dest(dest.get()), m_info(m_dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, m_dest) : nullptr)
+    {
+    }
+    ~TCupsDestInfo() { cupsFreeDestInfo(m_info); }
+    TCupsDestInfo(const TCupsDestInfo &) = delete;
+    TCupsDestInfo &operator=(const TCupsDestInfo &) = delete;
+
+    ipp_attribute_t *supported(const char *attribute) const
+    {
+        return m_info ? cupsFindDestSupported(CUPS_HTTP_DEFAULT, m_dest, m_info, attribute) : nullptr;
+    }
+    QString localized(const char *attribute, const char *value) const
+    {
+        return QString::fromUtf8(cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, m_dest, m_info, attribute, value));
+    }
+
+private:
+    cups_dest_t *m_dest;
+    cups_dinfo_t *m_info;
+};
+
+const char *attributeName(TPrinterOption option)
+{
+    switch (option) {
+    case TPrinterOption::MediaType:
+        return "media-type";
+    case TPrinterOption::Quality:
+        return "print-quality";
+    case TPrinterOption::MediaSource:
+        return "media-source";
+    }
+    return "";
+}
 
 void writeInt(QIODevice &stream, qint32 value)
 {
@@ -88,13 +129,49 @@ QString tr(const char *text)
 {
     static const bool registered = [] {
         RegisterString(QStringLiteral("Standarddrucker"));
-        for (const char *message : {"Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s",
-                                    "Der Drucker konnte den Druckauftrag nicht annehmen.", "Der Drucker \"%s\" ist nicht erreichbar."})
+        for (const char *message :
+             {"Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s", "Der Drucker konnte den Druckauftrag nicht annehmen.",
+              "Der Drucker \"%s\" ist nicht erreichbar.", "Entwurf", "Normal", "Hoch", "Normalpapier", "Fotopapier",
+              "Fotopapier glänzend", "Fotopapier matt", "Automatisch", "Manuelle Zufuhr", "Fotofach", "Fach %d"})
             RegisterString(QString::fromUtf8(message));
         return true;
     }();
     Q_UNUSED(registered);
     return Translate(QString::fromUtf8(text));
+}
+
+// Our names for the values printers commonly offer (IPP keywords, print-quality's enums); other
+// values keep the printer's own name for them.
+QString choiceName(TPrinterOption option, const QString &value, const TCupsDestInfo &info)
+{
+    static const struct {
+        TPrinterOption option;
+        const char *value;
+        const char *name;
+    } known[] = {
+        {TPrinterOption::Quality, "3", "Entwurf"},
+        {TPrinterOption::Quality, "4", "Normal"},
+        {TPrinterOption::Quality, "5", "Hoch"},
+        {TPrinterOption::MediaType, "stationery", "Normalpapier"},
+        {TPrinterOption::MediaType, "photographic", "Fotopapier"},
+        {TPrinterOption::MediaType, "photo", "Fotopapier"},
+        {TPrinterOption::MediaType, "photographic-glossy", "Fotopapier glänzend"},
+        {TPrinterOption::MediaType, "photo-glossy", "Fotopapier glänzend"},
+        {TPrinterOption::MediaType, "photographic-matte", "Fotopapier matt"},
+        {TPrinterOption::MediaType, "photo-matte", "Fotopapier matt"},
+        {TPrinterOption::MediaSource, "auto", "Automatisch"},
+        {TPrinterOption::MediaSource, "manual", "Manuelle Zufuhr"},
+        {TPrinterOption::MediaSource, "photo", "Fotofach"},
+    };
+    for (const auto &entry : known) {
+        if (entry.option == option && value == QLatin1String(entry.value))
+            return tr(entry.name);
+    }
+    bool numbered = false;
+    const int tray = value.startsWith(QLatin1String("tray-")) ? value.mid(5).toInt(&numbered) : 0;
+    if (option == TPrinterOption::MediaSource && numbered)
+        return FormatText(tr("Fach %d"), tray);
+    return info.localized(attributeName(option), value.toUtf8().constData());
 }
 
 } // namespace
@@ -237,17 +314,46 @@ void TPrinterSupport::SetCopies(int count)
 int TPrinterSupport::GetMaxCopies() const
 {
     const TCupsDest dest(m_printer->printerName());
-    if (!dest.get())
-        return 1;
-    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get());
+    const TCupsDestInfo info(dest);
+    ipp_attribute_t *copies = info.supported(CUPS_COPIES);
     int upper = 1;
-    if (info) {
-        ipp_attribute_t *copies = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info, CUPS_COPIES);
-        if (copies && ippGetValueTag(copies) == IPP_TAG_RANGE)
-            ippGetRange(copies, 0, &upper);
-        cupsFreeDestInfo(info);
-    }
+    if (copies && ippGetValueTag(copies) == IPP_TAG_RANGE)
+        ippGetRange(copies, 0, &upper);
     return std::max(1, upper);
+}
+
+std::vector<TPrinterChoice> TPrinterSupport::Choices(TPrinterOption option) const
+{
+    const TCupsDest dest(m_printer->printerName());
+    const TCupsDestInfo info(dest);
+    ipp_attribute_t *supported = info.supported(attributeName(option));
+    std::vector<TPrinterChoice> choices;
+    for (int i = 0; supported && i < ippGetCount(supported); ++i) {
+        const QString value = ippGetValueTag(supported) == IPP_TAG_ENUM
+                                  ? QString::number(ippGetInteger(supported, i))
+                                  : QString::fromUtf8(ippGetString(supported, i, nullptr));
+        choices.push_back({value, choiceName(option, value, info)});
+    }
+    // One value is no choice.
+    if (choices.size() < 2)
+        choices.clear();
+    return choices;
+}
+
+QString TPrinterSupport::Option(TPrinterOption option) const
+{
+    return m_options[size_t(option)];
+}
+
+bool TPrinterSupport::SetOption(TPrinterOption option, const QString &value)
+{
+    if (!value.isEmpty()) {
+        const std::vector<TPrinterChoice> choices = Choices(option);
+        if (std::none_of(choices.begin(), choices.end(), [&](const TPrinterChoice &c) { return c.Value == value; }))
+            return false;
+    }
+    m_options[size_t(option)] = value;
+    return true;
 }
 
 // Photos go out in colour also where the queue does not say what the printer can (a raw queue
@@ -265,6 +371,7 @@ void TPrinterSupport::ResetToDefaults()
     m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
     m_printer->setFullPage(true);
     m_printer->setPageOrientation(QPageLayout::Portrait);
+    m_options = {};
     SetColorPrinting();
     const QSizeF mm = paper.size(QPageSize::Millimeter);
     if (paper.isValid())
@@ -330,6 +437,10 @@ void TPrinterSupport::submitJob(const QString &file, const QString &title) const
     count = cupsAddOption("sides", twoSided ? "two-sided-long-edge" : "one-sided", count, &options);
     count = cupsAddOption("print-color-mode", m_printer->colorMode() == QPrinter::Color ? "color" : "monochrome",
                           count, &options);
+    for (size_t i = 0; i < m_options.size(); ++i) {
+        if (!m_options[i].isEmpty())
+            count = cupsAddOption(attributeName(TPrinterOption(i)), m_options[i].toUtf8().constData(), count, &options);
+    }
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_printer->printerName().toLocal8Bit().constData(),
                                    file.toLocal8Bit().constData(), title.toLocal8Bit().constData(), count, options);
     cupsFreeOptions(count, options);
@@ -348,6 +459,8 @@ QByteArray TPrinterSupport::DeviceMode() const
     out << kDeviceModeMagic << kDeviceModeVersion << m_printer->printerName() << paper.key() << mm.width()
         << mm.height() << qint32(m_printer->pageLayout().orientation()) << qint32(m_printer->copyCount())
         << qint32(m_printer->colorMode()) << qint32(m_printer->duplex()) << qint32(m_printer->resolution());
+    for (const QString &value : m_options)
+        out << value;
     return block;
 }
 
@@ -360,10 +473,13 @@ bool TPrinterSupport::SetDeviceMode(const QByteArray &block)
     QString printer, key;
     double width = 0, height = 0;
     qint32 orientation = 0, copies = 0, colour = 0, duplex = 0, resolution = 0;
+    std::array<QString, 3> options;
     in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != kDeviceModeMagic || version != kDeviceModeVersion)
+    if (in.status() != QDataStream::Ok || magic != kDeviceModeMagic || version < 1 || version > kDeviceModeVersion)
         return false;
     in >> printer >> key >> width >> height >> orientation >> copies >> colour >> duplex >> resolution;
+    if (version >= 2)
+        in >> options[0] >> options[1] >> options[2];
     const bool sane = in.status() == QDataStream::Ok && in.atEnd() && printer == m_printer->printerName() &&
                       width > 0 && width < 10000 && height > 0 && height < 10000 && (orientation == 0 || orientation == 1) &&
                       copies >= 1 && copies <= 9999 && (colour == 0 || colour == 1) && duplex >= 0 && duplex <= 3 &&
@@ -381,6 +497,11 @@ bool TPrinterSupport::SetDeviceMode(const QByteArray &block)
     m_printer->setColorMode(QPrinter::ColorMode(colour));
     m_printer->setDuplex(QPrinter::DuplexMode(duplex));
     m_printer->setResolution(resolution);
+    // A value the printer no longer offers leaves its default.
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (!SetOption(TPrinterOption(i), options[i]))
+            m_options[i].clear();
+    }
     return true;
 }
 

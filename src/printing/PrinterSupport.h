@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +22,16 @@ struct TPaperInfo {
     bool Borderless() const;
 };
 
+// The printer's own settings beyond paper, copies and colour, as CUPS offers them for the printer
+// (from its PPD or from the printer itself): the kind of paper, the print quality and the tray.
+enum class TPrinterOption { MediaType, Quality, MediaSource };
+
+// A value the printer offers for one of its options, and its name for people.
+struct TPrinterChoice {
+    QString Value;
+    QString Name;
+};
+
 // What the printing system says about a printer, in this order; Attributes names the default
 // printer ("Standarddrucker", translated).
 struct TPrinterInfo {
@@ -33,7 +44,7 @@ struct TPrinterInfo {
 // borderless papers, and saving and restoring the whole printer selection as a byte stream.
 //
 // The printer's "device mode" is a block of our own: a versioned serialization of the printer's
-// settings (paper, orientation, copies, colour, duplex). A block that is damaged or of another
+// settings (paper, orientation, copies, colour, duplex, the printer's options). A block that is damaged or of another
 // version is refused, never trusted byte for byte. Messages meant for the user (a stored printer
 // that is gone, a block that does not fit) go to Warn; the window shows them in a message box.
 class TPrinterSupport
@@ -67,6 +78,14 @@ public:
     // Driver defaults, keeping the paper: portrait, colour, the paper size of before.
     void ResetToDefaults();
 
+    // What the printer offers for the option, in its order; empty when it offers no choice.
+    std::vector<TPrinterChoice> Choices(TPrinterOption option) const;
+    // The value chosen for the option; empty for the printer's own default.
+    QString Option(TPrinterOption option) const;
+    // Chooses one of the printer's values, or its default with an empty value; false (and
+    // nothing changed) for a value the printer does not offer.
+    bool SetOption(TPrinterOption option, const QString &value);
+
     TPrinterInfo GetPrinterInfo() const;
     QString GetDeviceName() const;
     QString GetPortName() const;
@@ -93,6 +112,7 @@ private:
 
     std::unique_ptr<QPrinter> m_printer;
     std::vector<TPaperInfo> m_papers;
+    std::array<QString, 3> m_options; // by TPrinterOption
 };
 
 TPrinterSupport &PrinterSupport();

@@ -5,6 +5,7 @@
 #include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
 #include "platform/Error.h"
+#include "printing/PdfPictures.h"
 #include "printing/PrintStatus.h"
 #include "printing/PrinterSupport.h"
 
@@ -162,11 +163,18 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
     sheets.Shift = Shift;
     int printed = 0;
     support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), [&](QPrinter &device) {
-        TPrinterDrawContext ctx(device);
-        if (!ctx.Canvas().isActive())
-            throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-        printed = sheets.Print(device, ctx, Range);
-        return !status.Cancelled();
+        TPdfPictures pictures;
+        {
+            TPrinterDrawContext ctx(device);
+            if (!ctx.Canvas().isActive())
+                throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+            ctx.BitmapStandIn = [&pictures](const QImage &bitmap) { return pictures.StandIn(bitmap); };
+            printed = sheets.Print(device, ctx, Range);
+        }
+        if (status.Cancelled())
+            return false;
+        pictures.EmbedInFile(device.outputFileName());
+        return true;
     });
     return printed;
 }

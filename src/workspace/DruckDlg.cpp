@@ -2,6 +2,7 @@
 
 #include "localization/ZQRegistry.h"
 #include "printing/PrinterSupport.h"
+#include "workspace/DruckerEigenschaften.h"
 #include "workspace/DruckpositionKnick.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -21,30 +21,20 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename Widget> Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
-
 TZQDruckDlg::TZQDruckDlg(QWidget *parent)
-    : QDialog(parent), TLocalizerForm(this), cbDrucker(named(new QComboBox(this), "cbDrucker")),
-      BtnEigenschaften(named(new QPushButton(QStringLiteral("&Eigenschaften"), this), "BtnEigenschaften")),
-      lblTyp(named(new QLabel(this), "lblTyp")), lblOrt(named(new QLabel(this), "lblOrt")),
-      lblKommentar(named(new QLabel(this), "lblKommentar")),
-      gbInfo(named(new QGroupBox(QStringLiteral("Hinweis"), this), "gbInfo")),
-      meInfo(named(new QPlainTextEdit(gbInfo), "meInfo")),
-      gbDruckbereich(named(new QGroupBox(QStringLiteral("Druckbereich"), this), "gbDruckbereich")),
-      rbAlle(named(new QRadioButton(QStringLiteral("Alle"), gbDruckbereich), "rbAlle")),
-      rbSeiten(named(new QRadioButton(QStringLiteral("Seiten"), gbDruckbereich), "rbSeiten")),
-      edVon(named(new QLineEdit(gbDruckbereich), "edVon")), edBis(named(new QLineEdit(gbDruckbereich), "edBis")),
-      gbAnzahl(named(new QGroupBox(QStringLiteral("Anzahl"), this), "gbAnzahl")),
-      edAnzahl(named(new QSpinBox(gbAnzahl), "edAnzahl")), frDruckposition(named(new QFrame(this), "frDruckposition")),
-      BtnDruckposition(named(new QPushButton(QStringLiteral("Druckposition anpassen"), frDruckposition), "BtnDruckposition"))
+    : QDialog(parent), TLocalizerForm(this), cbDrucker(Named(new QComboBox(this), "cbDrucker")),
+      BtnEigenschaften(Named(new QPushButton(QStringLiteral("&Eigenschaften"), this), "BtnEigenschaften")),
+      lblTyp(Named(new QLabel(this), "lblTyp")), lblOrt(Named(new QLabel(this), "lblOrt")),
+      lblKommentar(Named(new QLabel(this), "lblKommentar")),
+      gbInfo(Named(new QGroupBox(QStringLiteral("Hinweis"), this), "gbInfo")),
+      meInfo(Named(new QPlainTextEdit(gbInfo), "meInfo")),
+      gbDruckbereich(Named(new QGroupBox(QStringLiteral("Druckbereich"), this), "gbDruckbereich")),
+      rbAlle(Named(new QRadioButton(QStringLiteral("Alle"), gbDruckbereich), "rbAlle")),
+      rbSeiten(Named(new QRadioButton(QStringLiteral("Seiten"), gbDruckbereich), "rbSeiten")),
+      edVon(Named(new QLineEdit(gbDruckbereich), "edVon")), edBis(Named(new QLineEdit(gbDruckbereich), "edBis")),
+      gbAnzahl(Named(new QGroupBox(QStringLiteral("Anzahl"), this), "gbAnzahl")),
+      edAnzahl(Named(new QSpinBox(gbAnzahl), "edAnzahl")), frDruckposition(Named(new QFrame(this), "frDruckposition")),
+      BtnDruckposition(Named(new QPushButton(QStringLiteral("Druckposition anpassen"), frDruckposition), "BtnDruckposition"))
 {
     setWindowTitle(QStringLiteral("Drucken"));
     meInfo->setReadOnly(true);
@@ -64,19 +54,19 @@ TZQDruckDlg::TZQDruckDlg(QWidget *parent)
     printerRow->addWidget(cbDrucker, 1);
     printerRow->addWidget(BtnEigenschaften);
     auto *printer = new QFormLayout;
-    auto *lblDrucker = named(new QLabel(QStringLiteral("Drucker:"), this), "lblDrucker");
+    auto *lblDrucker = Named(new QLabel(QStringLiteral("Drucker:"), this), "lblDrucker");
     printer->addRow(lblDrucker, printerRow);
-    printer->addRow(named(new QLabel(QStringLiteral("Typ:"), this), "lblTypTitel"), lblTyp);
-    printer->addRow(named(new QLabel(QStringLiteral("Ort:"), this), "lblOrtTitel"), lblOrt);
-    printer->addRow(named(new QLabel(QStringLiteral("Kommentar:"), this), "lblKommentarTitel"), lblKommentar);
+    printer->addRow(Named(new QLabel(QStringLiteral("Typ:"), this), "lblTypTitel"), lblTyp);
+    printer->addRow(Named(new QLabel(QStringLiteral("Ort:"), this), "lblOrtTitel"), lblOrt);
+    printer->addRow(Named(new QLabel(QStringLiteral("Kommentar:"), this), "lblKommentarTitel"), lblKommentar);
 
     (new QVBoxLayout(gbInfo))->addWidget(meInfo);
     auto *range = new QGridLayout(gbDruckbereich);
     range->addWidget(rbAlle, 0, 0, 1, 4);
     range->addWidget(rbSeiten, 1, 0);
-    range->addWidget(named(new QLabel(QStringLiteral("von:"), gbDruckbereich), "lblVon"), 1, 1);
+    range->addWidget(Named(new QLabel(QStringLiteral("von:"), gbDruckbereich), "lblVon"), 1, 1);
     range->addWidget(edVon, 1, 2);
-    range->addWidget(named(new QLabel(QStringLiteral("bis:"), gbDruckbereich), "lblBis"), 1, 3);
+    range->addWidget(Named(new QLabel(QStringLiteral("bis:"), gbDruckbereich), "lblBis"), 1, 3);
     range->addWidget(edBis, 1, 4);
     (new QVBoxLayout(gbAnzahl))->addWidget(edAnzahl);
     auto *rangeAndCopies = new QHBoxLayout;
@@ -105,7 +95,7 @@ TZQDruckDlg::TZQDruckDlg(QWidget *parent)
     fillPrinters();
     connect(cbDrucker, &QComboBox::textActivated, this, &TZQDruckDlg::printerChanged);
     connect(BtnEigenschaften, &QPushButton::clicked, this, [this] {
-        QPageSetupDialog properties(&PrinterSupport().Printer(), this);
+        TDruckerEigenschaftenDlg properties(this);
         properties.exec();
     });
     connect(edVon, &QLineEdit::textEdited, this, [this] { rbSeiten->setChecked(true); });

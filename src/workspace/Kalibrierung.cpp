@@ -21,15 +21,9 @@ namespace {
 constexpr int kA4Code = 9;
 constexpr int kStepPause = 2000;
 
-template <typename Widget> Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QGroupBox *step(QWidget *panel, const char *name, const QString &title, const QList<QWidget *> &contents)
 {
-    auto *box = named(new QGroupBox(title, panel), name);
+    auto *box = Named(new QGroupBox(title, panel), name);
     auto *layout = new QVBoxLayout(box);
     for (QWidget *widget : contents) {
         widget->setParent(box);
@@ -41,7 +35,7 @@ QGroupBox *step(QWidget *panel, const char *name, const QString &title, const QL
 
 QPlainTextEdit *memo(const char *name, const QString &text)
 {
-    auto *edit = named(new QPlainTextEdit, name);
+    auto *edit = Named(new QPlainTextEdit, name);
     edit->setReadOnly(true);
     edit->setPlainText(text);
     edit->setMaximumHeight(70);
@@ -50,7 +44,7 @@ QPlainTextEdit *memo(const char *name, const QString &text)
 
 QWidget *panel(QWidget *parent, const char *name)
 {
-    auto *widget = named(new QWidget(parent), name);
+    auto *widget = Named(new QWidget(parent), name);
     new QVBoxLayout(widget);
     return widget;
 }
@@ -60,16 +54,16 @@ QWidget *panel(QWidget *parent, const char *name)
 TKalibrierung::TKalibrierung(QWidget *parent)
     : QDialog(parent), TLocalizerForm(this), panDisplay1(panel(this, "panDisplay1")),
       panDisplay2(panel(this, "panDisplay2")), panDisplay3(panel(this, "panDisplay3")),
-      BtnDruckerEinstellungNormal(named(new QPushButton(QStringLiteral("Druckereinstellungen")), "BtnDruckerEinstellungNormal")),
-      BtnDruckenNormal(named(new QPushButton(QStringLiteral("Drucken")), "BtnDruckenNormal")),
-      BtnDruckerEinstellungRandlos(named(new QPushButton(QStringLiteral("Druckereinstellungen")), "BtnDruckerEinstellungRandlos")),
-      BtnDruckenRandlos(named(new QPushButton(QStringLiteral("Drucken")), "BtnDruckenRandlos")),
-      BtnFertig(named(new QPushButton(QStringLiteral("Fertig")), "BtnFertig")),
-      edKalibrierung(named(new QLineEdit, "edKalibrierung")), Timer1(new QTimer(this))
+      BtnDruckerEinstellungNormal(Named(new QPushButton(QStringLiteral("Druckereinstellungen")), "BtnDruckerEinstellungNormal")),
+      BtnDruckenNormal(Named(new QPushButton(QStringLiteral("Drucken")), "BtnDruckenNormal")),
+      BtnDruckerEinstellungRandlos(Named(new QPushButton(QStringLiteral("Druckereinstellungen")), "BtnDruckerEinstellungRandlos")),
+      BtnDruckenRandlos(Named(new QPushButton(QStringLiteral("Drucken")), "BtnDruckenRandlos")),
+      BtnFertig(Named(new QPushButton(QStringLiteral("Fertig")), "BtnFertig")),
+      edKalibrierung(Named(new QLineEdit, "edKalibrierung")), Timer1(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Kalibrierung"));
     gbSchritt1 = step(panDisplay1, "gbSchritt1", QStringLiteral("Schritt 1"),
-                      {named(new QLabel(QStringLiteral("Normaldruck (kein Randlosdruck)")), "lblNormaldruck"),
+                      {Named(new QLabel(QStringLiteral("Normaldruck (kein Randlosdruck)")), "lblNormaldruck"),
                        memo("meInfo", QStringLiteral("Stellen Sie in den Druckereinstellungen A4-Papier und den normalen "
                                                      "Druck mit Rand ein.")),
                        BtnDruckerEinstellungNormal});
@@ -77,7 +71,7 @@ TKalibrierung::TKalibrierung(QWidget *parent)
                       {memo("Memo1", QStringLiteral("Legen Sie ein Blatt A4-Papier ein und drucken Sie die Skala.")),
                        BtnDruckenNormal});
     gbSchritt3 = step(panDisplay2, "gbSchritt3", QStringLiteral("Schritt 3"),
-                      {named(new QLabel(QStringLiteral("Randlosdruck")), "lblRandlosdruck"),
+                      {Named(new QLabel(QStringLiteral("Randlosdruck")), "lblRandlosdruck"),
                        memo("Memo2", QStringLiteral("Stellen Sie in den Druckereinstellungen A4-Papier und den "
                                                     "Randlosdruck ein.")),
                        BtnDruckerEinstellungRandlos});
@@ -89,7 +83,7 @@ TKalibrierung::TKalibrierung(QWidget *parent)
     gbSchritt6 = step(panDisplay3, "gbSchritt6", QStringLiteral("Schritt 6"),
                       {memo("Memo5", QStringLiteral("Geben Sie die Zahl des Balkens ein, den die rote Linie am "
                                                     "nächsten berührt.")),
-                       named(new QLabel(QStringLiteral("Kalibrierzahl:")), "lblKalibrierzahl"), edKalibrierung, BtnFertig});
+                       Named(new QLabel(QStringLiteral("Kalibrierzahl:")), "lblKalibrierzahl"), edKalibrierung, BtnFertig});
     auto *layout = new QVBoxLayout(this);
     for (QWidget *p : {panDisplay1, panDisplay2, panDisplay3})
         layout->addWidget(p);

@@ -23,6 +23,13 @@ class QWidget;
 //     public:
 //         TZQDruckDlg(QWidget *parent) : QDialog(parent), TLocalizerForm(this) { ...; InitLocalizerForm(); }
 //     };
+// Gives a form's child the object name its texts are found under, and returns it.
+template <typename Widget> Widget *Named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 class TLocalizerForm : public TLocalizable
 {
 public:

@@ -84,12 +84,16 @@ protected:
         AlbumFixture::TearDown();
     }
 
-    // Prints the whole album on the queue (without remembered settings) and returns its job.
-    QString print(const QString &queue, float shift = -1.2f)
+    // Prints the whole album on the queue (without remembered settings, with the printer's
+    // options given) and returns its job.
+    QString print(const QString &queue, float shift = -1.2f,
+                  const std::vector<std::pair<TPrinterOption, QString>> &options = {})
     {
         EXPECT_TRUE(PrinterSupport().SelectPrinter(queue));
         TZereroduPrinter printer(doc);
         printer.PreparePrinter(false);
+        for (const auto &[option, value] : options)
+            EXPECT_TRUE(PrinterSupport().SetOption(option, value)) << qPrintable(value);
         printer.Shift = shift;
         printer.Range = TPrintRange::All(doc);
         printer.SetCopies(1);
@@ -124,6 +128,29 @@ TEST_F(AlbumPrinterTest, FoldedSheetsGoBorderlessWithTheShiftAndTheLastOddPageAl
     const QImage last = pdfPage(job, 3, 30);
     EXPECT_TRUE(isNear(last.pixelColor(last.width() / 2, last.height() / 4), Qt::white))
         << "the last odd page has the sheet to itself";
+}
+
+TEST_F(AlbumPrinterTest, TheHintNamesPaperAndPaperTypeNotTheirKeys)
+{
+    const QString hint = TZereroduPrinter(doc).HintText();
+    EXPECT_TRUE(hint.contains(QStringLiteral("- Papierformat: DIN A4\n"))) << qPrintable(hint);
+    EXPECT_TRUE(hint.contains(QStringLiteral("- Papierart: Fotopapier glänzend\n"))) << qPrintable(hint);
+}
+
+TEST_F(AlbumPrinterTest, ThePrintersOptionsGoWithTheJob)
+{
+    const QString job = print(QStringLiteral("DZ_Photo"), -1.2f,
+                              {{TPrinterOption::MediaType, QStringLiteral("photo-glossy")},
+                               {TPrinterOption::Quality, QStringLiteral("5")},
+                               {TPrinterOption::MediaSource, QStringLiteral("photo")}});
+    ASSERT_FALSE(job.isEmpty());
+    const QString options = optionsOf(job);
+    for (const char *sent : {"media-type=photo-glossy", "print-quality=5", "media-source=photo"})
+        EXPECT_TRUE(options.contains(QLatin1String(sent))) << sent << " in " << qPrintable(options);
+    // Left at the printer's defaults, none of them is sent.
+    const QString plain = optionsOf(print(QStringLiteral("DZ_Photo")));
+    for (const char *name : {"media-type=", "print-quality=", "media-source="})
+        EXPECT_FALSE(plain.contains(QLatin1String(name))) << name << " in " << qPrintable(plain);
 }
 
 struct RangeCase {

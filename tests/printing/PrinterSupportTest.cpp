@@ -4,6 +4,7 @@
 #include "printing/PrinterSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QLocale>
 #include <QPageSize>
 #include <QPrinter>
@@ -71,11 +72,86 @@ TEST_F(PrinterSupportTest, PaperByCodeBySizeAndItsBorderlessVariant)
     EXPECT_FALSE(support.SetBorderless(true));
 }
 
+TEST_F(PrinterSupportTest, ThePrintersOptionsAreOfferedUnderTheirNamesAndOnlyThoseAreTaken)
+{
+    using Choices = std::vector<std::pair<QString, QString>>;
+    const struct {
+        TPrinterOption option;
+        Choices offered;
+    } cases[] = {
+        {TPrinterOption::MediaType,
+         {{"stationery", "Normalpapier"}, {"photo-glossy", "Fotopapier glänzend"}, {"photo-matte", "Fotopapier matt"}}},
+        {TPrinterOption::Quality, {{"3", "Entwurf"}, {"4", "Normal"}, {"5", "Hoch"}}},
+        {TPrinterOption::MediaSource, {{"auto", "Automatisch"}, {"tray-1", "Fach 1"}, {"photo", "Fotofach"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.option));
+        Choices offered;
+        for (const TPrinterChoice &choice : support.Choices(c.option))
+            offered.emplace_back(choice.Value, choice.Name);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(support.SetOption(c.option, c.offered.back().first));
+        EXPECT_FALSE(support.SetOption(c.option, QStringLiteral("transparency")));
+        EXPECT_EQ(support.Option(c.option), c.offered.back().first) << "a refused value changes nothing";
+    }
+    EXPECT_TRUE(support.SetOption(TPrinterOption::Quality, QString()));
+    EXPECT_EQ(support.Option(TPrinterOption::Quality), QString()) << "back to the printer's default";
+
+    // Another printer starts from its defaults; the raw queue offers no choice at all.
+    ASSERT_TRUE(support.SelectPrinter(QStringLiteral("DZ_Raw")));
+    for (const auto &c : cases) {
+        EXPECT_EQ(support.Option(c.option), QString());
+        EXPECT_TRUE(support.Choices(c.option).empty());
+        EXPECT_FALSE(support.SetOption(c.option, c.offered.front().first));
+    }
+}
+
+// A settings block as the program writes it, of the given version.
+QByteArray deviceModeBlock(quint16 version, const QString &mediaType)
+{
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(0x445A444D) << version << QStringLiteral("DZ_Photo") << QStringLiteral("A5") << 148.0 << 210.0
+        << qint32(0) << qint32(2) << qint32(1) << qint32(0) << qint32(600);
+    if (version >= 2)
+        out << mediaType << QString() << QStringLiteral("photo");
+    return block;
+}
+
+TEST_F(PrinterSupportTest, SettingsBlocksOfEarlierVersionsAreTakenAndUnofferedOptionsDropped)
+{
+    const struct {
+        quint16 version;
+        const char *mediaType;
+        bool taken;
+        const char *mediaTypeAfter, *sourceAfter;
+    } cases[] = {
+        {1, "", true, "", ""}, // written before the printer's options were kept
+        {2, "photo-matte", true, "photo-matte", "photo"},
+        {2, "transparency", true, "", "photo"}, // the printer no longer offers it
+        {3, "photo-matte", false, "photo-glossy", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << ", " << c.mediaType);
+        ASSERT_TRUE(support.SelectPrinter(QStringLiteral("DZ_Photo")));
+        support.SetOption(TPrinterOption::MediaType, QStringLiteral("photo-glossy"));
+        EXPECT_EQ(support.SetDeviceMode(deviceModeBlock(c.version, QString::fromUtf8(c.mediaType))), c.taken);
+        EXPECT_EQ(support.Option(TPrinterOption::MediaType), QString::fromUtf8(c.mediaTypeAfter));
+        EXPECT_EQ(support.Option(TPrinterOption::MediaSource), QString::fromUtf8(c.sourceAfter));
+        if (c.taken) {
+            EXPECT_EQ(support.Printer().copyCount(), 2);
+        }
+    }
+}
+
 TEST_F(PrinterSupportTest, TheSelectionStreamRestoresPrinterAndSettings)
 {
     support.SetPaperByCode(11);
     support.SetBorderless(true);
     support.SetCopies(4);
+    support.SetOption(TPrinterOption::MediaType, QStringLiteral("photo-matte"));
+    support.SetOption(TPrinterOption::Quality, QStringLiteral("5"));
     const QByteArray stream = savedSelection();
     EXPECT_TRUE(stream.startsWith("ZQDEVMODE0001"));
 
@@ -84,6 +160,9 @@ TEST_F(PrinterSupportTest, TheSelectionStreamRestoresPrinterAndSettings)
     EXPECT_EQ(support.Printer().printerName(), QStringLiteral("DZ_Photo"));
     EXPECT_EQ(paperKey(), QStringLiteral("A5.Borderless"));
     EXPECT_EQ(support.Printer().copyCount(), 4);
+    EXPECT_EQ(support.Option(TPrinterOption::MediaType), QStringLiteral("photo-matte"));
+    EXPECT_EQ(support.Option(TPrinterOption::Quality), QStringLiteral("5"));
+    EXPECT_EQ(support.Option(TPrinterOption::MediaSource), QString());
     EXPECT_TRUE(warnings.isEmpty());
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QImage>
+#include <QTemporaryFile>
+#include <deque>
+#include <vector>
+
+class QIODevice;
+
+// The composed bitmaps of a PDF, encoded as JPEG on the thread pool while the pages go on. Qt's PDF
+// writer would encode each of them on the drawing thread; it gets a stand-in of one pixel instead,
+// tagged with the bitmap's number, and Embed() then copies the finished file with the encoded
+// bitmaps in the place of their stand-ins. A PDF image fills the same square of the page whatever
+// its pixel size, so nothing else in the file changes but the offsets of what follows.
+class TPdfPictures
+{
+public:
+    TPdfPictures() = default;
+    ~TPdfPictures();
+    TPdfPictures(const TPdfPictures &) = delete;
+    TPdfPictures &operator=(const TPdfPictures &) = delete;
+
+    // Starts encoding the bitmap (its alpha ignored) and returns what to draw in its place. Waits
+    // while more bitmaps than the cores can take are still waiting, so memory stays bounded.
+    QImage StandIn(const QImage &bitmap);
+
+    // Writes the PDF that a writer made with these stand-ins to target, each replaced by its
+    // encoded bitmap. Raises an EError when the file is not laid out as the writer lays it out or
+    // a stand-in is missing.
+    void Embed(const QByteArray &pdf, QIODevice &target);
+    // The same for a file, rewritten where it is.
+    void EmbedInFile(const QString &path);
+
+private:
+    struct TEncoded {
+        QByteArray Jpeg;
+        QSize Size;
+    };
+    // Where an encoded bitmap lies in the spill file.
+    struct TKept {
+        qint64 Offset = 0;
+        qint64 Length = 0;
+        QSize Size;
+    };
+    static TEncoded encode(const QImage &bitmap);
+    void keepEncoded(size_t waiting);
+
+    // The bitmaps being encoded, in order, after those kept.
+    std::deque<QFuture<TEncoded>> m_encoded;
+    std::vector<TKept> m_kept;
+    // The encoded bitmaps wait on disk rather than in memory until the file is finished.
+    QTemporaryFile m_spill;
+};

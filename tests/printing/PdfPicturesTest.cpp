@@ -1,0 +1,129 @@
+#include "AlbumFixture.h"
+
+#include "platform/Error.h"
+#include "printing/PdfPictures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage bitmap(size, QImage::Format_ARGB32);
+    bitmap.fill(colour);
+    return bitmap;
+}
+
+// A page of 100 × 100 mm at 100 dpi written by Qt, with whatever draw puts on it.
+QByteArray writtenPdf(const std::function<void(QPainter &)> &draw)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(100);
+        writer.setPageSize(QPageSize(QSizeF(100, 100), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        draw(painter);
+    }
+    return pdf.data();
+}
+
+// Every object the cross-reference table names starts where it says, and so does the table.
+void expectTableFits(const QByteArray &pdf)
+{
+    const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+    ASSERT_GE(startxref, 0);
+    const qsizetype table = pdf.mid(startxref + 10).split('\n').first().toLongLong();
+    ASSERT_TRUE(pdf.mid(table).startsWith("xref\n0 "));
+    const qsizetype firstEntry = pdf.indexOf('\n', table + 5) + 1;
+    const int count = pdf.mid(table + 7, firstEntry - table - 8).toInt();
+    ASSERT_GT(count, 1);
+    for (int i = 1; i < count; ++i) {
+        const QByteArray entry = pdf.mid(firstEntry + i * 20, 20);
+        if (entry[17] == 'n') {
+            EXPECT_TRUE(pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(i) + " 0 obj\n")) << i;
+        }
+    }
+}
+
+TEST(PdfPicturesTest, BitmapsTakeThePlaceOfTheirStandInsWithTheirPixelsAndTheTableFollows)
+{
+    TPdfPictures pictures;
+    const QByteArray drawn = writtenPdf([&](QPainter &painter) {
+        painter.drawImage(QRect(0, 0, 200, 394), pictures.StandIn(filled({60, 30}, Qt::red)));
+        painter.drawText(QPointF(50, 250), QStringLiteral("Mitte"));
+        painter.drawImage(QRect(200, 0, 194, 394), pictures.StandIn(filled({40, 80}, Qt::blue)));
+    });
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    pictures.Embed(drawn, out);
+    expectTableFits(out.data());
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(out.data());
+    file.close();
+    const QStringList images = programOutput("pdfimages", {"-list", path}).split('\n').mid(2, 2);
+    ASSERT_EQ(images.size(), 2);
+    for (const auto &[line, width, height] : {std::tuple{images[0], "60", "30"}, std::tuple{images[1], "40", "80"}}) {
+        const QStringList fields = line.simplified().split(' ');
+        ASSERT_GE(fields.size(), 9) << qPrintable(line);
+        EXPECT_EQ(fields[3], width);
+        EXPECT_EQ(fields[4], height);
+        EXPECT_EQ(fields[5], "rgb");
+        EXPECT_EQ(fields[8], "jpeg");
+    }
+    const QImage page = pdfPage(path, 1, 50);
+    const QColor left = page.pixelColor(page.width() / 4, page.height() / 4);
+    const QColor right = page.pixelColor(page.width() * 3 / 4, page.height() / 4);
+    EXPECT_GT(left.red(), 200);
+    EXPECT_LT(left.blue(), 60);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 60);
+    EXPECT_TRUE(programOutput("pdftotext", {path, "-"}).contains(QStringLiteral("Mitte")));
+}
+
+TEST(PdfPicturesTest, AFileThatDoesNotFitItsStandInsIsRefused)
+{
+    const QImage bitmap = filled({8, 8}, Qt::green);
+    const struct {
+        const char *name;
+        int handedOver; // bitmaps handed over
+        int drawn;      // of them drawn into the file
+    } cases[] = {
+        {"a stand-in missing from the file", 2, 1},
+        {"no stand-ins at all", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPdfPictures pictures;
+        std::vector<QImage> standIns;
+        for (int i = 0; i < c.handedOver; ++i)
+            standIns.push_back(pictures.StandIn(bitmap));
+        const QByteArray drawn = writtenPdf([&](QPainter &painter) {
+            for (int i = 0; i < c.drawn; ++i)
+                painter.drawImage(QRect(0, 0, 100, 100), standIns[i]);
+        });
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_THROW(pictures.Embed(drawn, out), EError);
+    }
+    for (const QByteArray &damaged : {QByteArray("%PDF-1.4\n"), QByteArray("%PDF-1.4\nstartxref\n999999\n%%EOF\n"),
+                                      writtenPdf([](QPainter &) {}).replace("xref\n0 ", "xref\n7 ")}) {
+        TPdfPictures pictures;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_THROW(pictures.Embed(damaged, out), EError) << damaged.left(40).constData();
+    }
+}
+
+} // namespace
