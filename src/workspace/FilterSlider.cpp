@@ -95,7 +95,6 @@ QString SliderText(TSliderMode mode, float position, const QLocale &locale)
 TFilterSlider::TFilterSlider(QWidget *parent) : QWidget(parent), m_field(new QLineEdit(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_field->setObjectName(QStringLiteral("edtWert"));
     m_field->setAlignment(Qt::AlignRight);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, &TFilterSlider::fieldEdited);
