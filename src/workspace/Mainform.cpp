@@ -11,6 +11,7 @@
 #include "workspace/MainActions.h"
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
+#include "workspace/PictureCommands.h"
 #include "workspace/ProgressDlg.h"
 #include "workspace/Resources.h"
 #include "workspace/SubformSeiten.h"
@@ -101,6 +102,7 @@ TMaster::~TMaster()
     TUndoManager::Instance().StoreUIState = {};
     TUndoManager::Instance().RestoreUIState = {};
     TUndoManager::Instance().HistoryChanged = {};
+    RemovePictureEditDialogs();
     if (const QString folder = m_toolArea->pictureTree()->selectedFolder(); !folder.isEmpty())
         Settings().WriteString(QString(), kBaseDir, folder);
     if (const QString folder = m_toolArea->clipartTree()->selectedFolder(); !folder.isEmpty())
@@ -177,6 +179,7 @@ void TMaster::createViews()
     pagesPanel->SetDocument(m_document.get());
     m_pagesPanel = pagesPanel;
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
+    InstallPictureEditDialogs(this);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });

@@ -4,6 +4,7 @@
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
 #include "pictures/BildManager.h"
+#include "workspace/PictureCommands.h"
 #include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainview.h"
 
@@ -32,13 +33,22 @@ const char *const kCaptions[TMainViewMenu::EntryCount] = {
     "Löschen",
 };
 
-// The entries that run a picture's edit dialog; each is offered only once its dialog is there.
+// The entries that run a picture's edit dialog: the page view's shared picture commands.
 const std::pair<TMainViewMenu::Entry, TPictureEdit> kFilterEntries[] = {
     {TMainViewMenu::ToneFilter, TPictureEdit::Tone},
     {TMainViewMenu::HueFilter, TPictureEdit::HSL},
     {TMainViewMenu::BlackWhiteFilter, TPictureEdit::BlackWhite},
     {TMainViewMenu::RedEyeFilter, TPictureEdit::RedEye},
 };
+
+const TPictureEdit *filterKind(TMainViewMenu::Entry entry)
+{
+    for (const auto &[filterEntry, kind] : kFilterEntries) {
+        if (filterEntry == entry)
+            return &kind;
+    }
+    return nullptr;
+}
 
 // Entries after which the menu shows a separator.
 bool separatorAfter(int entry)
@@ -72,7 +82,12 @@ TMainViewMenu::TMainViewMenu(TFBMainView &view) : m_view(view)
 {
     for (int entry = 0; entry < EntryCount; ++entry) {
         RegisterString(QString::fromUtf8(kCaptions[entry]));
-        m_actions[entry] = m_menu.addAction(QString());
+        if (const TPictureEdit *kind = filterKind(Entry(entry))) {
+            m_actions[entry] = view.PictureCommands().Action(*kind);
+            m_menu.addAction(m_actions[entry]);
+        } else {
+            m_actions[entry] = m_menu.addAction(QString());
+        }
         if (separatorAfter(entry))
             m_menu.addSeparator();
     }
@@ -80,10 +95,24 @@ TMainViewMenu::TMainViewMenu(TFBMainView &view) : m_view(view)
     connectEntries();
 }
 
+QString TMainViewMenu::Caption(Entry entry)
+{
+    return Translate(QString::fromUtf8(kCaptions[entry]));
+}
+
+TMainViewMenu::Entry TMainViewMenu::FilterEntry(TPictureEdit kind)
+{
+    for (const auto &[entry, filterKind] : kFilterEntries) {
+        if (filterKind == kind)
+            return entry;
+    }
+    return EntryCount;
+}
+
 void TMainViewMenu::translate()
 {
     for (int entry = 0; entry < EntryCount; ++entry)
-        m_actions[entry]->setText(Translate(QString::fromUtf8(kCaptions[entry])));
+        m_actions[entry]->setText(Caption(Entry(entry)));
 }
 
 void TMainViewMenu::connectEntries()
@@ -93,20 +122,6 @@ void TMainViewMenu::connectEntries()
                      [view] { view->RotateFocusedPicture(2); });
     QObject::connect(m_actions[RotateRight], &QAction::triggered, view,
                      [view] { view->RotateFocusedPicture(0); });
-    for (const auto &[entry, kind] : kFilterEntries) {
-        QObject::connect(m_actions[entry], &QAction::triggered, view, [view, kind] {
-            auto *frame = dynamic_cast<TFBPictureElement *>(view->FocusedElement());
-            if (!frame)
-                return;
-            TUndoManager::Instance().RecordPictureFilter(*frame);
-            if (frame->EditPicture(kind)) {
-                view->InvalidateElement(frame);
-                view->ElementModified(frame);
-            } else {
-                TUndoManager::Instance().RemoveLast();
-            }
-        });
-    }
     QObject::connect(m_actions[ChangeColor], &QAction::triggered, view, [this] { changeColor(); });
     QObject::connect(m_actions[ToggleOrientation], &QAction::triggered, view, [view] {
         view->ToggleOrientation();
@@ -142,19 +157,19 @@ void TMainViewMenu::changeColor()
 void TMainViewMenu::Configure()
 {
     translate();
+    m_view.PictureCommands().Update();
     TFBElement *element = m_view.ContextElement();
     const TFBDocument &doc = *m_view.Document();
     const int index = m_view.ViewIndex();
     auto *frame = dynamic_cast<TFBPictureElement *>(element);
     for (int entry = RotateLeft; entry <= ChangeColor; ++entry) {
         m_actions[entry]->setVisible(frame != nullptr);
-        m_actions[entry]->setEnabled(false);
+        if (!filterKind(Entry(entry)))
+            m_actions[entry]->setEnabled(false);
     }
     if (frame && frame->HasPicture()) {
         for (const Entry entry : {RotateLeft, RotateRight})
             m_actions[entry]->setEnabled(frame->CanZoomAndTrack());
-        for (const auto &[entry, kind] : kFilterEntries)
-            m_actions[entry]->setEnabled(frame->CanZoomAndTrack() && TBildmanager::Instance().HasEditDialog(kind));
         m_actions[ChangeColor]->setEnabled(!frame->CanZoomAndTrack());
     }
     for (const Entry entry :
