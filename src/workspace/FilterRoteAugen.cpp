@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -149,6 +150,11 @@ void TDlgRoteAugen::SetPicture(const QImage &picture)
     m_strokes.clear();
     pb->resize(int(m_work.width() * m_zoom), int(m_work.height() * m_zoom));
     pb->update();
+    // As much of the picture as the screen leaves room for.
+    const QWidget *anchor = parentWidget() ? parentWidget() : this;
+    const QSize room = anchor->screen()->availableGeometry().size() * 0.85;
+    const QSize frame = minimumSizeHint() - sb->minimumSize() + QSize(4, 4);
+    resize((m_work.size() + frame).boundedTo(room).expandedTo(minimumSizeHint()));
 }
 
 void TDlgRoteAugen::SetTool(TTool tool)
