@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 
@@ -194,6 +195,15 @@ TEST_F(RedEyeDialogTest, TheHandZoomsOnClicksButNotWhenTheMouseMoved)
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(13, 10));
     EXPECT_FLOAT_EQ(dialog.Zoom(), 1);
     EXPECT_EQ(dialog.WorkingCopy(), original) << "the hand never paints";
+
+    // Ctrl and the wheel turned towards the user zoom in; without Ctrl the wheel only scrolls.
+    QWidget *viewport = dialog.ScrollBox()->viewport();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    EXPECT_FLOAT_EQ(dialog.Zoom(), 1.5f);
 }
 
 } // namespace
