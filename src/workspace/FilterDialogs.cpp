@@ -2,9 +2,9 @@
 
 #include "filters/PictureEdits.h"
 #include "platform/Error.h"
+#include "workspace/Cursors.h"
 #include "workspace/FilterPic.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,15 +20,6 @@ constexpr int kChangeDelay = 40;
 
 // Thrown inside a preview computation that a newer request has overtaken.
 struct TPreviewOvertaken {
-};
-
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
 
 TFilterPic *makePreview(QWidget *parent, const char *name)
@@ -169,7 +160,7 @@ void TFilterDialog::Apply()
     ++*m_newestPreview;
     m_previewPool.clear();
     if (m_picture) {
-        TBusyCursor busy;
+        BusyCursor busy;
         try {
             CurrentFilter()(*m_picture, [this](int percent) {
                 if (percent == ProgressBar1->value())
