@@ -100,10 +100,7 @@ TFilterSlider::TFilterSlider(QWidget *parent) : QWidget(parent), m_field(new QLi
     connect(m_field, &QLineEdit::textEdited, this, &TFilterSlider::fieldEdited);
     m_changeDelay.setSingleShot(true);
     m_changeDelay.setInterval(0);
-    connect(&m_changeDelay, &QTimer::timeout, this, [this] {
-        repaint();
-        emit OnChange();
-    });
+    connect(&m_changeDelay, &QTimer::timeout, this, &TFilterSlider::OnChange);
     rewriteField();
 }
 
@@ -160,7 +157,8 @@ void TFilterSlider::raiseChange()
         m_changeDelay.start();
         return;
     }
-    repaint();
+    // The thumb is drawn with the next paint: the listeners filter on another thread, so nothing
+    // keeps this one from painting it.
     emit OnChange();
 }
 
