@@ -50,7 +50,7 @@ signals:
 
 protected:
     struct TRow {
-        const char *name;    // object name of the label, also its German caption after "lbl"
+        const char *name;    // object name of the label ("lbl..."; the slider's is "sld...")
         const char *caption; // the German caption
         TSliderMode mode;
         float initial;

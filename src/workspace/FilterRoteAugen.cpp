@@ -267,7 +267,7 @@ bool TDlgRoteAugen::UndoStroke()
 {
     if (m_painting || m_strokes.empty())
         return false;
-    const TStrokeUndo last = std::move(m_strokes.back());
+    TStrokeUndo last = std::move(m_strokes.back());
     m_strokes.pop_back();
     QPainter painter(&m_work);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -324,7 +324,8 @@ bool TDlgRoteAugen::eventFilter(QObject *watched, QEvent *event)
     if (watched == sb->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            ZoomAbout(wheel->position().toPoint(), wheel->angleDelta().y() < 0);
+            // As in the page view: turned away from the user zooms in.
+            ZoomAbout(wheel->position().toPoint(), wheel->angleDelta().y() > 0);
             wheel->accept();
             return true;
         }

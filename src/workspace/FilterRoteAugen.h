@@ -15,7 +15,7 @@ class TRedEyeArea;
 
 // Red-eye removal: the user paints over red eyes with a small round brush, on a copy of the
 // picture shown at zoom steps in a scrollable view. With the hand the picture is dragged, a
-// click zooms in (left) or out (right), Ctrl and the wheel zoom too. With the brush, every pixel
+// click zooms in (left) or out (right), Ctrl and the wheel zoom too (turned away: in). With the brush, every pixel
 // under it whose hue is red loses its red excess while the button is held; Ctrl+Z takes the last
 // stroke back. OK keeps the edited copy (WorkingCopy), Cancel drops it.
 class TDlgRoteAugen : public QDialog, public TLocalizerForm

@@ -196,10 +196,11 @@ TEST_F(RedEyeDialogTest, TheHandZoomsOnClicksButNotWhenTheMouseMoved)
     EXPECT_FLOAT_EQ(dialog.Zoom(), 1);
     EXPECT_EQ(dialog.WorkingCopy(), original) << "the hand never paints";
 
-    // Ctrl and the wheel turned towards the user zoom in; without Ctrl the wheel only scrolls.
+    // Ctrl and the wheel turned away from the user zoom in, as in the page view; without Ctrl the
+    // wheel only scrolls.
     QWidget *viewport = dialog.ScrollBox()->viewport();
     for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
-        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton,
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), {}, {0, 120}, Qt::NoButton,
                           modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
     }
