@@ -2,6 +2,7 @@
 #include "PageViewFixture.h"
 
 #include "pictures/BildManager.h"
+#include "platform/Error.h"
 #include "workspace/FilterDialogs.h"
 #include "workspace/FilterRoteAugen.h"
 #include "workspace/PictureCommands.h"
@@ -44,6 +45,7 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, ElementCentre(*view, *frame));
         view->ContextMenu().Menu().hide();
         undoCount = TUndoManager::Instance().UndoCount();
+        doc.Modified = false;
     }
     void TearDown() override { RemovePictureEditDialogs(); }
 
@@ -114,6 +116,20 @@ TEST_F(PictureCommandsTest, ADamagedPictureIsReportedAndNothingIsRecorded)
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
     EXPECT_EQ(TUndoManager::Instance().UndoCount(), undoCount);
     EXPECT_EQ(frame->RefIndex(), refIndex);
+}
+
+TEST_F(PictureCommandsTest, ADialogThatFailsIsReportedAndLeavesNeitherAChangeNorAnUndoItem)
+{
+    const QImage before = picture();
+    TBildmanager::Instance().SetEditDialog(TPictureEdit::HSL, [](QImage &edited, int) -> bool {
+        edited.fill(Qt::black);
+        throw EError(QStringLiteral("Nicht genug Arbeitsspeicher"));
+    });
+    trigger(TMainViewMenu::HueFilter);
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+    EXPECT_EQ(TUndoManager::Instance().UndoCount(), undoCount);
+    EXPECT_EQ(picture(), before);
+    EXPECT_FALSE(doc.Modified);
 }
 
 TEST_F(PictureCommandsTest, RedEyeStrokesReachTheFrameOnOk)
