@@ -1,16 +1,18 @@
 // How the three picture filters compare with a plain pass that reads and writes every pixel of
 // the same 4-megapixel 32-bit picture once, measured in the same run. Prints the ratios and
 // whether the hue/saturation/lightness filter, which runs on all cores, gives exactly the
-// result of AdjustHSL applied pixel by pixel. On a busy machine, run it with
+// result of AdjustHSL applied pixel by pixel. Then the filter dialog's preview and OK on a
+// 24-megapixel photo (FilterDialogBenchmark.cpp). On a busy machine, run it with
 // --benchmark_repetitions=5: the ratios then use the medians.
 
+#include "FilterDialogBenchmark.h"
 #include "filters/HSLUtil.h"
 #include "filters/PictureFilter.h"
 #include "TimeRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QThread>
@@ -123,7 +125,7 @@ bool hslMatchesPixelByPixel()
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     InitializeRepeatedBenchmarks(argc, argv);
     TTimeRatios ratios;
     benchmark::RunSpecifiedBenchmarks(&ratios);
@@ -139,5 +141,19 @@ int main(int argc, char **argv)
                 ratios.WallRatio("VectorisedPass", "PlainPass"));
     std::printf("FilterHSL on all cores equals AdjustHSL pixel by pixel: %s\n",
                 hslMatchesPixelByPixel() ? "yes" : "NO");
+
+    std::printf("\nThe hue/saturation/lightness dialog on a 24-megapixel photo:\n");
+    std::printf("slider step until its preview shows  %6.3f x the filter on the full picture (goal at most 0.05 x)\n",
+                ratios.WallRatio("HSLPreviewStep24MP", "HSLFullPicture24MP"));
+    std::printf("OK with the progress bar, encoded     %6.3f x the bare filter and encoding (goal at most 1.2 x)\n",
+                ratios.WallRatio("HSLDialogOkAndEncode24MP", "HSLBareAndEncode24MP"));
+    const TDialogStalls stalls = FilterDialogStalls();
+    std::printf("50 slider steps: event loop held at most %.2f ms (%.2f ms when idle); one step %.2f ms at most, "
+                "%.2f ms in the median\n"
+                "one preview computation %.2f ms: held / computation %.2f, longest step / computation %.2f, "
+                "median step / computation %.2f (goal below 1)\n",
+                stalls.longestStall, stalls.longestIdleStall, stalls.longestStep, stalls.medianStep,
+                stalls.previewComputation, stalls.longestStall / stalls.previewComputation,
+                stalls.longestStep / stalls.previewComputation, stalls.medianStep / stalls.previewComputation);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-class QCursor;
+#include <QCursor>
+#include <QGuiApplication>
 
 // The program's own mouse cursors, by the numbers the editing code uses for them.
 enum TProgramCursor {
@@ -22,3 +23,13 @@ enum TProgramCursor {
 
 // The cursor of the number, drawn at the screen's pixel ratio; loaded once.
 const QCursor &ProgramCursor(int number);
+
+// The waiting cursor for the scope, also when it is left by an exception.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};

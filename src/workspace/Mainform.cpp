@@ -12,6 +12,7 @@
 #include "workspace/MainActions.h"
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
+#include "workspace/PictureCommands.h"
 #include "workspace/ProgressDlg.h"
 #include "workspace/SubFormBild.h"
 #include "workspace/SubFormFarbFlaeche.h"
@@ -107,6 +108,7 @@ TMaster::~TMaster()
     TUndoManager::Instance().StoreUIState = {};
     TUndoManager::Instance().RestoreUIState = {};
     TUndoManager::Instance().HistoryChanged = {};
+    RemovePictureEditDialogs();
     if (const QString folder = m_toolArea->pictureTree()->selectedFolder(); !folder.isEmpty())
         Settings().WriteString(QString(), kBaseDir, folder);
     if (const QString folder = m_toolArea->clipartTree()->selectedFolder(); !folder.isEmpty())
@@ -183,10 +185,12 @@ void TMaster::createViews()
     pagesPanel->SetDocument(m_document.get());
     m_pagesPanel = pagesPanel;
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
+    InstallPictureEditDialogs(this);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
     m_picturePanel = new TSFormBild(tsBild);
+    m_picturePanel->SetPictureCommands(pageView->PictureCommands());
     m_colorAreaPanel = new TSFormFarbFlaeche(tsFarbflaeche);
     m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
     m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));

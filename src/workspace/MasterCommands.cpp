@@ -12,6 +12,7 @@
 #include "printing/ZereroduPrinter.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/Autosave.h"
+#include "workspace/Cursors.h"
 #include "workspace/DateiNeuDlg.h"
 #include "workspace/DruckAbbrechen.h"
 #include "workspace/DruckDlg.h"
@@ -41,16 +42,6 @@
 namespace {
 
 const QString kAlbumFolder = QStringLiteral("AlbumFolder");
-
-// The waiting cursor for the scope.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 QTextEdit *focusedEditor()
 {

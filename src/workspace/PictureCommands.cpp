@@ -1,35 +1,135 @@
 #include "workspace/PictureCommands.h"
 
 #include "document/ZereroduDocument.h"
+#include "localization/Localize.h"
 #include "pictures/BildManager.h"
+#include "platform/Error.h"
 #include "workspace/ColorRef.h"
+#include "workspace/FilterDialogs.h"
+#include "workspace/FilterRoteAugen.h"
 #include "workspace/UndoManager.h"
+#include "workspace/ZereroduMainview.h"
+#include "workspace/ZereroduMainviewMenu.h"
 
-const std::array<TPictureEditEntry, 4> &PictureEditEntries()
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+constexpr TPictureEdit kKinds[] = {TPictureEdit::Tone, TPictureEdit::HSL, TPictureEdit::RedEye,
+                                   TPictureEdit::BlackWhite};
+
+const char *const kPictureNotEditable = "Das Bild ist beschädigt und kann nicht bearbeitet werden.";
+
+template <typename Dialog> TPictureEditDialog filterDialog(QPointer<QWidget> parent)
 {
-    static const std::array<TPictureEditEntry, 4> entries = {{
-        {"Helligkeit, Kontrast, Intensität, Gamma...", TPictureEdit::Tone},
-        {"Farbton, Sättigung, Helligkeit...", TPictureEdit::HSL},
-        {"Schwarz-Weiß, Kolorieren...", TPictureEdit::BlackWhite},
-        {"Rote Augen entfernen...", TPictureEdit::RedEye},
-    }};
-    return entries;
+    return [parent](QImage &picture, int angle) {
+        Dialog dialog(parent);
+        dialog.SetBitmap(picture, angle);
+        const bool confirmed = dialog.exec() == QDialog::Accepted;
+        if (!dialog.Error().isEmpty())
+            throw EError(dialog.Error());
+        return confirmed;
+    };
 }
 
-bool CanEditPicture(const TFBPictureElement &frame, TPictureEdit kind)
+TPictureEditDialog redEyeDialog(QPointer<QWidget> parent)
 {
-    return frame.HasPicture() && frame.CanZoomAndTrack() && TBildmanager::Instance().HasEditDialog(kind);
-}
-
-bool EditFramePicture(TFBPictureElement &frame, TPictureEdit kind)
-{
-    if (!CanEditPicture(frame, kind))
-        return false;
-    TUndoManager::Instance().RecordPictureFilter(frame);
-    if (frame.EditPicture(kind))
+    return [parent](QImage &picture, int) {
+        TDlgRoteAugen dialog(parent);
+        dialog.SetPicture(picture);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        picture = dialog.WorkingCopy();
         return true;
-    TUndoManager::Instance().RemoveLast();
-    return false;
+    };
+}
+
+} // namespace
+
+TPictureCommands::TPictureCommands(TFBMainView &view) : QObject(&view), m_view(view)
+{
+    RegisterString(QString::fromUtf8(kPictureNotEditable));
+    for (const TPictureEdit kind : kKinds) {
+        QAction *&action = m_actions[size_t(kind)];
+        action = new QAction(this);
+        connect(action, &QAction::triggered, this, [this, kind] { Run(kind); });
+    }
+    Update();
+}
+
+QAction *TPictureCommands::Action(TPictureEdit kind) const
+{
+    return m_actions[size_t(kind)];
+}
+
+QList<QAction *> TPictureCommands::Actions() const
+{
+    return {Action(TPictureEdit::Tone), Action(TPictureEdit::HSL), Action(TPictureEdit::BlackWhite),
+            Action(TPictureEdit::RedEye)};
+}
+
+void TPictureCommands::Update()
+{
+    const auto *frame = dynamic_cast<const TFBPictureElement *>(m_view.FocusedElement());
+    const bool editable = frame && frame->HasPicture() && frame->CanZoomAndTrack();
+    for (const TPictureEdit kind : kKinds) {
+        QAction *action = Action(kind);
+        action->setText(TMainViewMenu::Caption(TMainViewMenu::FilterEntry(kind)));
+        action->setVisible(true);
+        action->setEnabled(editable && TBildmanager::Instance().HasEditDialog(kind));
+    }
+}
+
+void TPictureCommands::Run(TPictureEdit kind)
+{
+    auto *frame = dynamic_cast<TFBPictureElement *>(m_view.FocusedElement());
+    if (!frame || !frame->HasPicture())
+        return;
+    const auto report = [this](const QString &text) {
+        QMessageBox::critical(m_view.window(), QApplication::applicationName(), text);
+    };
+    try {
+        if (TBildmanager::Instance().GetBitmap(frame->RefIndex()).isNull()) {
+            report(Translate(QString::fromUtf8(kPictureNotEditable)));
+            return;
+        }
+    } catch (const EError &error) {
+        report(error.message());
+        return;
+    }
+    TUndoManager::Instance().RecordPictureFilter(*frame);
+    try {
+        if (!frame->EditPicture(kind)) {
+            TUndoManager::Instance().RemoveLast();
+            return;
+        }
+    } catch (const EError &error) {
+        // The frame may now hold its own copy of the unchanged picture; its linked frames follow.
+        TUndoManager::Instance().RemoveLast();
+        frame->Propagate();
+        report(error.message());
+        return;
+    }
+    m_view.InvalidateElement(frame);
+    m_view.ElementModified(frame);
+}
+
+void InstallPictureEditDialogs(QWidget *parent)
+{
+    TBildmanager &pictures = TBildmanager::Instance();
+    pictures.SetEditDialog(TPictureEdit::Tone, filterDialog<TDlgFilterHKIG>(parent));
+    pictures.SetEditDialog(TPictureEdit::HSL, filterDialog<TDlgFilterHSL>(parent));
+    pictures.SetEditDialog(TPictureEdit::BlackWhite, filterDialog<TDlgFilterSWCol>(parent));
+    pictures.SetEditDialog(TPictureEdit::RedEye, redEyeDialog(parent));
+}
+
+void RemovePictureEditDialogs()
+{
+    for (const TPictureEdit kind : kKinds)
+        TBildmanager::Instance().SetEditDialog(kind, {});
 }
 
 uint32_t AreaColor(const TFBPictureElement &frame)

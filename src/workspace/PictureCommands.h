@@ -1,27 +1,48 @@
 #pragma once
 
+#include <QObject>
 #include <array>
 #include <cstdint>
 
+class QAction;
+class QWidget;
+class TFBMainView;
 class TFBPictureElement;
 enum class TPictureEdit;
 
-// The edits of a frame's picture that both the page view's context menu and the picture panel
-// offer, so that each runs the same code from either place. Each records its undo item before it
-// changes the frame; the caller repaints and announces the change.
+// The picture commands of a frame: tone, hue/saturation/lightness, black-and-white and red-eye
+// removal, each opening its dialog on the picture of the page view's focused frame. They are
+// actions of the page view that every menu offering them shares (the view's context menu, the
+// picture panel's filter menu), so each command is wired once: add Action(kind) to the menu and
+// call Update() before it pops up.
+//
+// A command records the undo item first, drops it again when the dialog is cancelled, and
+// repaints the frame on OK. A picture that does not decode is reported and nothing is recorded;
+// a dialog that fails is reported and leaves neither a change nor an undo item.
+class TPictureCommands : public QObject
+{
+    Q_OBJECT
 
-struct TPictureEditEntry {
-    const char *caption; // German, translated by the caller
-    TPictureEdit kind;
+public:
+    explicit TPictureCommands(TFBMainView &view);
+
+    QAction *Action(TPictureEdit kind) const;
+    // The actions in menu order.
+    QList<QAction *> Actions() const;
+    // Captions in the current language; enabled for a focused frame that shows a picture whose
+    // dialog is there.
+    void Update();
+    void Run(TPictureEdit kind);
+
+private:
+    TFBMainView &m_view;
+    std::array<QAction *, 4> m_actions{};
 };
-// The filter entries in menu order: tone, hue/saturation/lightness, black-and-white, red-eye.
-const std::array<TPictureEditEntry, 4> &PictureEditEntries();
-// Whether the entry can do something for the frame: it holds a movable picture and the edit has
-// its dialog.
-bool CanEditPicture(const TFBPictureElement &frame, TPictureEdit kind);
-// Runs the edit's dialog on the frame's picture; a cancelled dialog leaves no undo item. Returns
-// whether the picture changed.
-bool EditFramePicture(TFBPictureElement &frame, TPictureEdit kind);
+
+// Registers the filter and red-eye dialogs with the picture manager, opening over parent; the
+// second form takes them away again.
+void InstallPictureEditDialogs(QWidget *parent);
+void RemovePictureEditDialogs();
 
 // The colour of a colour area: the colour of its picture's first pixel; white without a picture.
 uint32_t AreaColor(const TFBPictureElement &frame);

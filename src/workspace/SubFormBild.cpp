@@ -135,11 +135,13 @@ void TSFormBild::createFilterMenu()
 {
     m_filterMenu = new QMenu(this);
     m_filterMenu->setObjectName(QStringLiteral("pmFilter"));
-    const auto &entries = PictureEditEntries();
-    for (int i = 0; i < int(entries.size()); ++i) {
-        QAction *action = m_filterMenu->addAction(QString::fromUtf8(entries[i].caption));
-        connect(action, &QAction::triggered, this, [this, i] { filter(i); });
-    }
+}
+
+void TSFormBild::SetPictureCommands(TPictureCommands &commands)
+{
+    m_commands = &commands;
+    m_filterMenu->addActions(commands.Actions());
+    refresh();
 }
 
 void TSFormBild::RegisterStrings()
@@ -149,9 +151,6 @@ void TSFormBild::RegisterStrings()
 
 void TSFormBild::AfterTranslate()
 {
-    const auto &entries = PictureEditEntries();
-    for (int i = 0; i < int(entries.size()); ++i)
-        m_filterMenu->actions().at(i)->setText(Translate(QString::fromUtf8(entries[i].caption)));
     showResolution();
 }
 
@@ -174,12 +173,12 @@ void TSFormBild::refresh()
     const bool active = m_frame && m_frame->HasPicture();
     for (QWidget *control : std::initializer_list<QWidget *>{tbZoom, btnLinksDrehen, btnRechtsDrehen})
         control->setEnabled(active);
-    // The filters wait for their dialogs: without one the button offers nothing.
-    const auto &entries = PictureEditEntries();
-    btnFilter->setEnabled(active &&
-                          std::any_of(entries.begin(), entries.end(), [this](const TPictureEditEntry &entry) {
-                              return CanEditPicture(*m_frame, entry.kind);
-                          }));
+    // The commands act on the page view's focused frame, which is the frame shown here.
+    if (m_commands)
+        m_commands->Update();
+    const QList<QAction *> filters = m_filterMenu->actions();
+    btnFilter->setEnabled(active && std::any_of(filters.begin(), filters.end(),
+                                                [](const QAction *action) { return action->isEnabled(); }));
     showZoom();
     showResolution();
 }
@@ -262,18 +261,9 @@ void TSFormBild::showFilterMenu()
 {
     if (!m_frame)
         return;
-    const auto &entries = PictureEditEntries();
-    for (int i = 0; i < int(entries.size()); ++i)
-        m_filterMenu->actions().at(i)->setEnabled(CanEditPicture(*m_frame, entries[i].kind));
+    if (m_commands)
+        m_commands->Update();
     m_filterMenu->popup(btnFilter->mapToGlobal(btnFilter->rect().bottomLeft()));
-}
-
-void TSFormBild::filter(int entry)
-{
-    if (m_frame && EditFramePicture(*m_frame, PictureEditEntries()[entry].kind)) {
-        changed();
-        showResolution();
-    }
 }
 
 void TSFormBild::changed()

@@ -11,6 +11,7 @@ class QToolButton;
 class TFBElement;
 class TFBPage;
 class TFBPictureElement;
+class TPictureCommands;
 
 // The print-resolution traffic light: red below 100 dpi, yellow below 200, green from 200, all
 // lamps off for an empty frame; nothing at all while no frame is shown.
@@ -51,6 +52,8 @@ public:
     TFBPictureElement *Frame() const { return m_frame; }
     // Brings the controls up to date when the shown frame changed elsewhere.
     void ElementChanged(TFBPage *page, TFBElement *element);
+    // The page view's picture commands that the filter menu offers; without them it stays disabled.
+    void SetPictureCommands(TPictureCommands &commands);
 
     QSlider *ZoomSlider() const { return tbZoom; }
     QLabel *ResolutionLabel() const { return lblAufloesung; }
@@ -76,7 +79,6 @@ private:
     void zoomChanged(int position);
     void rotate(int direction);
     void showFilterMenu();
-    void filter(int entry);
     void changed();
 
     TFBPictureElement *m_frame = nullptr;
@@ -85,6 +87,7 @@ private:
     TResolutionLight *m_light;
     QToolButton *btnLinksDrehen, *btnRechtsDrehen, *btnFilter;
     QMenu *m_filterMenu;
+    TPictureCommands *m_commands = nullptr;
     // The slider position at the last press, while the mouse holds the slider.
     std::optional<int> m_pressPosition;
 };

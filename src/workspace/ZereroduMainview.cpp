@@ -2,6 +2,7 @@
 
 #include "document/ZereroduDocument.h"
 #include "localization/Localize.h"
+#include "workspace/PictureCommands.h"
 #include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainviewMenu.h"
 
@@ -11,7 +12,8 @@
 #include <QScrollBar>
 
 TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
-    : TPaintWindow(parent), m_doc(document), m_menu(std::make_unique<TMainViewMenu>(*this))
+    : TPaintWindow(parent), m_doc(document), m_pictureCommands(new TPictureCommands(*this)),
+      m_menu(std::make_unique<TMainViewMenu>(*this))
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);

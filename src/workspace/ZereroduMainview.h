@@ -14,6 +14,7 @@ class TFBElement;
 class TFBPage;
 class TFBPictureElement;
 class TMainViewMenu;
+class TPictureCommands;
 class TFBMainView;
 class TSFormSeiten;
 struct TPointF;
@@ -51,6 +52,8 @@ public:
     TFBPage *ContextPage() const { return m_contextPage; }
     const QImage &BackBitmap() const { return m_backBitmap; }
     TMainViewMenu &ContextMenu() const { return *m_menu; }
+    // The picture filter commands on the focused frame, shared by every menu that offers them.
+    TPictureCommands &PictureCommands() const { return *m_pictureCommands; }
 
     void SetViewIndex(int index) override;
     void SetZoom(double factor) override;
@@ -162,6 +165,7 @@ private:
     float m_zoomFactor = 1;
     TFBElement *m_focusedElement = nullptr;
     std::unique_ptr<TViewPan> m_viewPan;
+    TPictureCommands *m_pictureCommands; // a child of the view
     std::unique_ptr<TMainViewMenu> m_menu;
     TFBElement *m_contextElement = nullptr;
     TFBPage *m_contextPage = nullptr;

@@ -32,6 +32,23 @@ const char *const kCaptions[TMainViewMenu::EntryCount] = {
     "Löschen",
 };
 
+// The entries that run a picture's edit dialog: the page view's shared picture commands.
+const std::pair<TMainViewMenu::Entry, TPictureEdit> kFilterEntries[] = {
+    {TMainViewMenu::ToneFilter, TPictureEdit::Tone},
+    {TMainViewMenu::HueFilter, TPictureEdit::HSL},
+    {TMainViewMenu::BlackWhiteFilter, TPictureEdit::BlackWhite},
+    {TMainViewMenu::RedEyeFilter, TPictureEdit::RedEye},
+};
+
+const TPictureEdit *filterKind(TMainViewMenu::Entry entry)
+{
+    for (const auto &[filterEntry, kind] : kFilterEntries) {
+        if (filterEntry == entry)
+            return &kind;
+    }
+    return nullptr;
+}
+
 // Entries after which the menu shows a separator.
 bool separatorAfter(int entry)
 {
@@ -59,7 +76,12 @@ TMainViewMenu::TMainViewMenu(TFBMainView &view) : m_view(view)
 {
     for (int entry = 0; entry < EntryCount; ++entry) {
         RegisterString(QString::fromUtf8(kCaptions[entry]));
-        m_actions[entry] = m_menu.addAction(QString());
+        if (const TPictureEdit *kind = filterKind(Entry(entry))) {
+            m_actions[entry] = view.PictureCommands().Action(*kind);
+            m_menu.addAction(m_actions[entry]);
+        } else {
+            m_actions[entry] = m_menu.addAction(QString());
+        }
         if (separatorAfter(entry))
             m_menu.addSeparator();
     }
@@ -67,10 +89,24 @@ TMainViewMenu::TMainViewMenu(TFBMainView &view) : m_view(view)
     connectEntries();
 }
 
+QString TMainViewMenu::Caption(Entry entry)
+{
+    return Translate(QString::fromUtf8(kCaptions[entry]));
+}
+
+TMainViewMenu::Entry TMainViewMenu::FilterEntry(TPictureEdit kind)
+{
+    for (const auto &[entry, filterKind] : kFilterEntries) {
+        if (filterKind == kind)
+            return entry;
+    }
+    return EntryCount;
+}
+
 void TMainViewMenu::translate()
 {
     for (int entry = 0; entry < EntryCount; ++entry)
-        m_actions[entry]->setText(Translate(QString::fromUtf8(kCaptions[entry])));
+        m_actions[entry]->setText(Caption(Entry(entry)));
 }
 
 void TMainViewMenu::connectEntries()
@@ -80,16 +116,6 @@ void TMainViewMenu::connectEntries()
                      [view] { view->RotateFocusedPicture(2); });
     QObject::connect(m_actions[RotateRight], &QAction::triggered, view,
                      [view] { view->RotateFocusedPicture(0); });
-    for (int i = 0; i < int(PictureEditEntries().size()); ++i) {
-        const TPictureEdit kind = PictureEditEntries()[i].kind;
-        QObject::connect(m_actions[ToneFilter + i], &QAction::triggered, view, [view, kind] {
-            auto *frame = dynamic_cast<TFBPictureElement *>(view->FocusedElement());
-            if (frame && EditFramePicture(*frame, kind)) {
-                view->InvalidateElement(frame);
-                view->ElementModified(frame);
-            }
-        });
-    }
     QObject::connect(m_actions[ChangeColor], &QAction::triggered, view, [this] { changeColor(); });
     QObject::connect(m_actions[PageFrame], &QAction::triggered, view, [this] { editBorder(); });
     QObject::connect(m_actions[ToggleOrientation], &QAction::triggered, view, [view] {
@@ -136,19 +162,19 @@ void TMainViewMenu::editBorder()
 void TMainViewMenu::Configure()
 {
     translate();
+    m_view.PictureCommands().Update();
     TFBElement *element = m_view.ContextElement();
     const TFBDocument &doc = *m_view.Document();
     const int index = m_view.ViewIndex();
     auto *frame = dynamic_cast<TFBPictureElement *>(element);
     for (int entry = RotateLeft; entry <= ChangeColor; ++entry) {
         m_actions[entry]->setVisible(frame != nullptr);
-        m_actions[entry]->setEnabled(false);
+        if (!filterKind(Entry(entry)))
+            m_actions[entry]->setEnabled(false);
     }
     if (frame && frame->HasPicture()) {
         for (const Entry entry : {RotateLeft, RotateRight})
             m_actions[entry]->setEnabled(frame->CanZoomAndTrack());
-        for (int i = 0; i < int(PictureEditEntries().size()); ++i)
-            m_actions[ToneFilter + i]->setEnabled(CanEditPicture(*frame, PictureEditEntries()[i].kind));
         m_actions[ChangeColor]->setEnabled(!frame->CanZoomAndTrack());
     }
     for (const Entry entry :

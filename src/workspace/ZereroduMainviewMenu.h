@@ -4,6 +4,7 @@
 #include <array>
 
 class TFBMainView;
+enum class TPictureEdit;
 
 // The page view's context menu: picture, page and element commands for what lies under the
 // mouse at the right click. Configure shows and enables the entries for the view's context
@@ -36,6 +37,11 @@ public:
     };
 
     explicit TMainViewMenu(TFBMainView &view);
+
+    // The entry's caption in the current language.
+    static QString Caption(Entry entry);
+    // The entry that runs the picture edit.
+    static Entry FilterEntry(TPictureEdit kind);
 
     QMenu &Menu() { return m_menu; }
     QAction *Action(Entry entry) const { return m_actions[entry]; }

@@ -7,6 +7,7 @@
 #include "workspace/SubFormBild.h"
 #include "workspace/SubFormFarbFlaeche.h"
 #include "workspace/UndoManager.h"
+#include "workspace/ZereroduMainview.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -254,9 +255,12 @@ TEST_F(PicturePanelTest, RotateButtonsTurnThePictureAsOneUndoStepEach)
     EXPECT_EQ(TBildmanager::Instance().GetBitmap(frame(1)->RefIndex()).size(), before);
 }
 
-TEST_F(PicturePanelTest, FilterEntriesRunTheRegisteredDialogsAndAreDisabledWithout)
+TEST_F(PicturePanelTest, FilterEntriesAreThePageViewsCommandsAndDisabledWithoutADialog)
 {
+    TFBMainView view(&doc);
     TFBPictureElement *photo = frame(1);
+    view.SetFocusedElement(photo);
+    panel.SetPictureCommands(view.PictureCommands());
     panel.ShowElement(photo);
     EXPECT_FALSE(panel.FilterButton()->isEnabled()); // no dialog yet
     bool confirm = true;
@@ -264,12 +268,12 @@ TEST_F(PicturePanelTest, FilterEntriesRunTheRegisteredDialogsAndAreDisabledWitho
         picture.invertPixels();
         return confirm;
     });
-    TBildmanager::Instance().SetEditDialog(TPictureEdit::HSL, {});
     panel.ShowElement(photo);
     EXPECT_TRUE(panel.FilterButton()->isEnabled());
     panel.FilterButton()->click();
     QMenu *menu = panel.FilterMenu();
     ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[0], view.PictureCommands().Action(TPictureEdit::Tone));
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
     EXPECT_FALSE(menu->actions()[1]->isEnabled());
     menu->close();
