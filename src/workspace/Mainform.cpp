@@ -1,4 +1,5 @@
 #include "workspace/Mainform.h"
+#include "workspace/SFormDlgRTFText.h"
 
 #include "document/ColorList.h"
 #include "datafile/DataFile.h"
@@ -176,6 +177,9 @@ void TMaster::createViews()
     (new QVBoxLayout(tsSeiten))->addWidget(pagesPanel);
     pagesPanel->SetDocument(m_document.get());
     m_pagesPanel = pagesPanel;
+    m_textPanel = new TSFormDlgRTFText(tsText);
+    (new QVBoxLayout(tsText))->addWidget(m_textPanel);
+    tsText->layout()->setContentsMargins(0, 0, 0, 0);
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
@@ -188,8 +192,11 @@ void TMaster::subscribe()
 {
     TMulticaster &hub = Multicaster();
     hub.OnViewChanged = [this](QObject *sender, int index) { spreadChange(sender, index); };
-    hub.OnElementChanged = [this](QObject *sender, TFBPage *, TFBElement *) {
-        if (m_pageView && sender != m_pageViewWidget)
+    hub.OnElementChanged = [this](QObject *sender, TFBPage *, TFBElement *element) {
+        // What the text panel changes stays inside its element: typing repaints just that.
+        if (m_pageView && sender == m_textPanel && element)
+            m_pageView->RepaintElement(element);
+        else if (m_pageView && sender != m_pageViewWidget)
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
@@ -256,8 +263,11 @@ void TMaster::UpdatePropertyTabs()
     QWidget *chosen = tsSeiten;
     if (auto *frame = dynamic_cast<TFBPictureElement *>(element))
         chosen = frame->HasPicture() && !frame->CanZoomAndTrack() ? tsFarbflaeche : tsBild;
-    else if (dynamic_cast<TFBTextElement *>(element))
+    else if (auto *text = dynamic_cast<TFBTextElement *>(element)) {
         chosen = tsText;
+        if (m_textPanel && text != m_textPanel->Element())
+            m_textPanel->ShowElement(text);
+    }
     else if (dynamic_cast<TFBKalenderElement *>(element))
         chosen = tsKalender;
     for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})

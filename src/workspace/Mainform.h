@@ -161,6 +161,7 @@ private:
     // Filled in by createViews() once the page view and the pages panel exist.
     TPageViewCommands *m_pageView = nullptr;
     TPagesPanelCommands *m_pagesPanel = nullptr;
+    class TSFormDlgRTFText *m_textPanel = nullptr;
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.
     QTimer m_idle;
