@@ -179,8 +179,6 @@ void TMaster::createViews()
     pagesPanel->SetDocument(m_document.get());
     m_pagesPanel = pagesPanel;
     m_textPanel = new TSFormDlgRTFText(tsText);
-    (new QVBoxLayout(tsText))->addWidget(m_textPanel);
-    tsText->layout()->setContentsMargins(0, 0, 0, 0);
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,

@@ -4,6 +4,7 @@
 #include "document/Defaultwerte.h"
 #include "document/ZereroduColor.h"
 #include "document/ZereroduDocument.h"
+#include "workspace/ColorPopupButton.h"
 #include "workspace/FontBoxes.h"
 #include "workspace/Multicaster.h"
 #include "workspace/RichTextEdit.h"
@@ -29,21 +30,6 @@ QColor qtColor(uint32_t colour)
 uint32_t colourRef(const QColor &colour)
 {
     return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
-}
-
-// An "A" over a bar of the colour, the way text colour buttons show theirs.
-QIcon colourIcon(uint32_t colour)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 20, 15), Qt::AlignCenter, QStringLiteral("A"));
-    painter.fillRect(QRect(2, 15, 16, 4), qtColor(colour));
-    return QIcon(pixmap);
 }
 
 struct AlignmentButton {
@@ -88,7 +74,7 @@ QIcon alignmentIcon(bool horizontal, int value, const QColor &ink)
 
 } // namespace
 
-TSFormDlgRTFText::TSFormDlgRTFText(QWidget *parent) : QWidget(parent), TLocalizerForm(this)
+TSFormDlgRTFText::TSFormDlgRTFText(QWidget *tabPage) : TSubForm(tabPage)
 {
     setObjectName(QStringLiteral("SFormDlgRTFText"));
     auto *layout = new QVBoxLayout(this);
@@ -128,8 +114,11 @@ void TSFormDlgRTFText::buildToolbar(QHBoxLayout *bar)
     m_fontSize->setObjectName(QStringLiteral("cbSchriftgroesse"));
     m_fontSize->setFixedWidth(56);
     bar->addWidget(m_fontSize);
-    m_colorButton = addButton("sbFarbe", QStringLiteral("Schriftfarbe"), false);
-    m_colorButton->setIcon(colourIcon(0));
+    m_colorButton = new TZQColorPopupButton(this);
+    m_colorButton->setObjectName(QStringLiteral("sbFarbe"));
+    m_colorButton->setToolTip(QStringLiteral("Schriftfarbe"));
+    m_colorButton->SetColorButtonStyle(TColorButtonStyle::cbsFont);
+    m_colorButton->SetFlat(true);
     bar->addWidget(m_colorButton);
 
     m_bold = addButton("sbFett", QStringLiteral("Fett"), true);
@@ -177,7 +166,8 @@ void TSFormDlgRTFText::buildToolbar(QHBoxLayout *bar)
     // A text that is no size leaves the box showing the editor's size again.
     connect(m_fontSize->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { followCaret(m_editor->currentCharFormat()); });
-    connect(m_colorButton, &QToolButton::clicked, this, &TSFormDlgRTFText::chooseColor);
+    connect(m_colorButton, &TZQColorPopupButton::OnColorChange, this, &TSFormDlgRTFText::chooseColor);
+    connect(m_colorButton, &TZQColorPopupButton::OnMenuButtonClick, this, &TSFormDlgRTFText::chooseMoreColors);
     connect(m_bold, &QToolButton::toggled, this, [this](bool on) { setStyle(TFontData::fsBold, on); });
     connect(m_italic, &QToolButton::toggled, this, [this](bool on) { setStyle(TFontData::fsItalic, on); });
     connect(m_underline, &QToolButton::toggled, this, [this](bool on) { setStyle(TFontData::fsUnderline, on); });
@@ -241,7 +231,7 @@ void TSFormDlgRTFText::followCaret(const QTextCharFormat &format)
     const QFont font = format.font().resolve(m_editor->document()->defaultFont());
     m_fontName->SelectFamily(font.families().value(0, font.family()));
     m_fontSize->ShowSize(qRound(font.pointSizeF()));
-    showColor(format.foreground().style() == Qt::NoBrush ? 0 : colourRef(format.foreground().color()));
+    m_colorButton->SetColor(format.foreground().style() == Qt::NoBrush ? 0 : colourRef(format.foreground().color()));
     m_bold->setChecked(font.bold());
     m_italic->setChecked(font.italic());
     m_underline->setChecked(font.underline());
@@ -296,22 +286,25 @@ void TSFormDlgRTFText::chooseSize(int points)
     TDefaultWerte::Instance().Font.Size = quint16(std::min(points, 0xFFFF));
 }
 
-void TSFormDlgRTFText::chooseColor()
+void TSFormDlgRTFText::chooseColor(uint32_t colour)
 {
-    uint32_t colour = m_color;
-    if (!ChooseColor(colour))
+    if (m_guard)
         return;
-    showColor(colour);
     QTextCharFormat format;
     format.setForeground(qtColor(colour));
     mergeFormat(format);
     TDefaultWerte::Instance().Font.Color = qint32(colour);
 }
 
-void TSFormDlgRTFText::showColor(uint32_t colour)
+void TSFormDlgRTFText::chooseMoreColors(int entry)
 {
-    m_color = colour;
-    m_colorButton->setIcon(colourIcon(colour));
+    if (entry != TZQColorPopupForm::MoreColorEntry)
+        return;
+    uint32_t colour = m_colorButton->Color();
+    if (!ChooseColor(colour))
+        return;
+    m_colorButton->SetColor(colour);
+    chooseColor(colour);
 }
 
 void TSFormDlgRTFText::setStyle(int bit, bool on)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "workspace/LocalizerForm.h"
-
-#include <QWidget>
+#include "workspace/Subform.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -12,6 +10,7 @@ class TFBTextElement;
 class TFontNameBox;
 class TFontSizeBox;
 class TRichTextEdit;
+class TZQColorPopupButton;
 
 // The "Text" tab: the rich-text editor of the focused text element with its formatting toolbar
 // (font, size, colour, bold, italic, underline, shadow, horizontal and vertical alignment).
@@ -20,12 +19,12 @@ class TRichTextEdit;
 // each change (the editor's own undo covers them), the shadow and the alignments with an undo item
 // of the album. Each change marks the album modified and is reported through the notification
 // hub. The formatting chosen here is remembered in TDefaultWerte, which a new, empty text takes on.
-class TSFormDlgRTFText : public QWidget, public TLocalizerForm
+class TSFormDlgRTFText : public TSubForm
 {
     Q_OBJECT
 
 public:
-    explicit TSFormDlgRTFText(QWidget *parent = nullptr);
+    explicit TSFormDlgRTFText(QWidget *tabPage);
 
     void ShowElement(TFBTextElement *element);
     TFBTextElement *Element() const { return m_element; }
@@ -44,21 +43,20 @@ private:
     void mergeFormat(const QTextCharFormat &format);
     void chooseFamily(const QString &family);
     void chooseSize(int points);
-    void chooseColor();
+    void chooseColor(uint32_t colour);
+    void chooseMoreColors(int entry);
     void setStyle(int bit, bool on);
     void setShadow(bool on);
     void setAlignment(bool horizontal, int value);
-    void showColor(uint32_t colour);
     void showAlignment();
     void elementChanged();
 
     TFBTextElement *m_element = nullptr;
     bool m_guard = false;
-    uint32_t m_color = 0;
     TRichTextEdit *m_editor;
     TFontNameBox *m_fontName;
     TFontSizeBox *m_fontSize;
-    QToolButton *m_colorButton;
+    TZQColorPopupButton *m_colorButton;
     QToolButton *m_bold, *m_italic, *m_underline, *m_shadow;
     QButtonGroup *m_horizontal;
     QButtonGroup *m_vertical;

@@ -2,6 +2,7 @@
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "richtext/RTFDrawer.h"
+#include "workspace/ColorPopupButton.h"
 #include "workspace/FontBoxes.h"
 #include "workspace/Multicaster.h"
 #include "workspace/RichTextEdit.h"
@@ -56,7 +57,7 @@ protected:
         document.Modified = false;
         TDefaultWerte::Instance() = TDefaultWerte();
         TUndoManager::Instance().Clear();
-        panel.show();
+        tab.show();
     }
 
     TFBTextElement *addText(const QString &rtf, bool isNew)
@@ -70,7 +71,8 @@ protected:
     }
 
     TFBDocument document;
-    TSFormDlgRTFText panel;
+    QWidget tab;
+    TSFormDlgRTFText panel{&tab};
 };
 
 QToolButton *button(QWidget &panel, const char *name)
@@ -96,6 +98,7 @@ TEST_F(TextPanelTest, NewEmptyTextTakesTheLastChosenFormatting)
     panel.findChild<TFontNameBox *>()->FamilyChosen(QStringLiteral("DejaVu Serif"));
     panel.findChild<TFontSizeBox *>()->SizeChosen(20);
     button(panel, "sbFett")->click();
+    emit panel.findChild<TZQColorPopupButton *>()->OnColorChange(0x0000FF);
     button(panel, "sbSchatten")->click();
 
     TFBTextElement *fresh = addText(QString(), true);
@@ -107,6 +110,7 @@ TEST_F(TextPanelTest, NewEmptyTextTakesTheLastChosenFormatting)
     EXPECT_EQ(font.Name, QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(font.Size, 20);
     EXPECT_TRUE(font.Bold);
+    EXPECT_EQ(font.Color, 0x0000FFu);
 
     TFBTextElement *filled = addText(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 Da}"), true);
     panel.ShowElement(filled);
