@@ -109,9 +109,11 @@ void TSFormDlgRTFText::buildToolbar(QHBoxLayout *bar)
 {
     m_fontName = new TFontNameBox(this);
     m_fontName->setObjectName(QStringLiteral("cbSchriftart"));
+    m_fontName->setToolTip(QStringLiteral("Schriftart"));
     bar->addWidget(m_fontName);
     m_fontSize = new TFontSizeBox(this);
     m_fontSize->setObjectName(QStringLiteral("cbSchriftgroesse"));
+    m_fontSize->setToolTip(QStringLiteral("Schriftgröße"));
     m_fontSize->setFixedWidth(56);
     bar->addWidget(m_fontSize);
     m_colorButton = new TZQColorPopupButton(this);
