@@ -577,6 +577,8 @@ bool isRightToLeft(QChar::Direction direction)
 // combining mark stays with the character before it.
 void reorderRightToLeft(const QString &text, std::vector<VisualCharacter> &characters)
 {
+    if (!std::any_of(text.begin(), text.end(), [](QChar c) { return isRightToLeft(c.direction()) || c.isSurrogate(); }))
+        return;
     std::vector<std::vector<VisualCharacter>> clusters;
     std::vector<QChar::Direction> directions;
     for (const VisualCharacter &c : characters) {

@@ -4,6 +4,7 @@
 #include "richtext/RTFDrawer.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,12 +84,15 @@ public:
 
     QString write()
     {
+        m_body.reserve(m_document.characterCount() * 5 / 4 + 64);
         for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
             if (block != m_document.begin())
                 m_body += QLatin1String("\\par\r\n");
             writeBlock(block);
         }
-        QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl");
+        QString rtf;
+        rtf.reserve(m_body.size() + 256);
+        rtf += QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl");
         for (int i = 0; i < m_faces.size(); ++i)
             rtf += QStringLiteral("{\\f%1\\fnil\\fcharset0 %2;}").arg(i).arg(escaped(m_faces[i]));
         rtf += QLatin1String("}\r\n{\\colortbl;");
@@ -118,38 +122,54 @@ private:
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.text().isEmpty())
                 continue;
-            writeFormat(fragment.charFormat());
+            writeFormat(fragment.charFormatIndex(), fragment.charFormat());
             writeText(fragment.text());
             empty = false;
         }
         // An empty paragraph keeps the font its line is as high as.
         if (empty)
-            writeFormat(block.charFormat());
+            writeFormat(block.charFormatIndex(), block.charFormat());
     }
 
-    void writeFormat(const QTextCharFormat &format)
+    // The document shares one format among all runs that have it; its control words are made once.
+    void writeFormat(int formatIndex, const QTextCharFormat &format)
+    {
+        auto known = m_formats.constFind(formatIndex);
+        if (known == m_formats.constEnd())
+            known = m_formats.insert(formatIndex, controlWords(format));
+        m_body += *known;
+    }
+
+    QString controlWords(const QTextCharFormat &format)
     {
         const RunFormat run = runFormat(format, m_document.defaultFont());
-        m_body += QStringLiteral("\\plain\\f%1\\fs%2").arg(faceIndex(run.face)).arg(run.size * 2);
+        QString words = QStringLiteral("\\plain\\f%1\\fs%2").arg(faceIndex(run.face)).arg(run.size * 2);
         if (run.bold)
-            m_body += QLatin1String("\\b");
+            words += QLatin1String("\\b");
         if (run.italic)
-            m_body += QLatin1String("\\i");
+            words += QLatin1String("\\i");
         if (run.underline)
-            m_body += QLatin1String("\\ul");
+            words += QLatin1String("\\ul");
         if (run.strikeOut)
-            m_body += QLatin1String("\\strike");
+            words += QLatin1String("\\strike");
         if (const int colour = colourIndex(run.colour))
-            m_body += QStringLiteral("\\cf%1").arg(colour);
-        m_body += u' ';
+            words += QStringLiteral("\\cf%1").arg(colour);
+        words += u' ';
+        return words;
     }
 
-    void writeText(const QString &text) { m_body += escaped(text); }
+    void writeText(const QString &text) { escapeInto(text, m_body); }
 
     static QString escaped(const QString &text)
     {
         QString out;
-        out.reserve(text.size() + 8);
+        escapeInto(text, out);
+        return out;
+    }
+
+    static void escapeInto(const QString &text, QString &out)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             if (u == u'\\' || u == u'{' || u == u'}') {
@@ -164,13 +184,13 @@ private:
             } else if (u < 0x20) {
                 continue; // control characters carry nothing a text box shows
             } else if (const unsigned char code = Windows1252::fromUnicode(c); code != '?') {
-                out += QStringLiteral("\\'%1").arg(code, 2, 16, QLatin1Char('0'));
+                const char escape[] = {'\\', '\'', hex[code >> 4], hex[code & 15]};
+                out += QLatin1String(escape, 4);
             } else {
                 // \u takes a signed 16-bit number; a surrogate pair is written as its two halves.
-                out += QStringLiteral("\\u%1?").arg(int(int16_t(u)));
+                out += QLatin1String("\\u") + QString::number(int16_t(u)) + u'?';
             }
         }
-        return out;
     }
 
     int faceIndex(const QString &face)
@@ -195,6 +215,7 @@ private:
     }
 
     const QTextDocument &m_document;
+    QHash<int, QString> m_formats; // control words by the document's format index
     QStringList m_faces;
     QList<uint32_t> m_colours{0};
     QString m_body;
