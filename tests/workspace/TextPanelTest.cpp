@@ -203,3 +203,21 @@ TEST(RichTextEditTest, PasteDropsTheLinkLookAndPictures)
 }
 
 } // namespace
+
+namespace {
+
+// An emptied size box is no size: nothing changes and the box shows the editor's size again.
+TEST_F(TextPanelTest, SizeBoxThatHoldsNoNumberGoesBackToTheEditorsSize)
+{
+    TFBTextElement *text = addText(QStringLiteral("{\\rtf1\\fs28 Hallo}"), false);
+    panel.ShowElement(text);
+    const QString before = text->RTF();
+    auto *box = panel.findChild<TFontSizeBox *>();
+    EXPECT_EQ(box->currentText(), QStringLiteral("14"));
+    box->lineEdit()->clear();
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(box->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(text->RTF(), before);
+}
+
+} // namespace
