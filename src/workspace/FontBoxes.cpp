@@ -1,9 +1,11 @@
 #include "workspace/FontBoxes.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -20,8 +22,8 @@ public:
     {
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
-        QStyledItemDelegate::paint(painter, base, index);
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -57,14 +59,60 @@ TFontNameBox::TFontNameBox(QWidget *parent) : QComboBox(parent)
     addItems(Families());
     setCurrentIndex(-1);
     connect(this, &QComboBox::activated, this, [this](int index) { emit FamilyChosen(itemText(index)); });
+    connect(this, &QComboBox::highlighted, this, &TFontNameBox::showPreview);
+}
+
+TFontNameBox::~TFontNameBox()
+{
+    delete m_preview;
+}
+
+void TFontNameBox::showPopup()
+{
+    QComboBox::showPopup();
+    if (!m_preview) {
+        // A borderless window that clicks pass through.
+        m_preview = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+        m_preview->setAutoFillBackground(true);
+        m_preview->setBackgroundRole(QPalette::Base);
+        m_preview->setAlignment(Qt::AlignCenter);
+    }
+    showPreview(currentIndex());
+    m_preview->move(mapToGlobal(QPoint(width(), height())));
+    m_preview->show();
+}
+
+void TFontNameBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (m_preview)
+        m_preview->hide();
+}
+
+void TFontNameBox::showPreview(int index)
+{
+    if (!m_preview)
+        return;
+    const QString family = index >= 0 ? itemText(index) : QString();
+    QFont face(family);
+    face.setPointSize(20);
+    const QString text = family + QStringLiteral(" - ") + m_previewText;
+    m_preview->setFont(face);
+    m_preview->setText(text);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(20);
+    m_preview->resize(QFontMetrics(face).horizontalAdvance(text) + 25,
+                      QFontMetrics(arial).boundingRect(QStringLiteral("Xy")).height() + 20);
 }
 
 QStringList TFontNameBox::Families()
 {
     QStringList families;
     for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
-            continue; // bitmap fonts do not scale to paper
+        // Bitmap fonts do not scale to paper; "Family [foundry]" names a family listed already.
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family) ||
+            family.contains(QLatin1String(" [")))
+            continue;
         families.append(family);
     }
     families.sort(Qt::CaseInsensitive);

@@ -2,14 +2,24 @@
 
 #include <QComboBox>
 
+class QLabel;
+
 // The toolbar's font-name box: a drop-down list of the installed font families, sorted, each name
-// once and drawn in its own face beside a small "TT" symbol.
+// once and drawn in its own face beside a small "TT" symbol. While the list is open, a preview
+// beside it shows the highlighted family with a sample text at 20 points.
 class TFontNameBox : public QComboBox
 {
     Q_OBJECT
 
 public:
     explicit TFontNameBox(QWidget *parent = nullptr);
+    ~TFontNameBox() override;
+
+    void showPopup() override;
+    void hidePopup() override;
+    void SetPreviewText(const QString &text) { m_previewText = text; }
+    // The preview window while the list is open, else none.
+    const QLabel *Preview() const { return m_preview; }
 
     // Selects the family, compared without regard to case; no selection when it is not listed.
     void SelectFamily(const QString &family);
@@ -19,6 +29,12 @@ public:
 
 signals:
     void FamilyChosen(const QString &family);
+
+private:
+    void showPreview(int index);
+
+    QString m_previewText = QStringLiteral("Franz jagt im komplett ...");
+    QLabel *m_preview = nullptr;
 };
 
 // The toolbar's size box: the usual point sizes, and typing that keeps only digits. Enter hands

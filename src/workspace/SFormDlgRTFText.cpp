@@ -181,6 +181,7 @@ void TSFormDlgRTFText::RegisterStrings()
     RegisterString(QStringLiteral("BoldGlyph"), QStringLiteral("F"));
     RegisterString(QStringLiteral("ItalicGlyph"), QStringLiteral("K"));
     RegisterString(QStringLiteral("UnderlineGlyph"), QStringLiteral("U"));
+    RegisterString(QStringLiteral("FontPreviewText"), QStringLiteral("Franz jagt im komplett verwahrlosten Taxi quer durch Bayern"));
 }
 
 void TSFormDlgRTFText::AfterTranslate()
@@ -188,6 +189,7 @@ void TSFormDlgRTFText::AfterTranslate()
     m_bold->setText(TranslateString(QStringLiteral("BoldGlyph")));
     m_italic->setText(TranslateString(QStringLiteral("ItalicGlyph")));
     m_underline->setText(TranslateString(QStringLiteral("UnderlineGlyph")));
+    m_fontName->SetPreviewText(TranslateString(QStringLiteral("FontPreviewText")));
 }
 
 void TSFormDlgRTFText::ShowElement(TFBTextElement *element)

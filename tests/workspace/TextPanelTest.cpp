@@ -9,6 +9,7 @@
 #include "workspace/SFormDlgRTFText.h"
 #include "workspace/UndoManager.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -218,6 +219,29 @@ TEST_F(TextPanelTest, SizeBoxThatHoldsNoNumberGoesBackToTheEditorsSize)
     emit box->lineEdit()->editingFinished();
     EXPECT_EQ(box->currentText(), QStringLiteral("14"));
     EXPECT_EQ(text->RTF(), before);
+}
+
+} // namespace
+
+namespace {
+
+// While the list is open a preview beside it shows the highlighted family, and it goes with the list.
+TEST(FontBoxesTest, PreviewFollowsTheHighlightedFamilyWhileTheListIsOpen)
+{
+    TFontNameBox box;
+    box.show();
+    box.SetPreviewText(QStringLiteral("Probe"));
+    box.showPopup();
+    ASSERT_TRUE(box.Preview());
+    EXPECT_TRUE(box.Preview()->isVisible());
+    const int serif = box.findText(QStringLiteral("DejaVu Serif"));
+    ASSERT_GE(serif, 0);
+    emit box.highlighted(serif);
+    EXPECT_EQ(box.Preview()->text(), QStringLiteral("DejaVu Serif - Probe"));
+    EXPECT_EQ(box.Preview()->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(box.Preview()->pos(), box.mapToGlobal(QPoint(box.width(), box.height())));
+    box.hidePopup();
+    EXPECT_FALSE(box.Preview()->isVisible());
 }
 
 } // namespace
