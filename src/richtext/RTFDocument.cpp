@@ -167,11 +167,23 @@ private:
         return out;
     }
 
+    static bool isPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}'; }
+
     static void escapeInto(const QString &text, QString &out)
     {
         static constexpr char hex[] = "0123456789abcdef";
-        for (const QChar c : text) {
+        const QStringView view(text);
+        for (qsizetype i = 0; i < view.size();) {
+            // Runs of plain ASCII, the common case, go over in one piece.
+            qsizetype end = i;
+            while (end < view.size() && isPlain(view[end].unicode()))
+                ++end;
+            out += view.sliced(i, end - i);
+            if (end == view.size())
+                break;
+            const QChar c = view[end];
             const char16_t u = c.unicode();
+            i = end + 1;
             if (u == u'\\' || u == u'{' || u == u'}') {
                 out += u'\\';
                 out += c;
@@ -179,9 +191,7 @@ private:
                 out += QLatin1String("\\tab ");
             } else if (u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
                 out += QLatin1String("\\par ");
-            } else if (u >= 0x20 && u < 0x7F) {
-                out += c;
-            } else if (u < 0x20) {
+            } else if (u < 0x20 || u == 0x7F) {
                 continue; // control characters carry nothing a text box shows
             } else if (const unsigned char code = Windows1252::fromUnicode(c); code != '?') {
                 const char escape[] = {'\\', '\'', hex[code >> 4], hex[code & 15]};
