@@ -1,4 +1,5 @@
 #include "workspace/Mainform.h"
+#include "workspace/SFormDlgRTFText.h"
 
 #include "document/ColorList.h"
 #include "datafile/DataFile.h"
@@ -184,6 +185,7 @@ void TMaster::createViews()
     (new QVBoxLayout(tsSeiten))->addWidget(pagesPanel);
     pagesPanel->SetDocument(m_document.get());
     m_pagesPanel = pagesPanel;
+    m_textPanel = new TSFormDlgRTFText(tsText);
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
     InstallPictureEditDialogs(this);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
@@ -201,7 +203,10 @@ void TMaster::subscribe()
     TMulticaster &hub = Multicaster();
     hub.OnViewChanged = [this](QObject *sender, int index) { spreadChange(sender, index); };
     hub.OnElementChanged = [this](QObject *sender, TFBPage *page, TFBElement *element) {
-        if (m_pageView && sender != m_pageViewWidget)
+        // What the text panel changes stays inside its element: typing repaints just that.
+        if (m_pageView && sender == m_textPanel && element)
+            m_pageView->RepaintElement(element);
+        else if (m_pageView && sender != m_pageViewWidget)
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
@@ -282,6 +287,9 @@ void TMaster::UpdatePropertyTabs()
         m_picturePanel->ShowElement(chosen == tsBild ? frame : nullptr);
     if (m_colorAreaPanel)
         m_colorAreaPanel->ShowElement(chosen == tsFarbflaeche ? frame : nullptr);
+    auto *text = chosen == tsText ? static_cast<TFBTextElement *>(element) : nullptr;
+    if (m_textPanel && text != m_textPanel->Element())
+        m_textPanel->ShowElement(text);
     for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})
         m_propertyTabs->setTabVisible(m_propertyTabs->indexOf(tab), tab == chosen);
     m_propertyTabs->setCurrentWidget(chosen);

@@ -167,6 +167,7 @@ private:
     TPagesPanelCommands *m_pagesPanel = nullptr;
     TSFormBild *m_picturePanel = nullptr;
     TSFormFarbFlaeche *m_colorAreaPanel = nullptr;
+    class TSFormDlgRTFText *m_textPanel = nullptr;
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.
     QTimer m_idle;

@@ -17,6 +17,7 @@
 #include "workspace/DruckAbbrechen.h"
 #include "workspace/DruckDlg.h"
 #include "workspace/Mainform.h"
+#include "workspace/SFormDlgRTFText.h"
 #include "workspace/MainActions.h"
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
@@ -454,6 +455,9 @@ void TMaster::stepHistory(void (TUndoManager::*step)(TFBDocument &))
     if (m_pageView)
         m_pageView->SetFocusedElement(nullptr);
     (TUndoManager::Instance().*step)(*m_document);
+    // The text panel shows the text again as the step left it.
+    if (m_textPanel)
+        m_textPanel->ShowElement(nullptr);
     if (m_pagesPanel)
         m_pagesPanel->Rebuild();
     if (m_pageView)

@@ -1,3 +1,5 @@
+#include "workspace/SFormDlgRTFText.h"
+#include <QToolButton>
 #include "AlbumSnapshot.h"
 #include "PageViewFixture.h"
 #include "document/AlbumFile.h"
@@ -272,3 +274,27 @@ TEST(MainWindowUndoTest, UndoAndRedoBringBackTheSpreadAndSavingEndsTheHistory)
 }
 
 } // namespace
+
+// A text's alignment set in the text panel is an undo step of the window; after it the panel shows
+// the text as the step left it.
+TEST(MainWindowUndoTest, TheTextPanelFollowsAnUndoneAlignment)
+{
+    TMaster window;
+    window.show();
+    window.InsertTextCommand();
+    auto *panel = window.findChild<TSFormDlgRTFText *>();
+    ASSERT_TRUE(panel && panel->Element());
+    TFBTextElement *text = panel->Element();
+    auto *centre = panel->findChild<QToolButton *>(QStringLiteral("sbZentriert"));
+    auto *left = panel->findChild<QToolButton *>(QStringLiteral("sbLinks"));
+    centre->click();
+    EXPECT_EQ(text->HorzAlign, 1);
+    EXPECT_TRUE(window.Document().Modified);
+
+    window.Actions()->mnuRueckgaengig->trigger();
+    EXPECT_EQ(text->HorzAlign, 0);
+    // The undo gives the text the focus again, and the panel shows it afresh.
+    ASSERT_EQ(panel->Element(), text);
+    EXPECT_TRUE(left->isChecked());
+    EXPECT_FALSE(centre->isChecked());
+}
