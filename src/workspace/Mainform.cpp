@@ -13,6 +13,7 @@
 #include "workspace/PageBar.h"
 #include "workspace/ProgressDlg.h"
 #include "workspace/Resources.h"
+#include "workspace/SubformKalender.h"
 #include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
 #include "workspace/UndoManager.h"
@@ -180,6 +181,7 @@ void TMaster::createViews()
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
+    m_calendarPanel = new TSFormKalender(tsKalender);
     m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
     m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));
 }
@@ -188,11 +190,13 @@ void TMaster::subscribe()
 {
     TMulticaster &hub = Multicaster();
     hub.OnViewChanged = [this](QObject *sender, int index) { spreadChange(sender, index); };
-    hub.OnElementChanged = [this](QObject *sender, TFBPage *, TFBElement *) {
+    hub.OnElementChanged = [this](QObject *sender, TFBPage *page, TFBElement *element) {
         if (m_pageView && sender != m_pageViewWidget)
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
+        if (m_calendarPanel && sender != m_calendarPanel)
+            m_calendarPanel->ElementChanged(page, element);
         showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
@@ -260,6 +264,8 @@ void TMaster::UpdatePropertyTabs()
         chosen = tsText;
     else if (dynamic_cast<TFBKalenderElement *>(element))
         chosen = tsKalender;
+    if (m_calendarPanel)
+        m_calendarPanel->ShowElement(chosen == tsKalender ? element : nullptr);
     for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})
         m_propertyTabs->setTabVisible(m_propertyTabs->indexOf(tab), tab == chosen);
     m_propertyTabs->setCurrentWidget(chosen);

@@ -23,6 +23,7 @@ class TMainWindowStatusView;
 class TPageBar;
 class TPageViewCommands;
 class TPagesPanelCommands;
+class TSFormKalender;
 class TToolArea;
 class TUndoManager;
 
@@ -161,6 +162,7 @@ private:
     // Filled in by createViews() once the page view and the pages panel exist.
     TPageViewCommands *m_pageView = nullptr;
     TPagesPanelCommands *m_pagesPanel = nullptr;
+    TSFormKalender *m_calendarPanel = nullptr;
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.
     QTimer m_idle;

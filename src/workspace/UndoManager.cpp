@@ -714,20 +714,64 @@ public:
     }
 };
 
+// Every calendar's year, so that undoing a change of the year gives each calendar back its own.
 class TUndoKalenderJahrSetzen final : public TUndoItem
 {
 public:
-    explicit TUndoKalenderJahrSetzen(int year) { Data().WriteInteger({}, QStringLiteral("Jahr"), year); }
-    // The calendars may have had different years; redoing brings each one's back.
+    explicit TUndoKalenderJahrSetzen(const TFBDocument &doc)
+    {
+        int n = 0;
+        for (const TFBPage *page : doc.Pages) {
+            for (int i = 0; i < page->Kalenderlist.count(); ++i, ++n) {
+                const QString section = QStringLiteral("data%1").arg(n);
+                Data().WriteInteger(section, kPageIndex, page->Index());
+                Data().WriteInteger(section, kKalIndex, i);
+                const auto *calendar = static_cast<const TFBKalenderElement *>(page->Kalenderlist.at(i));
+                Data().WriteInteger(section, kJahr, calendar->KalenderData->Jahr());
+            }
+        }
+        Data().WriteInteger({}, kAnzahl, n);
+    }
     std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
     {
-        return std::make_unique<TUndoKalenderEigenschaftenFuerAlle>(doc);
+        return std::make_unique<TUndoKalenderJahrSetzen>(doc);
     }
     void Undo(TFBDocument &doc) override
     {
-        if (const int year = Data().ReadInteger({}, QStringLiteral("Jahr"), -1); year != -1)
-            doc.SetCalendarYear(year);
+        const int count = Data().ReadInteger({}, kAnzahl, 0);
+        for (int n = 0; n < count; ++n) {
+            const QString section = QStringLiteral("data%1").arg(n);
+            auto *calendar = calendarAt(doc, Data().ReadInteger(section, kPageIndex, -1),
+                                        Data().ReadInteger(section, kKalIndex, -1));
+            if (const int year = Data().ReadInteger(section, kJahr, -1); calendar && year != -1)
+                calendar->KalenderData->SetJahr(year);
+        }
     }
+
+private:
+    static inline const QString kJahr = QStringLiteral("Jahr");
+};
+
+class TUndoSondertage final : public TUndoItem
+{
+public:
+    explicit TUndoSondertage(const TFBDocument &doc)
+    {
+        doc.Feiertage.SaveToDataFile(Data(), kFeiertage);
+        doc.Geburtstage.SaveToDataFile(Data(), kGeburtstage);
+    }
+    std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override { return std::make_unique<TUndoSondertage>(doc); }
+    void Undo(TFBDocument &doc) override
+    {
+        doc.Feiertage.Clear();
+        doc.Feiertage.LoadFromDataFile(Data(), kFeiertage);
+        doc.Geburtstage.Clear();
+        doc.Geburtstage.LoadFromDataFile(Data(), kGeburtstage);
+    }
+
+private:
+    static inline const QString kFeiertage = QStringLiteral("Feiertage");
+    static inline const QString kGeburtstage = QStringLiteral("Geburtstage");
 };
 
 } // namespace
@@ -855,9 +899,9 @@ void TUndoManager::RecordCalendarProperties(const TFBElement &calendar)
     record(std::make_unique<TUndoKalenderEigenschaften>(calendar));
 }
 
-void TUndoManager::RecordCalendarYear(int year)
+void TUndoManager::RecordCalendarYear(const TFBDocument &doc)
 {
-    record(std::make_unique<TUndoKalenderJahrSetzen>(year));
+    record(std::make_unique<TUndoKalenderJahrSetzen>(doc));
 }
 
 void TUndoManager::RecordCalendarPropertiesForAll(const TFBDocument &doc)
@@ -868,6 +912,11 @@ void TUndoManager::RecordCalendarPropertiesForAll(const TFBDocument &doc)
 void TUndoManager::RecordPageBackground(const TFBPage &page)
 {
     record(std::make_unique<TUndoSeitenhintergrund>(page));
+}
+
+void TUndoManager::RecordSpecialDays(const TFBDocument &doc)
+{
+    record(std::make_unique<TUndoSondertage>(doc));
 }
 
 void TUndoManager::record(std::unique_ptr<TUndoItem> item)
