@@ -6,6 +6,7 @@
 #include "localization/ZQRegistry.h"
 #include "workspace/Autosave.h"
 #include "workspace/ColorDialog.h"
+#include "workspace/ColorPopupButton.h"
 #include "workspace/DesktopIntegration.h"
 #include "workspace/GripSplitter.h"
 #include "workspace/MainActions.h"
@@ -342,6 +343,10 @@ void TMaster::RegisterStrings()
          {"Unbenannt", "Das aktuelle Album ist noch nicht gespeichert.", "Soll es jetzt gespeichert werden?",
           "Seite wird geladen", "Fertig", "Dateien"})
         RegisterString(QString::fromUtf8(text));
+    RegisterString(QStringLiteral("cCaptionNoColor"), QStringLiteral("- ohne -"));
+    RegisterString(QStringLiteral("cCaptionMoreColor"), QStringLiteral("andere Farbe..."));
+    RegisterString(QStringLiteral("cCaptionGradient"), QStringLiteral("Farbverlauf..."));
+    RegisterString(QStringLiteral("cCaptionStruktur"), QStringLiteral("Strukturfüllung..."));
     registerDesktopStrings();
 }
 
@@ -354,6 +359,9 @@ void TMaster::AfterTranslate()
     UpdateCaption();
     if (m_pageView)
         m_pageView->RepaintView();
+    TZQColorPopupForm::SetCaptions(
+        TranslateString(QStringLiteral("cCaptionNoColor")), TranslateString(QStringLiteral("cCaptionMoreColor")),
+        TranslateString(QStringLiteral("cCaptionGradient")), TranslateString(QStringLiteral("cCaptionStruktur")));
     const QString filter = QStringLiteral("PMP-") + TranslateString(QStringLiteral("Dateien")) + QStringLiteral(" (*.pmp)");
     OpenDialog->setNameFilter(filter);
     SaveDialog->setNameFilter(filter);
