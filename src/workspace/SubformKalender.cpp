@@ -2,6 +2,7 @@
 
 #include "calendar/Kalender.h"
 #include "document/ZereroduDocument.h"
+#include "workspace/KalenderPropDlg.h"
 #include "workspace/Multicaster.h"
 #include "workspace/SondertageDlg.h"
 #include "workspace/UndoManager.h"
@@ -21,8 +22,8 @@ QPushButton *namedButton(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-TSFormKalender::TSFormKalender(QWidget *parent)
-    : QWidget(parent), TLocalizerForm(this),
+TSFormKalender::TSFormKalender(QWidget *tabPage)
+    : TSubForm(tabPage),
       BtnBearbeiten(namedButton(this, "BtnBearbeiten", QStringLiteral("Kalendereinstellungen bearbeiten"))),
       BtnFeiertageGeburtstage(
           namedButton(this, "BtnFeiertageGeburtstage", QStringLiteral("Feiertage und Geburtstage"))),
@@ -54,7 +55,7 @@ TSFormKalender::TSFormKalender(QWidget *parent)
     layout->setColumnStretch(5, 1);
     layout->setRowStretch(2, 1);
 
-    BtnBearbeiten->setEnabled(false);
+    connect(BtnBearbeiten, &QPushButton::clicked, this, &TSFormKalender::showProperties);
     connect(BtnFeiertageGeburtstage, &QPushButton::clicked, this, &TSFormKalender::showSpecialDays);
     connect(BtnPlus, &QPushButton::clicked, this, [this] { stepYear(1); });
     connect(BtnMinus, &QPushButton::clicked, this, [this] { stepYear(-1); });
@@ -94,6 +95,12 @@ void TSFormKalender::stepYear(int step)
     m_element->Document()->SetCalendarYear(year);
     Multicaster().NotifyElementChanged(this, m_element);
     UpdateYear();
+}
+
+void TSFormKalender::showProperties()
+{
+    if (m_element)
+        ShowCalendarDialog(window(), *m_element);
 }
 
 void TSFormKalender::showSpecialDays()

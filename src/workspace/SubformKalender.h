@@ -1,8 +1,6 @@
 #pragma once
 
-#include "workspace/LocalizerForm.h"
-
-#include <QWidget>
+#include "workspace/Subform.h"
 
 class QLabel;
 class QPushButton;
@@ -13,12 +11,12 @@ class TFBPage;
 // The panel of the "Kalender" tab, shown while a calendar has the focus: the year all calendars
 // of the album show, with buttons one year on and back (1900 … 2100), and the buttons that open
 // the calendar's properties and the album's holidays and birthdays.
-class TSFormKalender : public QWidget, public TLocalizerForm
+class TSFormKalender : public TSubForm
 {
     Q_OBJECT
 
 public:
-    explicit TSFormKalender(QWidget *parent = nullptr);
+    explicit TSFormKalender(QWidget *tabPage);
 
     void ShowElement(TFBElement *element);
     // Follows a change of the shown calendar made elsewhere (an undone year, say).
@@ -30,6 +28,7 @@ public:
 
 private:
     void stepYear(int step);
+    void showProperties();
     void showSpecialDays();
 
     TFBKalenderElement *m_element = nullptr;

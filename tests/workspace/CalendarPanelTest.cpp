@@ -92,7 +92,8 @@ TEST_P(CalendarYearTest, ButtonSetsEveryCalendarAndStopsAtTheLimits)
     doc.SetCalendarYear(c.otherYear);
     calendar(doc, 0)->KalenderData->SetJahr(c.shownYear);
     const std::vector<int> before = years(doc);
-    TSFormKalender panel;
+    QWidget page;
+    TSFormKalender &panel = *new TSFormKalender(&page);
     panel.ShowElement(calendar(doc, 0));
     panel.findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
 
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Years, CalendarYearTest,
 
 TEST_F(CalendarAlbumTest, YearButtonsAtTheLimitsAreDisabled)
 {
-    TSFormKalender panel;
+    QWidget page;
+    TSFormKalender &panel = *new TSFormKalender(&page);
     for (int year : {1900, 2100}) {
         doc.SetCalendarYear(year);
         panel.ShowElement(calendar(doc, 3));
