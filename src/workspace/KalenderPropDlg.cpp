@@ -92,7 +92,9 @@ TKalenderPropDlg::TKalenderPropDlg(QWidget *parent, TFBKalenderElement &element)
 {
     setObjectName(QStringLiteral("KalenderPropDlg"));
     setWindowTitle(QStringLiteral("Kalendereigenschaften"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // A fixed size with only the close button in its title.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     pcKalender->setObjectName(QStringLiteral("pcKalender"));
     createCalendarTab();
     createWeekdayTab();

@@ -45,6 +45,15 @@ QTreeWidget *dayList(QWidget *parent, const char *name)
     return list;
 }
 
+// The user's short date without the year, for the day of a birthday ("14.01" or "14/01").
+QString dayMonthFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[^dM]*y+[^dM]*$")));
+    format.remove(QRegularExpression(QStringLiteral("^y+[^dM]*")));
+    return format;
+}
+
 int selectedRow(const QTreeWidget *list)
 {
     const QModelIndex current = list->currentIndex();
@@ -75,8 +84,7 @@ TSondertagEditDlg::TSondertagEditDlg(QWidget *parent, bool birthday)
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     if (birthday) {
-        format.remove(QRegularExpression(QStringLiteral("[^dM]*y+[^dM]*$")));
-        format.remove(QRegularExpression(QStringLiteral("^y+[^dM]*")));
+        format = dayMonthFormat();
         edDatum->setDate(QDate(kBirthdayEntryYear, QDate::currentDate().month(), QDate::currentDate().day()));
         edDatum->setDateRange(QDate(kBirthdayEntryYear, 1, 1), QDate(kBirthdayEntryYear, 12, 31));
     } else {
@@ -226,7 +234,7 @@ void TSondertageDlg::fill()
     lvGeburtstage->clear();
     m_birthdays = YearlyDays(m_document.Geburtstage);
     for (const TYearlyDay &day : m_birthdays) {
-        const QString dayText = QStringLiteral("%1.%2.").arg(day.Day, 2, 10, QLatin1Char('0')).arg(day.Month, 2, 10, QLatin1Char('0'));
+        const QString dayText = locale.toString(QDate(kBirthdayEntryYear, day.Month, day.Day), dayMonthFormat());
         new QTreeWidgetItem(lvGeburtstage, {dayText, day.Text, yearsText(day.Years)});
     }
     for (auto [list, row] : {std::pair{lvFeiertage, holidayRow}, std::pair{lvGeburtstage, birthdayRow}}) {
