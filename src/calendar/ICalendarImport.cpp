@@ -15,9 +15,10 @@ namespace {
 
 // Holiday files are a few kilobytes; this keeps a wrong choice of file from filling the memory.
 constexpr qint64 kLargestFile = 16 << 20;
-// The longest all-day event that is taken day by day, and the most occurrences walked per rule.
+// The longest all-day event that is taken day by day, and the most occurrences walked and days
+// taken in the whole file: a file of rules repeating every second must not keep the user waiting.
 constexpr int kLongestEvent = 366;
-constexpr int kMostOccurrences = 100000;
+constexpr int kMostOccurrences = 200000;
 
 const char *const kUnreadable = "Die Datei \"%1\" kann nicht gelesen werden: %2";
 const char *const kNoCalendar = "Die Datei \"%1\" ist keine lesbare iCalendar-Datei.";
@@ -61,7 +62,10 @@ bool sameDay(const icaltimetype &a, const icaltimetype &b)
 class EventReader
 {
 public:
-    EventReader(icalcomponent *event, const std::set<int> &years) : m_event(event), m_years(years) {}
+    EventReader(icalcomponent *event, const std::set<int> &years, int &budget)
+        : m_event(event), m_years(years), m_budget(budget)
+    {
+    }
 
     // False when the event has no usable start or repetition rule.
     bool read(QList<TICalendarDay> &days)
@@ -99,7 +103,7 @@ private:
         if (!iterator)
             return false;
         const int lastYear = *m_years.rbegin();
-        for (int n = 0; n < kMostOccurrences; ++n) {
+        while (m_budget-- > 0) {
             const icaltimetype occurrence = icalrecur_iterator_next(iterator.get());
             if (icaltime_is_null_time(occurrence) || occurrence.year > lastYear)
                 break;
@@ -119,8 +123,10 @@ private:
         return false;
     }
 
-    void addOccurrence(const icaltimetype &start, QList<TICalendarDay> &days) const
+    // The days count against the budget too, so that long events repeated often stay bounded.
+    void addOccurrence(const icaltimetype &start, QList<TICalendarDay> &days)
     {
+        m_budget -= m_length;
         const QDate first = dateOf(start);
         for (int i = 0; i < m_length; ++i)
             days.append({first.addDays(i), m_text});
@@ -128,6 +134,7 @@ private:
 
     icalcomponent *m_event;
     const std::set<int> &m_years;
+    int &m_budget;
     QString m_text;
     int m_length = 1;
 };
@@ -142,10 +149,13 @@ QList<TICalendarDay> ReadICalendarText(const QByteArray &text, const QString &fi
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(root.get()) > 0)
         throw noCalendar;
     QList<TICalendarDay> days;
+    int budget = kMostOccurrences;
     for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
          event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
-        if (!EventReader(event, years).read(days))
+        if (!EventReader(event, years, budget).read(days))
             throw noCalendar;
+        if (budget <= 0)
+            throw EError(tr(kTooLarge).arg(fileName));
     }
     return days;
 }

@@ -95,6 +95,14 @@ TEST(ICalendarImportErrorTest, BrokenTextsRaiseAnErrorNamingTheFile)
     }
 }
 
+TEST(ICalendarImportErrorTest, RulesRepeatingTooOftenRaiseAnErrorInsteadOfRunningOn)
+{
+    QByteArray events;
+    for (int i = 0; i < 40; ++i)
+        events += event("DTSTART:20270101T000000\r\nRRULE:FREQ=SECONDLY\r\nSUMMARY:Sekunde\r\n");
+    EXPECT_THROW(ReadICalendarText(calendarWith(events), QStringLiteral("f.ics"), {2027}), EError);
+}
+
 TEST(ICalendarImportErrorTest, MissingFileRaisesAnError)
 {
     QTemporaryDir dir;
