@@ -1,12 +1,26 @@
 // What reading and measuring rich text costs against a bare parse of the same RTF with empty event
 // handlers, and what breaking it into lines for a new width costs against reading it, measured
-// in the same run on a 10,000-word text formatted the way the text editor writes it.
+// in the same run on a 10,000-word text formatted the way the text editor writes it. Then what the
+// text panel's round trip costs: writing the editor's document as RTF and parsing that against
+// the parse alone, and typing one character into a 2,000-word text on a photo spread (editor,
+// RTF into the element, the page view repainting the text's area) against a full repaint of the
+// view.
 
+#include "document/ZereroduDocument.h"
+#include "document/ZereroduDocumentHelper.h"
+#include "PhotoSpread.h"
 #include "platform/Windows1252.h"
+#include "richtext/RTFDocument.h"
 #include "richtext/RTFDrawer.h"
 #include "richtext/RTFParser.h"
+#include "workspace/Multicaster.h"
+#include "workspace/RichTextEdit.h"
+#include "workspace/SFormDlgRTFText.h"
+#include "workspace/ZereroduMainview.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -44,16 +58,100 @@ const QString &text()
     return shared;
 }
 
+void bareParse(const QString &rtf)
+{
+    TRTFParser parser;
+    parser.OnText = [](TRTFParser &, const QString &) {};
+    parser.OnControl = [](TRTFParser &, QByteArrayView, bool, int) {};
+    parser.OnGroup = [](TRTFParser &) {};
+    parser.Parse(Windows1252::fromUnicode(rtf));
+}
+
 void BareParse(benchmark::State &state)
 {
     // The drawer reads the text as Windows-1252 bytes too, so the conversion belongs to both.
-    for (auto _ : state) {
-        TRTFParser parser;
-        parser.OnText = [](TRTFParser &, const QString &) {};
-        parser.OnControl = [](TRTFParser &, QByteArrayView, bool, int) {};
-        parser.OnGroup = [](TRTFParser &) {};
-        parser.Parse(Windows1252::fromUnicode(text()));
+    for (auto _ : state)
+        bareParse(text());
+}
+
+// The text as the editor holds it, and the RTF our writer makes of it.
+const QTextDocument &editorDocument()
+{
+    static QTextDocument *document = [] {
+        auto *d = new QTextDocument;
+        RTFToDocument(text(), *d);
+        return d;
+    }();
+    return *document;
+}
+
+void ParseWritten(benchmark::State &state)
+{
+    const QString written = DocumentToRTF(editorDocument());
+    for (auto _ : state)
+        bareParse(written);
+}
+
+void WriteAndParse(benchmark::State &state)
+{
+    for (auto _ : state)
+        bareParse(DocumentToRTF(editorDocument()));
+}
+
+// A photo spread in the page view with a 2,000-word text, shown in the text panel.
+struct TypingScene {
+    QTemporaryDir dir;
+    TFBDocument doc;
+    TFBMainView *view = nullptr;
+    QWidget tab;
+    TSFormDlgRTFText *panel = nullptr;
+
+    TypingScene()
+    {
+        SetupDocument(doc, 31, 8);
+        fillSpread(doc, 1, dir);
+        view = new TFBMainView(&doc);
+        auto *textElement = static_cast<TFBTextElement *>(doc.LeftPage(1)->Elementlist.at(0));
+        QString words = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs12 ");
+        for (int i = 0; i < 2000; ++i)
+            words += i % 9 == 4 ? QStringLiteral("{\\b Sommer} ") : QStringLiteral("Meer ");
+        textElement->SetRTF(words + '}');
+        textElement->Height = doc.PageHeight * 0.8f;
+        panel = new TSFormDlgRTFText(&tab);
+        // As the main window does: what the text panel changes repaints the text's area.
+        Multicaster().OnElementChanged = [this](QObject *, TFBPage *, TFBElement *element) {
+            view->RepaintElement(element);
+        };
+        showSpread(*view, 1);
+        panel->ShowElement(textElement);
     }
+};
+
+TypingScene &scene()
+{
+    static TypingScene *shared = new TypingScene;
+    return *shared;
+}
+
+void TypeOneCharacter(benchmark::State &state)
+{
+    TRichTextEdit &editor = *scene().panel->Editor();
+    bool typed = false;
+    for (auto _ : state) {
+        // A letter and its deletion by turns keep the text the same size.
+        if (typed)
+            editor.textCursor().deletePreviousChar();
+        else
+            editor.insertPlainText(QStringLiteral("x"));
+        typed = !typed;
+        QCoreApplication::processEvents();
+    }
+}
+
+void FullRepaint(benchmark::State &state)
+{
+    for (auto _ : state)
+        scene().view->viewport()->repaint();
 }
 
 void SetRTF(benchmark::State &state)
@@ -79,6 +177,10 @@ void LayoutForNewWidth(benchmark::State &state)
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(SetRTF)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(LayoutForNewWidth)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(ParseWritten)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(WriteAndParse)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(TypeOneCharacter)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(FullRepaint)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 // Keeps the shortest processor time of each benchmark's repetitions for the ratios: all three
 // run on one thread, and on a busy machine the shortest time is the one least disturbed.
@@ -102,7 +204,9 @@ public:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -111,6 +215,10 @@ int main(int argc, char **argv)
     const double layout = reporter.milliseconds["LayoutForNewWidth"];
     std::printf("SetRTF  %6.2f x the bare parse (goal at most 3 x)\n", setRtf / parse);
     std::printf("Layout  %6.3f x SetRTF         (goal at most 0.2 x)\n", layout / setRtf);
+    std::printf("Write and parse %6.2f x the parse alone     (goal at most 2 x)\n",
+                reporter.milliseconds["WriteAndParse"] / reporter.milliseconds["ParseWritten"]);
+    std::printf("Typing one character %6.3f x a full repaint (goal at most 0.1 x)\n",
+                reporter.milliseconds["TypeOneCharacter"] / reporter.milliseconds["FullRepaint"]);
     benchmark::Shutdown();
     return 0;
 }

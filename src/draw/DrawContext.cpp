@@ -533,45 +533,125 @@ void TDrawContext::DrawText(const QString &text, int align, float x, float y)
     m_brush.Style = TBrushStyle::Solid;
 }
 
-// Text is drawn a word at a time; the device font is looked up again only when it changes.
-const QRawFont &TDrawContext::deviceRawFont()
+// Text is drawn a word at a time; the device fonts are looked up again only when the font or its
+// size changes. face is the font's own (empty) or a face that fills in for it.
+const QRawFont &TDrawContext::deviceRawFont(const QString &face)
 {
     if (m_rawFontFace.Name != m_font.Name || !m_rawFontFace.SameStyle(m_font) ||
         m_rawFontPixels != m_deviceFontPixels) {
-        QFont deviceFont(m_font.Name);
+        m_rawFonts.clear();
+        m_rawFontFace = m_font;
+        m_rawFontPixels = m_deviceFontPixels;
+    }
+    auto found = m_rawFonts.find(face);
+    if (found == m_rawFonts.end()) {
+        // A face without a bold or italic style of its own is emboldened or slanted by the engine.
+        QFont deviceFont(face.isEmpty() ? m_font.Name : face);
         deviceFont.setPixelSize(m_deviceFontPixels);
         deviceFont.setBold(m_font.Bold);
         deviceFont.setItalic(m_font.Italic);
         deviceFont.setKerning(false);
-        m_rawFont = QRawFont::fromFont(deviceFont);
-        m_rawFontFace = m_font;
-        m_rawFontPixels = m_deviceFontPixels;
+        found = m_rawFonts.insert(face, QRawFont::fromFont(deviceFont));
     }
-    return m_rawFont;
+    return *found;
 }
+
+namespace {
+
+// One character of a text in the order it is drawn: where it starts in the text, how many
+// UTF-16 units it takes, and its advance in device pixels.
+struct VisualCharacter {
+    qsizetype index;
+    int units;
+    int advance;
+};
+
+bool isRightToLeft(QChar::Direction direction)
+{
+    return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// Right-to-left runs are put into drawing order: in a text that starts left-to-right each run of
+// right-to-left characters (with what stands between them) turns round; in one that starts
+// right-to-left the whole text turns and its left-to-right runs and numbers turn back. A
+// combining mark stays with the character before it.
+void reorderRightToLeft(const QString &text, std::vector<VisualCharacter> &characters)
+{
+    std::vector<std::vector<VisualCharacter>> clusters;
+    std::vector<QChar::Direction> directions;
+    for (const VisualCharacter &c : characters) {
+        const QChar::Direction d = QChar::direction(CharacterAt(text, c.index));
+        if ((d == QChar::DirNSM) && !clusters.empty()) {
+            clusters.back().push_back(c);
+            continue;
+        }
+        clusters.push_back({c});
+        directions.push_back(d);
+    }
+    const auto strong = std::find_if(directions.begin(), directions.end(), [](QChar::Direction d) {
+        return d == QChar::DirL || isRightToLeft(d);
+    });
+    if (std::none_of(directions.begin(), directions.end(), isRightToLeft))
+        return;
+    const size_t n = clusters.size();
+    if (isRightToLeft(*strong)) {
+        std::reverse(clusters.begin(), clusters.end());
+        std::reverse(directions.begin(), directions.end());
+        const auto keepsOrder = [](QChar::Direction d) {
+            return d == QChar::DirL || d == QChar::DirEN || d == QChar::DirAN;
+        };
+        for (size_t a = 0; a < n;) {
+            size_t b = a;
+            while (b < n && keepsOrder(directions[b]))
+                ++b;
+            std::reverse(clusters.begin() + qsizetype(a), clusters.begin() + qsizetype(b));
+            a = b + 1;
+        }
+    } else {
+        for (size_t a = 0; a < n; ++a) {
+            if (!isRightToLeft(directions[a]))
+                continue;
+            size_t last = a;
+            for (size_t b = a; b < n && directions[b] != QChar::DirL; ++b)
+                last = isRightToLeft(directions[b]) ? b : last;
+            std::reverse(clusters.begin() + qsizetype(a), clusters.begin() + qsizetype(last) + 1);
+            a = last;
+        }
+    }
+    characters.clear();
+    for (const auto &cluster : clusters)
+        characters.insert(characters.end(), cluster.begin(), cluster.end());
+}
+
+// One entry per character, a surrogate pair being one character with one glyph.
+std::vector<VisualCharacter> visualOrder(const QString &text, const std::vector<int> &positions)
+{
+    std::vector<VisualCharacter> characters;
+    int previous = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        int units = 1;
+        CharacterAt(text, i, &units);
+        const int end = positions[size_t(i + units - 1)];
+        characters.push_back({i, units, end - previous});
+        previous = end;
+        i += units;
+    }
+    reorderRightToLeft(text, characters);
+    return characters;
+}
+
+} // namespace
 
 void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std::vector<int> &positions)
 {
     if (text.isEmpty())
         return;
-    const QRawFont &raw = deviceRawFont();
-    if (!raw.isValid())
+    const TFontInfo &info = FontCache().GetFontInfo(m_font);
+    const QRawFont &own = deviceRawFont(QString());
+    if (!own.isValid())
         return;
-    const int ascent = scaledMetrics(FontCache().GetFontInfo(m_font), m_deviceFontPixels).Ascent;
-
-    QList<quint32> glyphs = raw.glyphIndexesForString(text);
-    glyphs.resize(text.size());
-    QList<QPointF> glyphPositions;
-    glyphPositions.reserve(text.size());
-    int previous = 0;
-    for (int position : positions) {
-        glyphPositions.append(QPointF(previous, ascent));
-        previous = position;
-    }
-    QGlyphRun run;
-    run.setRawFont(raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(glyphPositions);
+    const int ascent = scaledMetrics(info, m_deviceFontPixels).Ascent;
+    const std::vector<VisualCharacter> characters = visualOrder(text, positions);
 
     m_canvas->save();
     m_canvas->translate(origin.X, origin.Y);
@@ -579,13 +659,34 @@ void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std:
     m_canvas->rotate(-m_escapement / 10.0);
     const QColor colour = qtColor(DeviceColor(m_font.Color));
     m_canvas->setPen(colour);
-    m_canvas->drawGlyphRun(QPointF(0, 0), run);
+    // Characters the font lacks come from the face that fills in for it, one glyph run per face.
+    int x = 0;
+    for (size_t k = 0; k < characters.size();) {
+        const QString face = info.FallbackFace(text, characters[k].index);
+        QString run;
+        QList<QPointF> glyphPositions;
+        for (; k < characters.size() && info.FallbackFace(text, characters[k].index) == face; ++k) {
+            run += QStringView(text).mid(characters[k].index, characters[k].units);
+            glyphPositions.append(QPointF(x, ascent));
+            x += characters[k].advance;
+        }
+        const QRawFont &raw = face.isEmpty() ? own : deviceRawFont(face);
+        if (!raw.isValid())
+            continue;
+        QList<quint32> glyphs = raw.glyphIndexesForString(run);
+        glyphs.resize(glyphPositions.size());
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(raw);
+        glyphRun.setGlyphIndexes(glyphs);
+        glyphRun.setPositions(glyphPositions);
+        m_canvas->drawGlyphRun(QPointF(0, 0), glyphRun);
+    }
     // The lines span the advances of the characters, in the turned frame of the text.
-    const qreal thickness = std::max<qreal>(1, raw.lineThickness());
+    const qreal thickness = std::max<qreal>(1, own.lineThickness());
     if (m_font.Underline)
-        m_canvas->fillRect(QRectF(0, ascent + raw.underlinePosition(), positions.back(), thickness), colour);
+        m_canvas->fillRect(QRectF(0, ascent + own.underlinePosition(), positions.back(), thickness), colour);
     if (m_font.StrikeOut)
-        m_canvas->fillRect(QRectF(0, ascent - raw.xHeight() / 2 - thickness / 2, positions.back(), thickness),
+        m_canvas->fillRect(QRectF(0, ascent - own.xHeight() / 2 - thickness / 2, positions.back(), thickness),
                            colour);
     m_canvas->restore();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <QList>
 #include <QPainterPath>
+#include <QHash>
 #include <QRawFont>
 #include <QRegion>
 #include <QString>
@@ -188,7 +189,7 @@ private:
     void addOrDrawPolygon(const TPointFArray &corners);
     void setClipRegion(const QRegion &region);
     void drawDeviceText(const QString &text, TPoint origin, const std::vector<int> &positions);
-    const QRawFont &deviceRawFont();
+    const QRawFont &deviceRawFont(const QString &face);
 
     std::unique_ptr<QPainter> m_ownCanvas;
     float m_deviceFontHeight = 0;
@@ -209,7 +210,7 @@ private:
     bool m_inPath = false;
     QPainterPath m_path;
     QPointF m_currentPoint;
-    QRawFont m_rawFont;
+    QHash<QString, QRawFont> m_rawFonts; // by face, empty for the font's own
     TFont m_rawFontFace;
     int m_rawFontPixels = 0;
 };

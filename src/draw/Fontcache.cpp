@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <QFont>
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 
 namespace {
 
@@ -43,6 +45,22 @@ float TFontInfo::CharAdvance(uint8_t code, float height) const
     return static_cast<float>(m_advanceWidths[code]) / static_cast<float>(m_emSize) * height;
 }
 
+char32_t CharacterAt(QStringView text, qsizetype i, int *units)
+{
+    const QChar c = text[i];
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (units)
+        *units = pair ? 2 : 1;
+    return pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+}
+
+TFont WithFace(const TFont &font, const QString &face)
+{
+    TFont copy = font;
+    copy.Name = face;
+    return copy;
+}
+
 int TFontInfo::Advance(QStringView text, qsizetype i) const
 {
     const QChar c = text[i];
@@ -51,17 +69,48 @@ int TFontInfo::Advance(QStringView text, qsizetype i) const
         return m_advanceWidths[code];
     if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
         return 0;
-    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-    const char32_t character = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+    int units = 1;
+    const char32_t character = CharacterAt(text, i, &units);
     const auto known = m_glyphAdvances.constFind(character);
     if (known != m_glyphAdvances.constEnd())
         return *known;
-    // As in the table, a character the face has no glyph for takes the width of its default glyph.
-    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(text.mid(i, pair ? 2 : 1).toString());
-    const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    const QString face = FallbackFace(text, i);
+    const QRawFont *raw = &m_rawFont;
+    if (!face.isEmpty()) {
+        auto font = m_fallbackFonts.find(face);
+        if (font == m_fallbackFonts.end()) {
+            QRawFont fallback = QRawFont::fromFont(qtFont(WithFace(m_font, face), m_emSize));
+            font = m_fallbackFonts.insert(face, fallback);
+        }
+        raw = &*font;
+    }
+    // As in the table, a character no face has a glyph for takes the width of the default glyph.
+    const QList<quint32> glyphs = raw->glyphIndexesForString(text.mid(i, units).toString());
+    const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     const int advance = advances.isEmpty() ? m_advanceWidths['?'] : roundToInt(advances.first().x());
     m_glyphAdvances.insert(character, advance);
     return advance;
+}
+
+QString TFontInfo::FallbackFace(QStringView text, qsizetype i) const
+{
+    const char32_t character = CharacterAt(text, i);
+    if (!m_rawFont.isValid() || character < 0x80 || m_rawFont.supportsCharacter(character))
+        return QString();
+    const auto known = m_fallbackFaces.constFind(character);
+    if (known != m_fallbackFaces.constEnd())
+        return *known;
+    // Qt's text layout asks fontconfig for the face that fills in for the own one.
+    QTextLayout layout(QString::fromUcs4(&character, 1), qtFont(m_font, 64));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QString face = runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+    if (face == m_rawFont.familyName())
+        face.clear();
+    m_fallbackFaces.insert(character, face);
+    return face;
 }
 
 // The face is resolved the way the system's font configuration resolves it (a face that is not

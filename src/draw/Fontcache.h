@@ -60,9 +60,13 @@ public:
     // The advance of one character code in whatever unit height is given.
     float CharAdvance(uint8_t code, float height) const;
     // The advance in design units of the character at index i of the text: from the table where
-    // Windows-1252 holds the character, otherwise from the face's own glyph. A surrogate pair is
-    // one character; its second half takes no room.
+    // Windows-1252 holds the character, otherwise from the glyph of the face that draws it (see
+    // FallbackFace). A surrogate pair is one character; its second half takes no room.
     int Advance(QStringView text, qsizetype i) const;
+    // The face that draws the character at index i: empty for the font's own face, otherwise the
+    // face the system's font configuration chooses because the own face has no glyph for it
+    // (Greek in a Latin-only face, Chinese, emoji).
+    QString FallbackFace(QStringView text, qsizetype i) const;
 
 private:
     void Measure();
@@ -73,7 +77,14 @@ private:
     TTextMetric m_textMetrics;
     QRawFont m_rawFont;                           // at one em
     mutable QHash<char32_t, int> m_glyphAdvances; // characters outside the table, once measured
+    mutable QHash<char32_t, QString> m_fallbackFaces;
+    mutable QHash<QString, QRawFont> m_fallbackFonts; // at the own face's em
 };
+
+// The character (a surrogate pair joined) that starts at index i, and how many UTF-16 units it takes.
+char32_t CharacterAt(QStringView text, qsizetype i, int *units = nullptr);
+// A copy of the font with another face.
+TFont WithFace(const TFont &font, const QString &face);
 
 // The program-wide cache of design metrics, one entry per face name (case-sensitive) and style.
 // Size, colour and character set do not make a new entry. User-interface thread only.

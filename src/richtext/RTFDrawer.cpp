@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,46 @@ bool sameName(const TFont &a, const TFont &b)
     return a.Name.constData() == b.Name.constData() || a.Name == b.Name;
 }
 
+// The Windows code page of an RTF character set; 0 for the document's own (\ansicpg).
+int charsetCodePage(int charset)
+{
+    switch (charset) {
+    case 0:
+    case 2: // symbol fonts keep their bytes
+        return 1252;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 0;
+    }
+}
+
 bool isTextToken(const TRTFToken &token)
 {
     return token.Kind == TRTFTokenKind::Word || token.Kind == TRTFTokenKind::Break ||
@@ -88,8 +129,11 @@ void TRTFBasicDrawer::SetRTF(const QString &text)
     m_fieldInstruction = false;
     m_pendingFace.clear();
     m_red = m_green = m_blue = 0;
+    m_ansiCodePage = 1252;
 
     TRTFParser parser;
+    m_parser = &parser;
+    const auto done = qScopeGuard([this] { m_parser = nullptr; });
     parser.OnText = [this](TRTFParser &, const QString &run) { handleText(run); };
     parser.OnControl = [this](TRTFParser &p, QByteArrayView name, bool hasParam, int param) {
         handleControl(p.Depth(), name, hasParam, param);
@@ -157,6 +201,7 @@ void TRTFBasicDrawer::handleGroup(int depth)
     } else if (!m_fontStack.empty()) {
         m_font = m_fontStack.back();
         m_fontStack.pop_back();
+        applyCodePage();
     }
     m_lastDepth = depth;
 }
@@ -181,6 +226,7 @@ void TRTFBasicDrawer::handleControl(int depth, QByteArrayView name, bool hasPara
     case Destination::FontTable:
         if (name == "f") {
             m_tableFontNumber = param;
+            m_tableCharset = 1; // an entry without \fcharset reads in the document's code page
             m_pendingFace.clear();
         } else if (name == "fcharset") {
             m_tableCharset = param;
@@ -236,7 +282,17 @@ void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int 
         addBodyText(QStringLiteral(" "));
     } else if (name == "deff") {
         m_defaultFont = param;
+    } else if (name == "ansicpg" && hasParam) {
+        m_ansiCodePage = param;
+        applyCodePage();
     }
+}
+
+void TRTFBasicDrawer::applyCodePage()
+{
+    const int codePage = charsetCodePage(m_font.Charset);
+    if (m_parser)
+        m_parser->SetCodePage(codePage ? codePage : m_ansiCodePage);
 }
 
 void TRTFBasicDrawer::setStyle(QByteArrayView name, bool on)
@@ -253,14 +309,15 @@ void TRTFBasicDrawer::selectFont(int number)
     if (m_fontTable.empty()) {
         m_font.Name = QStringLiteral("Arial");
         m_font.Charset = 1;
-        return;
+    } else {
+        auto entry = std::find_if(m_fontTable.begin(), m_fontTable.end(),
+                                  [number](const FontTableEntry &e) { return e.number == number; });
+        if (entry == m_fontTable.end())
+            entry = m_fontTable.begin();
+        m_font.Name = entry->face;
+        m_font.Charset = entry->charset;
     }
-    auto entry = std::find_if(m_fontTable.begin(), m_fontTable.end(),
-                              [number](const FontTableEntry &e) { return e.number == number; });
-    if (entry == m_fontTable.end())
-        entry = m_fontTable.begin();
-    m_font.Name = entry->face;
-    m_font.Charset = entry->charset;
+    applyCodePage();
 }
 
 void TRTFBasicDrawer::resetFont()
@@ -517,18 +574,53 @@ void TRTFDrawer::measureDeviceFonts(TDrawContext &ctx, float boxHeight)
 void TRTFDrawer::drawLine(TDrawContext &ctx, const TRTFLine &line, float x, float y, float boxWidth, int horzAlign)
 {
     const bool justify = horzAlign == raJustify && !line.ParagraphEnd && line.BreakCount > 0;
-    for (int i = line.FirstToken; i <= line.LastToken; ++i) {
-        const TRTFToken &token = m_tokens[size_t(i)];
-        if (!isTextToken(token))
-            continue;
-        if (!token.Text.isEmpty()) {
-            ctx.SetFont(token.Font);
-            // The tops of the character cells go where all tokens share the line's baseline.
-            const float deviceAscent = VectorLength(ctx.Transformation().InverseTransformVector(token.DeviceAscent, 0));
-            ctx.DrawText(token.Text, 0, x, y + line.Ascent - deviceAscent);
-        }
-        x += token.Width;
+    const int count = line.LastToken - line.FirstToken + 1;
+    std::vector<float> starts(static_cast<size_t>(count));
+    std::vector<float> advances(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const TRTFToken &token = m_tokens[size_t(line.FirstToken + k)];
+        starts[size_t(k)] = x;
+        advances[size_t(k)] = isTextToken(token) ? token.Width : 0;
         if (justify && token.Kind == TRTFTokenKind::Break)
-            x += (boxWidth - line.Width) / float(line.BreakCount);
+            advances[size_t(k)] += (boxWidth - line.Width) / float(line.BreakCount);
+        x += advances[size_t(k)];
+    }
+    mirrorRightToLeftWords(line, starts, advances);
+    for (int k = 0; k < count; ++k) {
+        const TRTFToken &token = m_tokens[size_t(line.FirstToken + k)];
+        if (!isTextToken(token) || token.Text.isEmpty())
+            continue;
+        ctx.SetFont(token.Font);
+        // The tops of the character cells go where all tokens share the line's baseline.
+        const float deviceAscent = VectorLength(ctx.Transformation().InverseTransformVector(token.DeviceAscent, 0));
+        ctx.DrawText(token.Text, 0, starts[size_t(k)], y + line.Ascent - deviceAscent);
+    }
+}
+
+// Words of a right-to-left script that follow each other (with the spaces between them) are read
+// from the right: their places within the stretch they cover are mirrored.
+void TRTFDrawer::mirrorRightToLeftWords(const TRTFLine &line, std::vector<float> &starts,
+                                        const std::vector<float> &advances) const
+{
+    const int count = int(starts.size());
+    const auto rightToLeftWord = [&](int k) {
+        const TRTFToken &token = m_tokens[size_t(line.FirstToken + k)];
+        return token.Kind == TRTFTokenKind::Word && token.Text.isRightToLeft();
+    };
+    for (int a = 0; a < count; ++a) {
+        if (!rightToLeftWord(a))
+            continue;
+        int last = a;
+        for (int b = a + 1; b < count; ++b) {
+            if (rightToLeftWord(b))
+                last = b;
+            else if (m_tokens[size_t(line.FirstToken + b)].Kind != TRTFTokenKind::Break)
+                break;
+        }
+        const float low = starts[size_t(a)];
+        const float high = starts[size_t(last)] + advances[size_t(last)];
+        for (int k = a; k <= last; ++k)
+            starts[size_t(k)] = low + high - starts[size_t(k)] - advances[size_t(k)];
+        a = last;
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TDrawContext;
+class TRTFParser;
 
 enum class TRTFTokenKind : uint8_t {
     Word = 0,
@@ -106,6 +107,8 @@ private:
     void setStyle(QByteArrayView name, bool on);
     void selectFont(int number);
     void resetFont();
+    // Hex escapes are read in the code page of the font in force.
+    void applyCodePage();
     uint32_t tableColor(int index) const;
 
     QString m_rtf;
@@ -126,6 +129,8 @@ private:
     bool m_fieldInstruction = false;
     int m_destinationDepth = 0;
     std::vector<TFont> m_fontStack;
+    int m_ansiCodePage = 1252;
+    TRTFParser *m_parser = nullptr; // while SetRTF parses
 };
 
 // Rich text laid out into lines for a box width and drawn through a draw context.
@@ -158,6 +163,8 @@ private:
     void finishLines();
     void measureDeviceFonts(TDrawContext &ctx, float boxHeight);
     void drawLine(TDrawContext &ctx, const TRTFLine &line, float x, float y, float boxWidth, int horzAlign);
+    void mirrorRightToLeftWords(const TRTFLine &line, std::vector<float> &starts,
+                                const std::vector<float> &advances) const;
 
     std::vector<TRTFLine> m_lines;
     double m_layoutWidth = -1;

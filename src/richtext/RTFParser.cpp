@@ -94,6 +94,8 @@ void TRTFParser::Parse(QByteArrayView input)
         default:
             if (m_hexPending)
                 readHexCharacter(c);
+            else if (m_leadBytePending)
+                decodeByte(c); // the second byte of a double-byte character may be plain ASCII
             else
                 emitCharacter(Windows1252::toUnicode(static_cast<unsigned char>(c)));
         }
@@ -193,6 +195,23 @@ void TRTFParser::handleControl(QByteArrayView name, bool hasParam, int param)
     }
 }
 
+void TRTFParser::SetCodePage(int codePage)
+{
+    if (codePage == m_codePage)
+        return;
+    m_codePage = 1252;
+    m_decoder = QStringDecoder();
+    m_leadBytePending = false;
+    if (codePage == 1252)
+        return;
+    const QByteArray name = codePage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codePage);
+    QStringDecoder decoder(name.constData());
+    if (decoder.isValid()) {
+        m_codePage = codePage;
+        m_decoder = std::move(decoder);
+    }
+}
+
 void TRTFParser::readHexCharacter(char first)
 {
     const int high = hexValue(first);
@@ -200,7 +219,20 @@ void TRTFParser::readHexCharacter(char first)
     if (high < 0 || low < 0)
         throw RTFParseException(QStringLiteral("InvalidHexEscape"));
     m_hexPending = false;
-    emitCharacter(Windows1252::toUnicode(static_cast<unsigned char>(high * 16 + low)));
+    const char byte = char(high * 16 + low);
+    if (!m_decoder.isValid() || m_fallbackToSkip > 0)
+        emitCharacter(Windows1252::toUnicode(static_cast<unsigned char>(byte)));
+    else
+        decodeByte(byte);
+}
+
+void TRTFParser::decodeByte(char byte)
+{
+    // The decoder keeps the lead byte of a double-byte character until its second byte comes.
+    const QString decoded = m_decoder.decode(QByteArrayView(&byte, 1));
+    m_leadBytePending = decoded.isEmpty();
+    for (const QChar c : decoded)
+        emitCharacter(c);
 }
 
 void TRTFParser::readBinaryData(bool hasParam, int param)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <functional>
 #include <vector>
 
@@ -40,7 +41,13 @@ public:
     // The number of open groups.
     int Depth() const { return m_depth; }
 
-    // Every run of plain text (never empty); bytes are read as Windows-1252.
+    // The Windows code page that hex escapes (\'xx) are read in from now on: 1252 unless the
+    // listener names another for the font in force. Double-byte code pages (932, 936, 949, 950)
+    // join two escapes into one character. An unknown code page reads as 1252.
+    void SetCodePage(int codePage);
+
+    // Every run of plain text (never empty); bytes are read as Windows-1252, hex escapes in the
+    // code page set.
     TextEvent OnText;
     // Control words (lower-case name) and symbols (their one character) the parser does not
     // handle itself; param is 0 when hasParam is false.
@@ -61,6 +68,7 @@ private:
     void readControlWord();
     void handleControl(QByteArrayView name, bool hasParam, int param);
     void readHexCharacter(char first);
+    void decodeByte(char byte);
     void readBinaryData(bool hasParam, int param);
     void emitCharacter(QChar character);
     void deliverText();
@@ -74,6 +82,9 @@ private:
     int m_fallbackToSkip = 0;
     QString m_text;
     std::vector<GroupState> m_groups;
+    int m_codePage = 1252;
+    QStringDecoder m_decoder; // valid only for a code page other than 1252
+    bool m_leadBytePending = false;
 
     QByteArrayView m_input;
     qsizetype m_pos = 0;

@@ -1,4 +1,5 @@
 #include "workspace/Mainform.h"
+#include "workspace/SFormDlgRTFText.h"
 
 #include "document/ColorList.h"
 #include "datafile/DataFile.h"
@@ -178,6 +179,7 @@ void TMaster::createViews()
     (new QVBoxLayout(tsSeiten))->addWidget(pagesPanel);
     pagesPanel->SetDocument(m_document.get());
     m_pagesPanel = pagesPanel;
+    m_textPanel = new TSFormDlgRTFText(tsText);
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
@@ -192,7 +194,10 @@ void TMaster::subscribe()
     TMulticaster &hub = Multicaster();
     hub.OnViewChanged = [this](QObject *sender, int index) { spreadChange(sender, index); };
     hub.OnElementChanged = [this](QObject *sender, TFBPage *page, TFBElement *element) {
-        if (m_pageView && sender != m_pageViewWidget)
+        // What the text panel changes stays inside its element: typing repaints just that.
+        if (m_pageView && sender == m_textPanel && element)
+            m_pageView->RepaintElement(element);
+        else if (m_pageView && sender != m_pageViewWidget)
             m_pageView->RepaintView();
         if (m_pagesPanel)
             m_pagesPanel->RepaintPanel();
@@ -261,8 +266,11 @@ void TMaster::UpdatePropertyTabs()
     QWidget *chosen = tsSeiten;
     if (auto *frame = dynamic_cast<TFBPictureElement *>(element))
         chosen = frame->HasPicture() && !frame->CanZoomAndTrack() ? tsFarbflaeche : tsBild;
-    else if (dynamic_cast<TFBTextElement *>(element))
+    else if (auto *text = dynamic_cast<TFBTextElement *>(element)) {
         chosen = tsText;
+        if (m_textPanel && text != m_textPanel->Element())
+            m_textPanel->ShowElement(text);
+    }
     else if (dynamic_cast<TFBKalenderElement *>(element))
         chosen = tsKalender;
     if (m_calendarPanel)

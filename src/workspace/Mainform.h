@@ -163,6 +163,7 @@ private:
     TPageViewCommands *m_pageView = nullptr;
     TPagesPanelCommands *m_pagesPanel = nullptr;
     TSFormKalender *m_calendarPanel = nullptr;
+    class TSFormDlgRTFText *m_textPanel = nullptr;
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.
     QTimer m_idle;

@@ -868,6 +868,50 @@ void TUndoManager::RecordOrientation(const TFBDocument &doc, int spread)
     record(std::make_unique<TUndoSeitenausrichtung>(doc, spread));
 }
 
+// The shadow and the alignments of a text; its words and their formatting are the editor's to undo.
+class TUndoTextAttributes final : public TUndoItem
+{
+public:
+    explicit TUndoTextAttributes(const TFBTextElement &text)
+    {
+        Data().WriteInteger({}, kPageIndex, text.Page->Index());
+        Data().WriteInteger({}, kElemIndex, text.IndexInPage());
+        Data().WriteBool({}, QStringLiteral("HasShadow"), text.HasShadow());
+        Data().WriteInteger({}, QStringLiteral("HorzAlign"), text.HorzAlign);
+        Data().WriteInteger({}, QStringLiteral("VertAlign"), text.VertAlign);
+    }
+    std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
+    {
+        const TFBTextElement *text = target(doc);
+        return text ? std::make_unique<TUndoTextAttributes>(*text) : nullptr;
+    }
+    void Undo(TFBDocument &doc) override
+    {
+        TFBTextElement *text = target(doc);
+        if (!text)
+            return;
+        text->SetHasShadow(Data().ReadBool({}, QStringLiteral("HasShadow"), text->HasShadow()));
+        text->HorzAlign = uint8_t(std::clamp(Data().ReadInteger({}, QStringLiteral("HorzAlign"), 0), 0, 3));
+        text->VertAlign = uint8_t(std::clamp(Data().ReadInteger({}, QStringLiteral("VertAlign"), 0), 0, 2));
+        text->ShadowDirty = true;
+    }
+
+private:
+    TFBTextElement *target(const TFBDocument &doc)
+    {
+        const TFBPage *page = pageAt(doc, Data().ReadInteger({}, kPageIndex, -1));
+        const int index = Data().ReadInteger({}, kElemIndex, -1);
+        if (!page || index < 0 || index >= page->Elementlist.count())
+            return nullptr;
+        return dynamic_cast<TFBTextElement *>(page->Elementlist.at(index));
+    }
+};
+
+void TUndoManager::RecordTextAttributes(const TFBTextElement &text)
+{
+    record(std::make_unique<TUndoTextAttributes>(text));
+}
+
 void TUndoManager::RecordElementSizePos(const TFBElement &element)
 {
     record(std::make_unique<TUndoElementSizePos>(element));

@@ -9,6 +9,7 @@
 class TCustomDataFile;
 class TFBDocument;
 class TFBElement;
+class TFBTextElement;
 class TFBPage;
 class TFBPictureElement;
 class TMemoryDataFile;
@@ -80,6 +81,8 @@ public:
     // Adds the element's page and index after a move to the newest size/position item.
     void CompleteElementSizePos(const TFBElement &element);
     void RecordElementInsert(const TFBElement &element);
+    // The shadow and the alignments of a text.
+    void RecordTextAttributes(const TFBTextElement &text);
     void RecordElementDelete(const TFBElement &element);
     void RecordCalendarProperties(const TFBElement &calendar);
     // Every calendar's year, before the year of all of them is set.

@@ -32,6 +32,8 @@ public:
     virtual void SetFocusedElement(TFBElement *element) = 0;
     // Repaints at once.
     virtual void RepaintView() = 0;
+    // Repaints only the element's area, when the window next paints.
+    virtual void RepaintElement(TFBElement *element) = 0;
 };
 
 // What the main window asks of the pages panel.

@@ -88,6 +88,7 @@ public:
     void PasteClipboard() override;
     bool CanPaste() const override;
     void RepaintView() override { viewport()->repaint(); }
+    void RepaintElement(TFBElement *element) override { InvalidateElement(element); }
     void RotateFocusedPicture(int direction);
     void InsertPages(bool after);
     void DeletePages();

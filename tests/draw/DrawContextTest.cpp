@@ -245,7 +245,11 @@ TEST(DrawTextAdvanceTest, CharactersOutsideTheCodePageTakeTheirOwnWidth)
         return right - left;
     };
     for (const QString &text : {QStringLiteral("Wolke"), QStringLiteral("гггггггг"), QStringLiteral("ЖЖЖЖЖЖ"),
-                                QStringLiteral("ωωωωωωωω"), QStringLiteral("Zeit время")}) {
+                                QStringLiteral("ωωωωωωωω"), QStringLiteral("Zeit время"),
+                                // characters Arial lacks come from the face that fills in, one
+                                // glyph for each, a surrogate pair included
+                                QStringLiteral("Grüße 你好世界!"), QStringLiteral("x😀x😀"),
+                                QStringLiteral("שלום עולם")}) {
         SCOPED_TRACE(text.toStdString());
         QImage drawn(900, 120, QImage::Format_ARGB32);
         drawn.fill(0xFFFFFFFF);
@@ -533,3 +537,45 @@ TEST_F(PainterDrawContextTest, TurnedImageFillsItsParallelogram)
 }
 
 } // namespace
+
+// Right-to-left letters are drawn from the right: the wide alef of "אי" stands right of the small yod,
+// where Qt's own text layout puts it too.
+TEST(DrawTextAdvanceTest, RightToLeftLettersComeOutInReadingOrder)
+{
+    const auto inkCentre = [](const QImage &image) {
+        double sum = 0, count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) < 128)
+                    sum += x, ++count;
+        return count > 0 ? sum / count : -1.0;
+    };
+    const QString text = QStringLiteral("אי");
+    QImage drawn(300, 120, QImage::Format_ARGB32);
+    drawn.fill(0xFFFFFFFF);
+    TFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Size = 10;
+    {
+        TBitmapDrawContext context(drawn);
+        const float pixelsPerMm = 80 / (10 / 72.0f * 25.4f);
+        context.Transformation().Scale(pixelsPerMm);
+        context.SetFont(font);
+        context.DrawText(text, 0, 10 / pixelsPerMm, 5 / pixelsPerMm);
+    }
+    QImage expected(300, 120, QImage::Format_ARGB32);
+    expected.fill(0xFFFFFFFF);
+    {
+        QFont qfont(font.Name);
+        qfont.setPixelSize(80);
+        qfont.setHintingPreference(QFont::PreferNoHinting);
+        QPainter painter(&expected);
+        painter.setFont(qfont);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 90), text);
+    }
+    const double drawnCentre = inkCentre(drawn) - 10;
+    const double expectedCentre = inkCentre(expected) - 10;
+    ASSERT_GT(expectedCentre, 0);
+    EXPECT_NEAR(drawnCentre, expectedCentre, 3);
+}

@@ -452,3 +452,74 @@ TEST(RTFFixtures, PandocDocument)
 }
 
 } // namespace
+
+// Hex escapes are read in the code page of the font's character set, or of \ansicpg for a
+// font without one; double-byte code pages join two bytes, the second possibly plain ASCII.
+TEST(RTFCodePages, HexEscapesAreReadInTheFontsCodePage)
+{
+    const struct {
+        const char *fontTable;
+        const char *body;
+        const char16_t *text;
+    } cases[] = {
+        {"\\fcharset238", "\\'a3\\'f3d\\'9f \\'bf\\'f3\\'b3w", u"Łódź żółw"},
+        {"\\fcharset204", "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\'ec\\'e8\\'f0", u"Привет мир"},
+        {"\\fcharset161", "\\'ca\\'e1\\'eb\\'e7\\'ec\\'dd\\'f1\\'e1", u"Καλημέρα"},
+        {"\\fcharset162", "G\\'fcnayd\\'fdn \\'fe\\'f0", u"Günaydın şğ"},
+        {"\\fcharset177", "\\'f9\\'ec\\'e5\\'ed", u"שלום"},
+        {"\\fcharset178", "\\'e3\\'d1\\'cd\\'c8\\'c7", u"مرحبا"},
+        {"\\fcharset186", "Labas ryt\\'e0 \\'eb\\'fb", u"Labas rytą ėū"},
+        {"\\fcharset222", "\\'ca\\'c7\\'d1\\'ca\\'b4\\'d5", u"สวัสดี"},
+        {"\\fcharset128", "\\'82\\'b1\\'82\\'f1\\'82\\'c9\\'82\\'bf\\'82\\'cd", u"こんにちは"},
+        {"\\fcharset134", "\\'c4\\'e3\\'ba\\'c3\\'ca\\'c0\\'bd\\'e7", u"你好世界"},
+        {"\\fcharset129", "\\'be\\'c8\\'b3\\'e7\\'c7\\'cf\\'bc\\'bc\\'bf\\'e4", u"안녕하세요"},
+        {"\\fcharset136", "\\'a7A\\'a6n\\'a5@\\'ac\\'c9", u"你好世界"},
+        {"\\fcharset0", "K\\'fcste", u"Küste"},
+        {"", "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2", u"Привет"}, // \ansicpg1251 of the document
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fontTable);
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil") +
+                               c.fontTable + " Arial;}}\\f0 A {\\f1 " + c.body + "} \\'c0}";
+        TRTFBasicDrawer drawer;
+        drawer.SetRTF(QString::fromLatin1(rtf));
+        QString text;
+        for (const TRTFToken &t : drawer.Tokens())
+            text += t.Text;
+        // The code page ends with the group of its font: the last byte is 1251's А again.
+        EXPECT_EQ(text, QStringLiteral("A ") + QString::fromUtf16(c.text) + QStringLiteral(" А"));
+    }
+}
+
+// A character the chosen face lacks is measured by the face that draws it, so lines break where
+// that face's advances say.
+TEST(RTFFallback, CharactersMissingFromTheFaceTakeTheFallbackFacesAdvances)
+{
+    TRTFDrawer drawer;
+    drawer.SetRTF(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 \\u20320?\\u22909? \\u20320?\\u22909?}"));
+    ASSERT_EQ(drawer.Tokens().size(), 3u);
+    const TRTFToken &word = drawer.Tokens()[0];
+    const TFontInfo &info = FontCache().GetFontInfo(word.Font);
+    const QString face = info.FallbackFace(word.Text, 0);
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_NE(face, QStringLiteral("Liberation Sans"));
+
+    QFont fallback(face);
+    fallback.setPixelSize(info.EmSize());
+    const QRawFont raw = QRawFont::fromFont(fallback);
+    const QList<QPointF> advances =
+        raw.advancesForGlyphIndexes(raw.glyphIndexesForString(word.Text), QRawFont::UseDesignMetrics);
+    ASSERT_EQ(advances.size(), 2);
+    const float mmPerUnit = 10 / 72.0f * 25.4f / float(info.EmSize());
+    const float expected = float(std::round(advances[0].x()) + std::round(advances[1].x())) * mmPerUnit;
+    EXPECT_NEAR(word.Width, expected, 1e-4);
+    // The own face's missing-glyph box is narrower than these ideographs.
+    const float own = 2 * float(info.AdvanceWidths()['?']) * mmPerUnit;
+    EXPECT_GT(std::fabs(word.Width - own), 0.2f);
+
+    const float both = drawer.Tokens()[0].Width + drawer.Tokens()[1].Width + drawer.Tokens()[2].Width;
+    drawer.Layout(both + 0.01);
+    EXPECT_EQ(drawer.Lines().size(), 1u);
+    drawer.Layout(both - 0.01);
+    EXPECT_EQ(drawer.Lines().size(), 2u);
+}
