@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "workspace/ColorPopupButton.h"
 #include "workspace/FloatEdit.h"
+#include "workspace/FontBoxes.h"
 #include "workspace/Multicaster.h"
 #include "workspace/UndoManager.h"
 
@@ -12,7 +13,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFontComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -234,8 +235,7 @@ void TKalenderPropDlg::addFontGroup(QVBoxLayout *tab, const QString &fontKey, TF
     auto *grid = new QGridLayout(group);
 
     // Unnamed: the font names are no texts of the language files.
-    auto *name = new QFontComboBox(group);
-    name->setEditable(false);
+    auto *name = new TFontNameBox(group);
     auto *row = new QHBoxLayout;
     row->addWidget(name, 1);
     TZQColorPopupButton *colour = nullptr;
@@ -288,9 +288,13 @@ void TKalenderPropDlg::addFontGroup(QVBoxLayout *tab, const QString &fontKey, TF
     grid->setColumnStretch(2, 1);
     tab->addWidget(group);
 
+    // The box shows the face drawn in place of one that is not installed; the font keeps its
+    // name unless the user chooses another.
+    auto shownFamily = std::make_shared<int>(-1);
     m_bindings.push_back({[=](const TKalenderData &data) {
                               const TFontData &f = data.*font;
-                              name->setCurrentIndex(name->findText(f.Name, Qt::MatchFixedString));
+                              name->SelectFamily(f.Name);
+                              *shownFamily = name->currentIndex();
                               if (colour)
                                   colour->SetColor(shownColour(uint32_t(f.Color)));
                               style[0]->setChecked(f.bold());
@@ -299,7 +303,7 @@ void TKalenderPropDlg::addFontGroup(QVBoxLayout *tab, const QString &fontKey, TF
                           },
                           [=](TKalenderData &data) {
                               TFontData &f = data.*font;
-                              if (name->currentIndex() >= 0)
+                              if (name->currentIndex() >= 0 && name->currentIndex() != *shownFamily)
                                   f.Name = name->currentText();
                               if (colour)
                                   f.Color = qint32(readColour(colour->Color()));

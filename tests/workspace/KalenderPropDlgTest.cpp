@@ -3,12 +3,12 @@
 #include "calendar/Kalender.h"
 #include "workspace/ColorPopupButton.h"
 #include "workspace/FloatEdit.h"
+#include "workspace/FontBoxes.h"
 #include "workspace/KalenderPropDlg.h"
 #include "workspace/Multicaster.h"
 #include "workspace/UndoManager.h"
 
 #include <gtest/gtest.h>
-#include <QFontComboBox>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,9 +60,9 @@ protected:
     {
         control<TFloatEdit>(dialog, edit)->setText(QString::fromUtf8(text));
     }
-    static QFontComboBox *fontBox(TKalenderPropDlg &dialog, const char *group)
+    static TFontNameBox *fontBox(TKalenderPropDlg &dialog, const char *group)
     {
-        return control<QGroupBox>(dialog, group)->findChild<QFontComboBox *>();
+        return control<QGroupBox>(dialog, group)->findChild<TFontNameBox *>();
     }
 
     QLocale saved;
@@ -104,7 +104,7 @@ TEST_F(KalenderPropDlgTest, NoColourAndTheColourOneAreStoredAsNone)
     EXPECT_EQ(control<TZQColorPopupButton>(*open(), "cbColorZeilen")->Color(), TZQColorPopupButton::kNoColor);
 }
 
-TEST_F(KalenderPropDlgTest, AlignmentsAndAFontNameNotInTheList)
+TEST_F(KalenderPropDlgTest, AlignmentsAndAFontNameNotInstalledIsKept)
 {
     const struct {
         int stored;
@@ -120,7 +120,6 @@ TEST_F(KalenderPropDlgTest, AlignmentsAndAFontNameNotInTheList)
         auto dialog = open();
         for (const char *name : c.down)
             EXPECT_TRUE(control<QToolButton>(*dialog, name)->isChecked()) << c.stored << " " << name;
-        EXPECT_EQ(fontBox(*dialog, "gbSchriftartFont")->currentIndex(), -1);
         click(*dialog, "BtnOK");
         EXPECT_EQ(march().FTextAlign, c.written);
         EXPECT_EQ(march().Font.Name, QStringLiteral("Keine Solche Schrift"));
@@ -130,10 +129,11 @@ TEST_F(KalenderPropDlgTest, AlignmentsAndAFontNameNotInTheList)
 TEST_F(KalenderPropDlgTest, ChosenFontNameIsTakenAndFoundAgainWhateverItsCase)
 {
     auto dialog = open();
-    QFontComboBox *box = fontBox(*dialog, "gbSchriftartMonatJahrFont");
-    ASSERT_GT(box->count(), 0);
-    const QString family = box->itemText(box->count() - 1);
-    box->setCurrentIndex(box->count() - 1);
+    TFontNameBox *box = fontBox(*dialog, "gbSchriftartMonatJahrFont");
+    ASSERT_GT(box->count(), 1);
+    const int chosen = box->currentIndex() == box->count() - 1 ? 0 : box->count() - 1;
+    const QString family = box->itemText(chosen);
+    box->setCurrentIndex(chosen);
     click(*dialog, "BtnOK");
     EXPECT_EQ(march().MonatJahrFont.Name, family);
     march().MonatJahrFont.Name = family.toUpper();
