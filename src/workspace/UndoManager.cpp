@@ -681,10 +681,15 @@ private:
     }
 };
 
-class TUndoKalenderEigenschaftenFuerAlle final : public TUndoItem
+// An item that captures something of every calendar of the album, each in a section of its own
+// with the calendar's page and index.
+class TUndoAllCalendars : public TUndoItem
 {
-public:
-    explicit TUndoKalenderEigenschaftenFuerAlle(const TFBDocument &doc)
+protected:
+    using Save = std::function<void(const TFBKalenderElement &, const QString &section)>;
+    using Load = std::function<void(TFBKalenderElement &, const QString &section)>;
+
+    void captureAll(const TFBDocument &doc, const Save &save)
     {
         int n = 0;
         for (const TFBPage *page : doc.Pages) {
@@ -692,10 +697,31 @@ public:
                 const QString section = QStringLiteral("data%1").arg(n);
                 Data().WriteInteger(section, kPageIndex, page->Index());
                 Data().WriteInteger(section, kKalIndex, i);
-                page->Kalenderlist.at(i)->SaveToDataFile(Data(), section);
+                save(*static_cast<const TFBKalenderElement *>(page->Kalenderlist.at(i)), section);
             }
         }
         Data().WriteInteger({}, kAnzahl, n);
+    }
+    void restoreAll(const TFBDocument &doc, const Load &load)
+    {
+        const int count = Data().ReadInteger({}, kAnzahl, 0);
+        for (int n = 0; n < count; ++n) {
+            const QString section = QStringLiteral("data%1").arg(n);
+            if (TFBKalenderElement *calendar = calendarAt(doc, Data().ReadInteger(section, kPageIndex, -1),
+                                                          Data().ReadInteger(section, kKalIndex, -1)))
+                load(*calendar, section);
+        }
+    }
+};
+
+class TUndoKalenderEigenschaftenFuerAlle final : public TUndoAllCalendars
+{
+public:
+    explicit TUndoKalenderEigenschaftenFuerAlle(const TFBDocument &doc)
+    {
+        captureAll(doc, [this](const TFBKalenderElement &calendar, const QString &section) {
+            calendar.SaveToDataFile(Data(), section);
+        });
     }
     std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
     {
@@ -703,34 +729,21 @@ public:
     }
     void Undo(TFBDocument &doc) override
     {
-        const int count = Data().ReadInteger({}, kAnzahl, 0);
-        for (int n = 0; n < count; ++n) {
-            const QString section = QStringLiteral("data%1").arg(n);
-            TFBElement *calendar = calendarAt(doc, Data().ReadInteger(section, kPageIndex, -1),
-                                              Data().ReadInteger(section, kKalIndex, -1));
-            if (calendar)
-                calendar->LoadFromDataFile(Data(), section);
-        }
+        restoreAll(doc, [this](TFBKalenderElement &calendar, const QString &section) {
+            calendar.LoadFromDataFile(Data(), section);
+        });
     }
 };
 
 // Every calendar's year, so that undoing a change of the year gives each calendar back its own.
-class TUndoKalenderJahrSetzen final : public TUndoItem
+class TUndoKalenderJahrSetzen final : public TUndoAllCalendars
 {
 public:
     explicit TUndoKalenderJahrSetzen(const TFBDocument &doc)
     {
-        int n = 0;
-        for (const TFBPage *page : doc.Pages) {
-            for (int i = 0; i < page->Kalenderlist.count(); ++i, ++n) {
-                const QString section = QStringLiteral("data%1").arg(n);
-                Data().WriteInteger(section, kPageIndex, page->Index());
-                Data().WriteInteger(section, kKalIndex, i);
-                const auto *calendar = static_cast<const TFBKalenderElement *>(page->Kalenderlist.at(i));
-                Data().WriteInteger(section, kJahr, calendar->KalenderData->Jahr());
-            }
-        }
-        Data().WriteInteger({}, kAnzahl, n);
+        captureAll(doc, [this](const TFBKalenderElement &calendar, const QString &section) {
+            Data().WriteInteger(section, kJahr, calendar.KalenderData->Jahr());
+        });
     }
     std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
     {
@@ -738,14 +751,10 @@ public:
     }
     void Undo(TFBDocument &doc) override
     {
-        const int count = Data().ReadInteger({}, kAnzahl, 0);
-        for (int n = 0; n < count; ++n) {
-            const QString section = QStringLiteral("data%1").arg(n);
-            auto *calendar = calendarAt(doc, Data().ReadInteger(section, kPageIndex, -1),
-                                        Data().ReadInteger(section, kKalIndex, -1));
-            if (const int year = Data().ReadInteger(section, kJahr, -1); calendar && year != -1)
-                calendar->KalenderData->SetJahr(year);
-        }
+        restoreAll(doc, [this](TFBKalenderElement &calendar, const QString &section) {
+            if (const int year = Data().ReadInteger(section, kJahr, -1); year != -1)
+                calendar.KalenderData->SetJahr(year);
+        });
     }
 
 private:
