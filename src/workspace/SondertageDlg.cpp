@@ -197,7 +197,7 @@ TSondertageDlg::TSondertageDlg(QWidget *parent, TFBKalenderElement &calendar)
     connect(BtnGeburtstagEntfernen, &QPushButton::clicked, this,
             [this] { removeSelected(lvGeburtstage, &TSondertageDlg::RemoveBirthday); });
     for (QTreeWidget *list : {lvFeiertage, lvGeburtstage})
-        connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { fill(); });
+        connect(list, &QTreeWidget::itemSelectionChanged, this, &TSondertageDlg::updateButtons);
     InitLocalizerForm();
 }
 
@@ -217,8 +217,7 @@ void TSondertageDlg::AfterTranslate()
     fill();
 }
 
-// Shows both lists as the album holds them, keeping the selections, and offers the commands that
-// have a row to act on.
+// Shows both lists as the album holds them, keeping the selections.
 void TSondertageDlg::fill()
 {
     const QSignalBlocker holidayBlocker(lvFeiertage), birthdayBlocker(lvGeburtstage);
@@ -242,6 +241,11 @@ void TSondertageDlg::fill()
             list->setCurrentItem(list->topLevelItem(row));
         list->resizeColumnToContents(0);
     }
+    updateButtons();
+}
+
+void TSondertageDlg::updateButtons()
+{
     BtnFeiertagBearbeiten->setEnabled(selectedRow(lvFeiertage) >= 0);
     BtnFeiertagEntfernen->setEnabled(selectedRow(lvFeiertage) >= 0);
     BtnGeburtstagBearbeiten->setEnabled(selectedRow(lvGeburtstage) >= 0);

@@ -66,6 +66,8 @@ protected:
 
 private:
     void fill();
+    // Offers the commands that have a selected row to act on.
+    void updateButtons();
     void changed();
     void editHoliday(int row);
     void editBirthday(int row);

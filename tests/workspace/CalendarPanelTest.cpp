@@ -224,12 +224,16 @@ TEST_F(SpecialDaysTest, BrokenFileIsReportedAndChangesNothing)
     EXPECT_EQ(notices, 0);
 }
 
-TEST_F(SpecialDaysTest, RowsFollowTheDateOrderWhateverTheOrderOfEntry)
+TEST_F(SpecialDaysTest, RowsFollowTheDateOrderAndRemoveActsOnTheSelectedOne)
 {
     TSondertageDlg dialog(nullptr, *calendar(doc, 0));
     dialog.AddHoliday(QDate(2027, 12, 26), QStringLiteral("2. Weihnachtstag"));
     dialog.AddHoliday(QDate(2027, 1, 1), QStringLiteral("Neujahr"));
-    dialog.RemoveHoliday(1); // the row of the 26th December
+    auto *remove = dialog.findChild<QPushButton *>(QStringLiteral("BtnFeiertagEntfernen"));
+    EXPECT_FALSE(remove->isEnabled()) << "nothing selected to remove";
+    dialog.HolidayList()->setCurrentItem(dialog.HolidayList()->topLevelItem(1)); // the 26th December
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
     ASSERT_EQ(doc.Feiertage.Count(), 1);
     EXPECT_EQ(doc.Feiertage.Item(0).Text, QStringLiteral("Neujahr"));
 }
