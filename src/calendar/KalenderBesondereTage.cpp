@@ -3,6 +3,8 @@
 #include "datafile/DataFile.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <QIODevice>
 #include <QLocale>
 
@@ -44,6 +46,35 @@ void TKalenderTageListe::Clear()
 void TKalenderTageListe::Add(QDate date, const QString &text)
 {
     m_entries.push_back({text, DateToDayCount(date)});
+}
+
+bool TKalenderTageListe::Contains(QDate date, const QString &text) const
+{
+    const double dayCount = DateToDayCount(date);
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const TKalendertagSpezial &entry) {
+        return entry.Datum == dayCount && entry.Text == text;
+    });
+}
+
+bool TKalenderTageListe::AddUnlessPresent(QDate date, const QString &text)
+{
+    if (Contains(date, text))
+        return false;
+    Add(date, text);
+    return true;
+}
+
+void TKalenderTageListe::RemoveAt(int index)
+{
+    m_entries.erase(m_entries.begin() + index);
+}
+
+void TKalenderTageListe::Remove(QDate date, const QString &text)
+{
+    const double dayCount = DateToDayCount(date);
+    std::erase_if(m_entries, [&](const TKalendertagSpezial &entry) {
+        return entry.Datum == dayCount && entry.Text == text;
+    });
 }
 
 int TKalenderTageListe::IndexOfDate(QDate date) const
@@ -128,4 +159,44 @@ void TKalenderTageListe::SaveToDataFile(TCustomDataFile &file, const QString &se
         file.WriteDateTime(itemSection, QStringLiteral("Datum"), m_entries[i].Datum);
         file.WriteString(itemSection, QStringLiteral("Text"), m_entries[i].Text);
     }
+}
+
+QDate TYearlyDay::DateIn(int year) const
+{
+    return QDate(year, Month, std::min(Day, QDate(year, Month, 1).daysInMonth()));
+}
+
+QList<TYearlyDay> YearlyDays(const TKalenderTageListe &list)
+{
+    const auto isLeapDay = [](QDate date) { return date.month() == 2 && date.day() == 29; };
+    std::set<QString> leapDayTexts;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (const QDate date = DayCountToDate(list.Item(i).Datum); isLeapDay(date))
+            leapDayTexts.insert(list.Item(i).Text);
+    }
+    std::map<std::tuple<int, int, QString>, std::set<int>> groups;
+    for (int i = 0; i < list.Count(); ++i) {
+        const QDate date = DayCountToDate(list.Item(i).Datum);
+        const QString &text = list.Item(i).Text;
+        // The 28th of February of a year without a 29th stands for a birthday on the 29th.
+        const bool leapDayBirthday = date.month() == 2 && date.day() == 28 && !QDate::isLeapYear(date.year()) &&
+                                     leapDayTexts.count(text);
+        groups[{date.month(), leapDayBirthday ? 29 : date.day(), text}].insert(date.year());
+    }
+    QList<TYearlyDay> days;
+    for (const auto &[key, years] : groups)
+        days.append({std::get<0>(key), std::get<1>(key), std::get<2>(key), years});
+    return days;
+}
+
+void AddYearlyDay(TKalenderTageListe &list, const TYearlyDay &day)
+{
+    for (const int year : day.Years)
+        list.AddUnlessPresent(day.DateIn(year), day.Text);
+}
+
+void RemoveYearlyDay(TKalenderTageListe &list, const TYearlyDay &day)
+{
+    for (const int year : day.Years)
+        list.Remove(day.DateIn(year), day.Text);
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <vector>
 
 class TCustomDataFile;
@@ -29,6 +30,13 @@ public:
     int Count() const { return int(m_entries.size()); }
     const TKalendertagSpezial &Item(int index) const { return m_entries.at(index); }
     void Add(QDate date, const QString &text);
+    // Whether an entry of that date has that text.
+    bool Contains(QDate date, const QString &text) const;
+    // Adds the day unless an entry of that date with that text is there; returns whether it did.
+    bool AddUnlessPresent(QDate date, const QString &text);
+    void RemoveAt(int index);
+    // Removes the entries of that date with that text.
+    void Remove(QDate date, const QString &text);
 
     int IndexOfDate(QDate date) const;
     bool TextOfDate(QDate date, QString &text) const;
@@ -47,3 +55,23 @@ public:
 private:
     std::vector<TKalendertagSpezial> m_entries;
 };
+
+// A day of the year with its text, repeated in some years: a birthday as the list holds it, one
+// entry for each year a calendar shows. The 29th of February falls on the 28th in other years.
+struct TYearlyDay {
+    int Month = 1;
+    int Day = 1;
+    QString Text;
+    std::set<int> Years;
+
+    // The day in that year.
+    QDate DateIn(int year) const;
+    bool operator==(const TYearlyDay &) const = default;
+};
+
+// The entries grouped by month, day and text, in order of month, day and text.
+QList<TYearlyDay> YearlyDays(const TKalenderTageListe &list);
+// One entry for each of the day's years, leaving out those that are there already.
+void AddYearlyDay(TKalenderTageListe &list, const TYearlyDay &day);
+// Removes the day's entry of each of its years.
+void RemoveYearlyDay(TKalenderTageListe &list, const TYearlyDay &day);

@@ -1591,6 +1591,16 @@ void TFBDocument::SetCalendarYear(int year)
     }
 }
 
+std::set<int> TFBDocument::CalendarYears() const
+{
+    std::set<int> years;
+    for (const auto &page : Pages) {
+        for (const auto &element : page->Kalenderlist)
+            years.insert(static_cast<TFBKalenderElement *>(element.get())->KalenderData->Jahr());
+    }
+    return years;
+}
+
 QString TFBDocument::PaperNameText() const
 {
     return PrintPaperName.startsWith(QLatin1String("ID_")) ? Tr(PrintPaperName) : PrintPaperName;

@@ -511,6 +511,8 @@ public:
     // Every calendar takes the properties, keeping its own month and year.
     void ApplyCalendarPropertiesToAll(const TKalenderData &data);
     void SetCalendarYear(int year);
+    // The years the album's calendars show.
+    std::set<int> CalendarYears() const;
     QString PaperNameText() const;
     QString PaperTypeText() const;
     bool IsCalendar() const;

@@ -15,9 +15,10 @@
 #include "workspace/PageBar.h"
 #include "workspace/PictureCommands.h"
 #include "workspace/ProgressDlg.h"
+#include "workspace/Resources.h"
 #include "workspace/SubFormBild.h"
 #include "workspace/SubFormFarbFlaeche.h"
-#include "workspace/Resources.h"
+#include "workspace/SubformKalender.h"
 #include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
 #include "workspace/UndoManager.h"
@@ -194,6 +195,7 @@ void TMaster::createViews()
     m_picturePanel = new TSFormBild(tsBild);
     m_picturePanel->SetPictureCommands(pageView->PictureCommands());
     m_colorAreaPanel = new TSFormFarbFlaeche(tsFarbflaeche);
+    m_calendarPanel = new TSFormKalender(tsKalender);
     m_toolArea->pictureTree()->setStartFolder(storedFolder(kBaseDir));
     m_toolArea->clipartTree()->setStartFolder(storedFolder(kClipartBaseDir));
 }
@@ -214,6 +216,8 @@ void TMaster::subscribe()
             m_picturePanel->ElementChanged(page, element);
         if (m_colorAreaPanel && sender != m_colorAreaPanel)
             m_colorAreaPanel->ElementChanged(page, element);
+        if (m_calendarPanel && sender != m_calendarPanel)
+            m_calendarPanel->ElementChanged(page, element);
         showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
@@ -290,6 +294,8 @@ void TMaster::UpdatePropertyTabs()
     auto *text = chosen == tsText ? static_cast<TFBTextElement *>(element) : nullptr;
     if (m_textPanel && text != m_textPanel->Element())
         m_textPanel->ShowElement(text);
+    if (m_calendarPanel)
+        m_calendarPanel->ShowElement(chosen == tsKalender ? element : nullptr);
     for (QWidget *tab : {tsText, tsBild, tsFarbflaeche, tsKalender})
         m_propertyTabs->setTabVisible(m_propertyTabs->indexOf(tab), tab == chosen);
     m_propertyTabs->setCurrentWidget(chosen);

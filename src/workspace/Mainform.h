@@ -25,6 +25,7 @@ class TPageViewCommands;
 class TPagesPanelCommands;
 class TSFormBild;
 class TSFormFarbFlaeche;
+class TSFormKalender;
 class TToolArea;
 class TUndoManager;
 
@@ -167,6 +168,7 @@ private:
     TPagesPanelCommands *m_pagesPanel = nullptr;
     TSFormBild *m_picturePanel = nullptr;
     TSFormFarbFlaeche *m_colorAreaPanel = nullptr;
+    TSFormKalender *m_calendarPanel = nullptr;
     class TSFormDlgRTFText *m_textPanel = nullptr;
     int m_viewIndex = 0;
     // Runs once after the events of each user action, like an idle handler.

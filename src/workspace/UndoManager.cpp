@@ -681,10 +681,15 @@ private:
     }
 };
 
-class TUndoKalenderEigenschaftenFuerAlle final : public TUndoItem
+// An item that captures something of every calendar of the album, each in a section of its own
+// with the calendar's page and index.
+class TUndoAllCalendars : public TUndoItem
 {
-public:
-    explicit TUndoKalenderEigenschaftenFuerAlle(const TFBDocument &doc)
+protected:
+    using Save = std::function<void(const TFBKalenderElement &, const QString &section)>;
+    using Load = std::function<void(TFBKalenderElement &, const QString &section)>;
+
+    void captureAll(const TFBDocument &doc, const Save &save)
     {
         int n = 0;
         for (const TFBPage *page : doc.Pages) {
@@ -692,42 +697,90 @@ public:
                 const QString section = QStringLiteral("data%1").arg(n);
                 Data().WriteInteger(section, kPageIndex, page->Index());
                 Data().WriteInteger(section, kKalIndex, i);
-                page->Kalenderlist.at(i)->SaveToDataFile(Data(), section);
+                save(*static_cast<const TFBKalenderElement *>(page->Kalenderlist.at(i)), section);
             }
         }
         Data().WriteInteger({}, kAnzahl, n);
     }
-    std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
-    {
-        return std::make_unique<TUndoKalenderEigenschaftenFuerAlle>(doc);
-    }
-    void Undo(TFBDocument &doc) override
+    void restoreAll(const TFBDocument &doc, const Load &load)
     {
         const int count = Data().ReadInteger({}, kAnzahl, 0);
         for (int n = 0; n < count; ++n) {
             const QString section = QStringLiteral("data%1").arg(n);
-            TFBElement *calendar = calendarAt(doc, Data().ReadInteger(section, kPageIndex, -1),
-                                              Data().ReadInteger(section, kKalIndex, -1));
-            if (calendar)
-                calendar->LoadFromDataFile(Data(), section);
+            if (TFBKalenderElement *calendar = calendarAt(doc, Data().ReadInteger(section, kPageIndex, -1),
+                                                          Data().ReadInteger(section, kKalIndex, -1)))
+                load(*calendar, section);
         }
     }
 };
 
-class TUndoKalenderJahrSetzen final : public TUndoItem
+class TUndoKalenderEigenschaftenFuerAlle final : public TUndoAllCalendars
 {
 public:
-    explicit TUndoKalenderJahrSetzen(int year) { Data().WriteInteger({}, QStringLiteral("Jahr"), year); }
-    // The calendars may have had different years; redoing brings each one's back.
+    explicit TUndoKalenderEigenschaftenFuerAlle(const TFBDocument &doc)
+    {
+        captureAll(doc, [this](const TFBKalenderElement &calendar, const QString &section) {
+            calendar.SaveToDataFile(Data(), section);
+        });
+    }
     std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
     {
         return std::make_unique<TUndoKalenderEigenschaftenFuerAlle>(doc);
     }
     void Undo(TFBDocument &doc) override
     {
-        if (const int year = Data().ReadInteger({}, QStringLiteral("Jahr"), -1); year != -1)
-            doc.SetCalendarYear(year);
+        restoreAll(doc, [this](TFBKalenderElement &calendar, const QString &section) {
+            calendar.LoadFromDataFile(Data(), section);
+        });
     }
+};
+
+// Every calendar's year, so that undoing a change of the year gives each calendar back its own.
+class TUndoKalenderJahrSetzen final : public TUndoAllCalendars
+{
+public:
+    explicit TUndoKalenderJahrSetzen(const TFBDocument &doc)
+    {
+        captureAll(doc, [this](const TFBKalenderElement &calendar, const QString &section) {
+            Data().WriteInteger(section, kJahr, calendar.KalenderData->Jahr());
+        });
+    }
+    std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override
+    {
+        return std::make_unique<TUndoKalenderJahrSetzen>(doc);
+    }
+    void Undo(TFBDocument &doc) override
+    {
+        restoreAll(doc, [this](TFBKalenderElement &calendar, const QString &section) {
+            if (const int year = Data().ReadInteger(section, kJahr, -1); year != -1)
+                calendar.KalenderData->SetJahr(year);
+        });
+    }
+
+private:
+    static inline const QString kJahr = QStringLiteral("Jahr");
+};
+
+class TUndoSondertage final : public TUndoItem
+{
+public:
+    explicit TUndoSondertage(const TFBDocument &doc)
+    {
+        doc.Feiertage.SaveToDataFile(Data(), kFeiertage);
+        doc.Geburtstage.SaveToDataFile(Data(), kGeburtstage);
+    }
+    std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override { return std::make_unique<TUndoSondertage>(doc); }
+    void Undo(TFBDocument &doc) override
+    {
+        doc.Feiertage.Clear();
+        doc.Feiertage.LoadFromDataFile(Data(), kFeiertage);
+        doc.Geburtstage.Clear();
+        doc.Geburtstage.LoadFromDataFile(Data(), kGeburtstage);
+    }
+
+private:
+    static inline const QString kFeiertage = QStringLiteral("Feiertage");
+    static inline const QString kGeburtstage = QStringLiteral("Geburtstage");
 };
 
 } // namespace
@@ -899,9 +952,9 @@ void TUndoManager::RecordCalendarProperties(const TFBElement &calendar)
     record(std::make_unique<TUndoKalenderEigenschaften>(calendar));
 }
 
-void TUndoManager::RecordCalendarYear(int year)
+void TUndoManager::RecordCalendarYear(const TFBDocument &doc)
 {
-    record(std::make_unique<TUndoKalenderJahrSetzen>(year));
+    record(std::make_unique<TUndoKalenderJahrSetzen>(doc));
 }
 
 void TUndoManager::RecordCalendarPropertiesForAll(const TFBDocument &doc)
@@ -912,6 +965,11 @@ void TUndoManager::RecordCalendarPropertiesForAll(const TFBDocument &doc)
 void TUndoManager::RecordPageBackground(const TFBPage &page)
 {
     record(std::make_unique<TUndoSeitenhintergrund>(page));
+}
+
+void TUndoManager::RecordSpecialDays(const TFBDocument &doc)
+{
+    record(std::make_unique<TUndoSondertage>(doc));
 }
 
 void TUndoManager::record(std::unique_ptr<TUndoItem> item)

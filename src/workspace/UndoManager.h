@@ -85,9 +85,12 @@ public:
     void RecordTextAttributes(const TFBTextElement &text);
     void RecordElementDelete(const TFBElement &element);
     void RecordCalendarProperties(const TFBElement &calendar);
-    void RecordCalendarYear(int year);
+    // Every calendar's year, before the year of all of them is set.
+    void RecordCalendarYear(const TFBDocument &doc);
     void RecordCalendarPropertiesForAll(const TFBDocument &doc);
     void RecordPageBackground(const TFBPage &page);
+    // The album's holidays and birthdays, before one of them is added, changed or removed.
+    void RecordSpecialDays(const TFBDocument &doc);
 
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
