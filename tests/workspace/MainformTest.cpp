@@ -429,7 +429,10 @@ TEST_F(MainformTest, ADamagedAlbumSaysSoOnceAndItsFirstSaveAsksForAName)
     });
     window->OpenAlbum(album);
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+    // Cut inside its last record, the album lost no picture and no page: it says what happened.
     EXPECT_TRUE(message.startsWith(QStringLiteral("Das Album ist beschädigt"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("unvollständig"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("0 Bilder"))) << message.toStdString();
 
     // Save asks for a name instead of writing over the damaged original; then saves go there.
     const QString copy = path(QStringLiteral("repaired.pmp"));
