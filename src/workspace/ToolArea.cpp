@@ -122,6 +122,14 @@ TFolderTree::TFolderTree(QWidget *parent) : QTreeView(parent), m_model(new QFile
     m_rest.setSingleShot(true);
     m_rest.setInterval(kRestMs);
     connect(&m_rest, &QTimer::timeout, this, [this] { emit folderSelected(selectedFolder()); });
+    // Folders arrive and are sorted after the start folder was selected; each time, once the tree
+    // has laid them out, it goes back to the start folder.
+    const auto follow = [this] {
+        if (!m_startFolder.isEmpty())
+            QMetaObject::invokeMethod(this, &TFolderTree::showStartFolder, Qt::QueuedConnection);
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
 }
 
 void TFolderTree::setStartFolder(const QString &folder)
@@ -133,7 +141,20 @@ void TFolderTree::setStartFolder(const QString &folder)
         start = QDir::homePath();
     const QModelIndex index = m_model->index(start);
     setCurrentIndex(index);
-    scrollTo(index);
+    m_startFolder = index.isValid() ? m_model->filePath(index) : QString();
+    showStartFolder();
+}
+
+void TFolderTree::showStartFolder()
+{
+    if (!m_startFolder.isEmpty())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+void TFolderTree::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    showStartFolder();
 }
 
 QString TFolderTree::selectedFolder() const
@@ -144,6 +165,8 @@ QString TFolderTree::selectedFolder() const
 void TFolderTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
+    if (m_model->filePath(current) != m_startFolder)
+        m_startFolder.clear();
     m_rest.start();
 }
 

@@ -31,10 +31,16 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showStartFolder();
+
     QFileSystemModel *m_model;
     QTimer m_rest;
+    // The start folder until the user selects another: the folders around it are read in the
+    // background, and every one that arrives or a new size moves it, so it is scrolled to again.
+    QString m_startFolder;
 };
 
 // The tool area at the left of the main window: the tabs "Bilder" (picture folders), "Layouts"

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -871,6 +872,31 @@ TEST(FolderTreeTest, ReportsTheSelectedFolderOnceTheSelectionHasRested)
 
     tree.setStartFolder(dir.filePath(QStringLiteral("missing")));
     EXPECT_NE(tree.selectedFolder(), dir.filePath(QStringLiteral("missing")));
+}
+
+// The folders around the start folder are read after it is selected; it stays in view.
+TEST(FolderTreeTest, KeepsTheStartFolderInViewWhileTheFoldersAboveItArrive)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("z/photos")));
+    TFolderTree tree;
+    tree.resize(200, 150);
+    tree.show();
+    const QString start = dir.filePath(QStringLiteral("z/photos"));
+    tree.setStartFolder(start);
+    const auto inView = [&tree] {
+        const QRect item = tree.visualRect(tree.currentIndex());
+        return item.isValid() && tree.viewport()->rect().contains(item.center());
+    };
+    // Once every sibling folder is listed above it, the start folder must still be on screen.
+    auto *model = qobject_cast<QFileSystemModel *>(tree.model());
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 61; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(tree.selectedFolder(), start);
+    EXPECT_TRUE(inView()) << tree.visualRect(tree.currentIndex()).y();
 }
 
 } // namespace
