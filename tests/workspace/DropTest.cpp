@@ -74,16 +74,22 @@ QList<TFBPictureElement *> framesFrom(TFBPictureElement *frame, int count)
     return frames;
 }
 
-// Answers the next message box with OK and keeps its text.
+// Answers the next message box with OK whenever it appears (a drop waiting for its decodes keeps
+// the event loop running) and keeps its text.
 QString *captureNextMessage()
 {
     auto *text = new QString;
-    QTimer::singleShot(0, [text] {
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [text, poll] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             *text = box->text();
             box->accept();
+            poll->stop();
+            poll->deleteLater();
         }
     });
+    QTimer::singleShot(10000, poll, &QObject::deleteLater);
+    poll->start(5);
     return text;
 }
 
