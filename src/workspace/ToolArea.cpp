@@ -173,8 +173,8 @@ void TFolderTree::currentChanged(const QModelIndex &current, const QModelIndex &
 TToolArea::TToolArea(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("pcTools"));
-    tsBilder = addFolderTab("tsBilder", QStringLiteral("Bilder"), tvBilder, &m_pictureListArea);
-    m_pictureList = new TThumbnailListview(m_pictureListArea);
+    tsBilder = addFolderTab("tsBilder", QStringLiteral("Bilder"), tvBilder, m_pictureListArea);
+    m_pictureList = new TThumbnailListview(TThumbnailListview::TBrowsed::Photos, m_pictureListArea);
     m_pictureListArea->layout()->addWidget(m_pictureList);
     connect(tvBilder, &TFolderTree::folderSelected, m_pictureList, &TThumbnailListview::LoadFolder);
 
@@ -192,12 +192,22 @@ TToolArea::TToolArea(QWidget *parent) : QTabWidget(parent)
     (new QVBoxLayout(tsFarben))->addWidget(m_colors);
     addTab(tsFarben, QStringLiteral("Farben"));
 
-    tsClipart = addFolderTab("tsClipart", QStringLiteral("Clipart"), tvClipart, nullptr);
+    QWidget *clipartListArea = nullptr;
+    tsClipart = addFolderTab("tsClipart", QStringLiteral("Clipart"), tvClipart, clipartListArea);
+    m_clipartList = new TThumbnailListview(TThumbnailListview::TBrowsed::Clipart, clipartListArea);
+    clipartListArea->layout()->addWidget(m_clipartList);
+    // The clip-art tab is hidden: its list is filled only while the tab is on show.
+    const auto showClipart = [this] {
+        if (currentWidget() == tsClipart)
+            m_clipartList->LoadFolder(tvClipart->selectedFolder());
+    };
+    connect(tvClipart, &TFolderTree::folderSelected, this, showClipart);
+    connect(this, &QTabWidget::currentChanged, this, showClipart);
     setTabVisible(indexOf(tsClipart), false);
     setCurrentWidget(tsBilder);
 }
 
-QWidget *TToolArea::addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget **listArea)
+QWidget *TToolArea::addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget *&listArea)
 {
     auto *tab = new QWidget(this);
     tab->setObjectName(QLatin1String(name));
@@ -212,8 +222,7 @@ QWidget *TToolArea::addFolderTab(const char *name, const QString &caption, TFold
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(splitter);
     addTab(tab, caption);
-    if (listArea)
-        *listArea = area;
+    listArea = area;
     return tab;
 }
 
