@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -130,10 +131,13 @@ TEST_F(PagesPanelTest, TheCursorShowsWhatCanBeDragged)
     };
     for (const Case &c : cases)
         EXPECT_EQ(panel.CursorAt(c.at), c.cursor) << c.at.x() << "," << c.at.y();
-    QTest::mouseMove(strip(), photo);
-    EXPECT_EQ(strip()->cursor().shape(), Qt::BitmapCursor);
-    QTest::mouseMove(strip(), cover);
-    EXPECT_EQ(strip()->cursor().shape(), Qt::ArrowCursor);
+    const auto hover = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, strip()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip(), &move);
+        return strip()->cursor().shape();
+    };
+    EXPECT_EQ(hover(photo), Qt::BitmapCursor);
+    EXPECT_EQ(hover(cover), Qt::ArrowCursor);
 }
 
 // A frame's picture is dragged as the thumbnail shows it: the frame's shape, the photo inside.
