@@ -29,16 +29,7 @@ constexpr QSize PhotoSize(4000, 3000);
 const QStringList &photos()
 {
     static QTemporaryDir dir;
-    static QStringList files;
-    if (files.isEmpty()) {
-        for (int i = 0; i < PhotoCount; ++i) {
-            const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(photoLikeJpeg(quint32(i + 1), PhotoSize));
-            files << path;
-        }
-    }
+    static const QStringList files = writePhotoLikeJpegs(dir.path(), PhotoCount, PhotoSize);
     return files;
 }
 
