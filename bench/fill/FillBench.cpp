@@ -110,10 +110,10 @@ void DropOnPageView(benchmark::State &state)
     }
 }
 
-BENCHMARK(DecodeOnAllCores)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Fill)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(FillOneAtATime)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DropOnPageView)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeOnAllCores)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Fill)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FillOneAtATime)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DropOnPageView)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
