@@ -24,7 +24,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 300
 
-bench: bootstrap
+bench:
+	@scripts/bootstrap --bench
 	cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DDZ_BENCH=ON
 	cmake --build build-bench -j$(JOBS)
 	@for b in build-bench/bench/*/bench_*; do \

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <vector>
@@ -148,4 +150,17 @@ QByteArray photoLikeJpeg(quint32 seed, QSize size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 90);
     return bytes;
+}
+
+QStringList writePhotoLikeJpegs(const QString &folder, int count, QSize size)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(photoLikeJpeg(quint32(i + 1), size));
+        files << path;
+    }
+    return files;
 }

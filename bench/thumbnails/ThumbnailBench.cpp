@@ -1,19 +1,25 @@
 // The picture browser's thumbnails of a folder of 12-megapixel photos: made by scaled decoding
-// against a full decode scaled down, and taken from the desktop's thumbnail cache against made
-// anew. Each iteration runs both sides in turn; the ratios are the medians of the pairs.
+// against a full decode scaled down, against vipsthumbnail run as two processes over the same
+// files, and taken from the desktop's thumbnail cache against made anew. Then a folder of 1,000
+// photos: how soon the grid shows with its file icons against making the first screenful of
+// thumbnails, and a scroll to the middle against making one thumbnail. Each iteration runs both
+// sides in turn; the ratios are the medians of the pairs.
 
 #include "PhotoLikePictures.h"
 #include "workspace/ThumbLoadThread.h"
+#include "workspace/ThumbnailListview.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,16 +31,7 @@ constexpr QSize Box(92, 92);
 const QStringList &photos()
 {
     static QTemporaryDir dir;
-    static QStringList files;
-    if (files.isEmpty()) {
-        for (int i = 0; i < PhotoCount; ++i) {
-            const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(photoLikeJpeg(quint32(i + 1), PhotoSize));
-            files << path;
-        }
-    }
+    static const QStringList files = writePhotoLikeJpegs(dir.path(), PhotoCount, PhotoSize);
     return files;
 }
 
@@ -95,8 +92,105 @@ void BM_CachedVsMadeThumbnails(benchmark::State &state)
     state.counters["made/cached"] = median(ratios);
 }
 
+// vipsthumbnail --size 92 over the photos, half of them in each of two processes.
+void vipsThumbnails(const QString &program, const QString &outputFolder)
+{
+    const qsizetype half = photos().size() / 2;
+    QProcess first, second;
+    const QStringList options{QStringLiteral("--size"), QStringLiteral("92"), QStringLiteral("-o"),
+                              outputFolder + QStringLiteral("/%s.jpg")};
+    first.start(program, options + photos().mid(0, half));
+    second.start(program, options + photos().mid(half));
+    first.waitForFinished(-1);
+    second.waitForFinished(-1);
+}
+
+void BM_ThumbnailsVsVipsthumbnail(benchmark::State &state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (program.isEmpty()) {
+        state.SkipWithError("vipsthumbnail is not installed (make bench installs it)");
+        return;
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        QTemporaryDir output;
+        const double vips = seconds([&] { vipsThumbnails(program, output.path()); });
+        if (QDir(output.path()).entryList(QDir::Files).size() != photos().size()) {
+            state.SkipWithError("vipsthumbnail made no thumbnail for every photo");
+            return;
+        }
+        clearCache();
+        const double thumbnails = seconds(makeThumbnails);
+        state.SetIterationTime(thumbnails);
+        ratios.push_back(thumbnails / vips);
+    }
+    state.counters["thumbnails/vipsthumbnail_x2"] = median(ratios);
+}
+
+constexpr int LargeFolderCount = 1000;
+
+// A folder of 1,000 photos, hard links to the twelve.
+QString largeFolder()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        for (int i = 0; i < LargeFolderCount; ++i) {
+            const QString link = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+            ::link(QFile::encodeName(photos()[i % photos().size()]).constData(), QFile::encodeName(link).constData());
+        }
+        made = true;
+    }
+    return dir.path();
+}
+
+void BM_LargeFolderGrid(benchmark::State &state)
+{
+    TThumbnailListview list;
+    list.resize(280, 600);
+    list.show();
+    QTemporaryDir empty;
+    // The items of the first screenful.
+    list.LoadFolder(largeFolder());
+    QStringList firstScreen;
+    for (int i = 0; i < list.count() && list.visualItemRect(list.item(i)).intersects(list.viewport()->rect()); ++i)
+        firstScreen << QDir(largeFolder()).filePath(list.item(i)->text());
+    std::vector<double> gridRatios, scrollRatios;
+    for (auto _ : state) {
+        list.LoadFolder(empty.path());
+        clearCache();
+        // What the loader does for the first screenful, one thumbnail after another.
+        const double screenful = seconds([&] {
+            for (const QString &photo : firstScreen) {
+                QSize size;
+                benchmark::DoNotOptimize(LoadThumbnail(photo, Box, size));
+            }
+        });
+        clearCache();
+        const double grid = seconds([&] {
+            list.LoadFolder(largeFolder());
+            list.viewport()->repaint();
+        });
+        state.SetIterationTime(grid);
+        // Scrolling to the middle while the loader works on the first screenful.
+        const double scroll = seconds([&] {
+            list.scrollToItem(list.item(LargeFolderCount / 2));
+            list.viewport()->repaint();
+        });
+        gridRatios.push_back(grid / screenful);
+        scrollRatios.push_back(scroll / (screenful / double(firstScreen.size())));
+    }
+    list.LoadFolder(empty.path());
+    state.counters["first_screenful_items"] = double(firstScreen.size());
+    state.counters["grid/first_screenful"] = median(gridRatios);
+    state.counters["scroll/one_thumbnail"] = median(scrollRatios);
+}
+
 BENCHMARK(BM_ThumbnailsVsFullDecode)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedVsMadeThumbnails)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailsVsVipsthumbnail)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeFolderGrid)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

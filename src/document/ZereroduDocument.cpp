@@ -396,9 +396,19 @@ void TFBPictureElement::ClearPicture()
 
 void TFBPictureElement::SetPictureFile(const QString &path)
 {
-    // Decoded before anything changes: a file that is missing or does not decode leaves the frame
-    // as it was.
-    const int picture = Pictures().AddFile(path);
+    takeFile(Pictures().AddFile(path), path);
+}
+
+void TFBPictureElement::SetPictureFile(TBildmanager::TPreparedFile file)
+{
+    const QString path = file.Path;
+    takeFile(Pictures().AddFile(std::move(file)), path);
+}
+
+// Decoded before anything changes: a file that is missing or does not decode leaves the frame as
+// it was.
+void TFBPictureElement::takeFile(int picture, const QString &path)
+{
     if (const TBildManagerListItem *item = Pictures().Find(picture); !item || item->PicWidth <= 0 || item->PicHeight <= 0) {
         Pictures().Release(picture);
         throw EError(FormatText(Translate(QStringLiteral("Bild %s konnte nicht geladen werden.")), path));

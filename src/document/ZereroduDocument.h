@@ -152,6 +152,8 @@ public:
     void ClearPicture();
     // Throws EError, the frame unchanged, when the file is missing or does not decode.
     void SetPictureFile(const QString &path);
+    // The same with a file decoded ahead (TBildmanager::PrepareFile).
+    void SetPictureFile(TBildmanager::TPreparedFile file);
     // A colour area: the frame shows a one-colour picture.
     void SetSolidColor(uint32_t color);
     void CopyPictureFrom(const TFBPictureElement &other);
@@ -181,6 +183,8 @@ private:
     void SavePictureSettings(TCustomDataFile &file, const QString &section) const;
     // Makes the picture the frame's own, so an edit changes only this frame and its link.
     void MakePictureUnique();
+    // Takes the reference to the file's new picture, or throws when it did not decode.
+    void takeFile(int picture, const QString &path);
 
     bool m_canZoomAndTrack = false;
     TFBPictureLink *m_link = nullptr;

@@ -7,6 +7,9 @@
 #include "platform/Error.h"
 
 #include <QFontDatabase>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -721,18 +724,48 @@ void orientSinglePrint(TFBPictureElement &frame)
         page.Seitenausrichtung = picture->PicWidth >= picture->PicHeight ? 1 : 0;
 }
 
+// The files of a fill, read and decoded on the global thread pool at most one per thread ahead of
+// the one taken; unused decodes finish on their own and are dropped.
+class TFilesAhead
+{
+public:
+    explicit TFilesAhead(const QStringList &files) : m_files(files) {}
+
+    TBildmanager::TPreparedFile take(const TFillHooks &hooks)
+    {
+        const qsizetype ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 1;
+        while (m_next < m_files.size() && m_decoding.size() < size_t(ahead)) {
+            m_decoding.push_back(QtConcurrent::run(
+                [&pictures = m_pictures, path = m_files[m_next]] { return pictures.PrepareFile(path); }));
+            ++m_next;
+        }
+        QFuture<TBildmanager::TPreparedFile> first = std::move(m_decoding.front());
+        m_decoding.pop_front();
+        if (!first.isFinished() && hooks.wait)
+            hooks.wait(QFuture<void>(first));
+        return first.takeResult();
+    }
+
+private:
+    const QStringList &m_files;
+    const TBildmanager &m_pictures = TBildmanager::Instance();
+    qsizetype m_next = 0;
+    std::deque<QFuture<TBildmanager::TPreparedFile>> m_decoding;
+};
+
 } // namespace
 
 int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks)
 {
     constexpr int kTurnRight = 0;
     constexpr int kTurnLeft = 2;
+    TFilesAhead ahead(files);
     int placed = 0;
     for (int i = 0; frame && i < files.size(); ++i) {
         if (hooks.before)
             hooks.before(i, *frame);
         try {
-            frame->SetPictureFile(files[i]);
+            frame->SetPictureFile(ahead.take(hooks));
         } catch (const EError &error) {
             if (!hooks.failed)
                 throw;

@@ -2,9 +2,10 @@
 
 #include "document/ZereroduPageTemplate.h"
 
+#include <functional>
+#include <QFuture>
 #include <QList>
 #include <QString>
-#include <functional>
 
 class EError;
 
@@ -51,17 +52,22 @@ void ApplyLayout(const TFBPageTemplate &layout, TFBPage &page);
 // What the caller of FillFramesFromFiles does around each file: before(i, frame) runs before file i
 // goes into its frame (for undo and progress), placed(frame) after its picture is in. A file that
 // does not decode throws EError, unless failed is set: then failed(i, error) runs, the frame stays
-// as it was and waits for the next file.
+// as it was and waits for the next file. wait(decoding) runs when the next file is still being
+// decoded and returns once it is done (a window keeps repainting meanwhile); without it the
+// calling thread blocks.
 struct TFillHooks {
     std::function<void(int, TFBPictureElement &)> before;
     std::function<void(TFBPictureElement &)> placed;
     std::function<void(int, const EError &)> failed;
+    std::function<void(const QFuture<void> &)> wait;
 };
 
 // Gives the files to the frame and the frames after it (NextPictureElement), one file each, the
 // way a drop of several picture files on a frame does: a single print with one frame and no
 // calendar turns after its picture, and a picture on a landscape page is turned a quarter to stand
-// upright on screen. Returns how many pictures were placed.
+// upright on screen. The files are read and decoded on the global thread pool a few ahead of the
+// frame being filled; they go into the album one after the other on the calling thread, in order.
+// Returns how many pictures were placed.
 int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks = {});
 
 // Resets the calendar properties and gives them the look of a calendar document's preset

@@ -298,41 +298,65 @@ TBildManagerListItem *TBildmanager::findEqual(const TBildManagerListItem &entry)
 
 int TBildmanager::AddFile(const QString &path)
 {
+    const int shared = shareFile(path);
+    return shared >= 0 ? shared : AddFile(PrepareFile(path));
+}
+
+int TBildmanager::shareFile(const QString &path)
+{
     for (const auto &item : Items) {
         if (!path.isEmpty() && item->FileName == path) {
             AddRef(item->RefIndex);
             return item->RefIndex;
         }
     }
+    return -1;
+}
+
+TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path) const
+{
+    TPreparedFile prepared;
+    prepared.Path = path;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return prepared;
+    prepared.Exists = true;
+    prepared.FileSize = info.size() <= std::numeric_limits<int32_t>::max() ? int32_t(info.size()) : -1;
+    const QDateTime modified = info.lastModified();
+    prepared.FileDate = modified.isValid() ? TCustomDataFile::toDateTime(modified) : -1;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        prepared.Data = file.readAll();
+    if (!prepared.Data.isEmpty())
+        prepared.Decoded = decodeEntryData(prepared.Data, -1);
+    return prepared;
+}
+
+int TBildmanager::AddFile(TPreparedFile prepared)
+{
+    const int shared = shareFile(prepared.Path);
+    if (shared >= 0)
+        return shared;
     auto owned = std::make_unique<TBildManagerListItem>();
     TBildManagerListItem &item = *owned;
     item.RefIndex = nextIdentifier();
     item.RefCount = 1;
+    if (prepared.Exists) {
+        item.FileName = prepared.Path;
+        item.FileSize = prepared.FileSize;
+        item.FileDate = prepared.FileDate;
+        item.Data = std::move(prepared.Data);
+    }
     Items.insert(Items.begin(), std::move(owned));
     try {
-        loadFile(item, path);
+        if (!item.Data.isEmpty())
+            decodeItem(item, std::move(prepared.Decoded));
     } catch (...) {
         Items.erase(positionOf(Items, &item));
         throw;
     }
     applyMemoryLimit();
     return item.RefIndex;
-}
-
-void TBildmanager::loadFile(TBildManagerListItem &item, const QString &path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return;
-    item.FileName = path;
-    item.FileSize = info.size() <= std::numeric_limits<int32_t>::max() ? int32_t(info.size()) : -1;
-    const QDateTime modified = info.lastModified();
-    item.FileDate = modified.isValid() ? TCustomDataFile::toDateTime(modified) : -1;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        item.Data = file.readAll();
-    if (!item.Data.isEmpty())
-        decodeItem(item);
 }
 
 int TBildmanager::AddBitmap(QImage bitmap)

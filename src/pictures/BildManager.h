@@ -154,10 +154,26 @@ protected:
     // Available physical memory in bytes.
     virtual qint64 availablePhysicalMemory() const;
 
+public:
+    // A picture file read and decoded away from the store, so that several files can be decoded
+    // on worker threads at once: PrepareFile touches no state of the manager and may run on any
+    // thread; AddFile then takes the file in on the manager's thread as AddFile(path) would, without
+    // decoding it again.
+    struct TPreparedFile {
+        QString Path;
+        bool Exists = false;
+        int32_t FileSize = -1;
+        double FileDate = -1;
+        QByteArray Data;
+        std::optional<TDecodedEntry> Decoded;
+    };
+    TPreparedFile PrepareFile(const QString &path) const;
+    int AddFile(TPreparedFile prepared); // shares an entry of the same path; one reference
+
 private:
     int nextIdentifier() const;
     TBildManagerListItem *findEqual(const TBildManagerListItem &entry) const;
-    void loadFile(TBildManagerListItem &item, const QString &path);
+    int shareFile(const QString &path); // the entry of the path with one more reference, else -1
     // Returns what the decoder said about damage in the bytes.
     QStringList decodeItem(TBildManagerListItem &item);
     // Decodes the entry and notes damage found by its first decode as late damage.

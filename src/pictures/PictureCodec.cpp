@@ -32,6 +32,17 @@ void raiseAllocationLimitOnce()
     Q_UNUSED(raised);
 }
 
+thread_local QStringList *t_decoderMessages = nullptr;
+QtMessageHandler g_otherMessages = nullptr;
+
+void collectDecoderMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (t_decoderMessages && type != QtFatalMsg)
+        t_decoderMessages->append(message);
+    else
+        g_otherMessages(type, context, message);
+}
+
 int statusOf(QImageReader::ImageReaderError error)
 {
     switch (error) {
@@ -311,6 +322,21 @@ QImage readPicture(QImageReader &reader, QSize expectedSize, int &status)
 
 } // namespace
 
+TDecoderMessages::TDecoderMessages(QStringList &messages) : m_outer(t_decoderMessages)
+{
+    static const bool installed = [] {
+        g_otherMessages = qInstallMessageHandler(collectDecoderMessage);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    t_decoderMessages = &messages;
+}
+
+TDecoderMessages::~TDecoderMessages()
+{
+    t_decoderMessages = m_outer;
+}
+
 bool isAcceptedPictureFormat(const QByteArray &format)
 {
     static const QByteArray accepted[] = {"jpeg", "png", "bmp", "gif", "tiff", "webp"};
@@ -327,6 +353,7 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
     reader.setAutoTransform(true);
 
     TDecodedPicture result;
+    const TDecoderMessages decoderMessages(result.messages);
     const QByteArray format = reader.format();
     if (!isAcceptedPictureFormat(format)) {
         result.status = PictureInvalidParameter;
@@ -346,9 +373,11 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
         target = scale ? scale(result.fullSize) : QSize();
         if (target.isValid() && target != result.fullSize)
             reader.setScaledSize(turns ? target.transposed() : target);
+        // PNG goes through our own libpng reader, also at full size: Qt's lets libpng print its
+        // errors on stderr, ours keeps them for the caller to report.
         const QSize scaled = reader.scaledSize();
-        inBands = format == "png" && !interlacedPng(data) && scaled.isValid() &&
-                  scaled.width() <= storedSize.width() && scaled.height() <= storedSize.height();
+        inBands = format == "png" && !interlacedPng(data) &&
+                  (!scaled.isValid() || (scaled.width() <= storedSize.width() && scaled.height() <= storedSize.height()));
     } else if (!reader.canRead()) {
         result.status = statusOf(reader.error());
         return result;
@@ -368,7 +397,7 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
     QImage image;
     if (inBands) {
         TPngBands bands = decodePngInBands(data, expected);
-        result.messages = bands.messages;
+        result.messages += bands.messages;
         if (bands.outcome == TPngBands::Damaged) {
             result.status = PictureInvalidParameter;
             return result;

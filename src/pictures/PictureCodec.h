@@ -52,6 +52,21 @@ using TDecodeScale = std::function<QSize(QSize)>;
 TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles,
                               const TDecodeScale &scale = {});
 
+// While it lives, what Qt's image plugins say on this thread (libpng's and libjpeg's warnings and
+// errors come through Qt's warning output) is appended to the list instead of reaching stderr.
+// Other threads and messages of other kinds still go to the previous message handler.
+class TDecoderMessages
+{
+public:
+    explicit TDecoderMessages(QStringList &messages);
+    ~TDecoderMessages();
+    TDecoderMessages(const TDecoderMessages &) = delete;
+    TDecoderMessages &operator=(const TDecoderMessages &) = delete;
+
+private:
+    QStringList *m_outer;
+};
+
 // The image format of the bytes as Qt names it ("jpeg", "png", ...), empty if not a picture.
 QByteArray pictureFormat(const QByteArray &data);
 

@@ -65,6 +65,11 @@ bool HasFiles(const QMimeData &data)
     return !PictureFiles(data).isEmpty();
 }
 
+QStringList ClipartFiles(const QMimeData &data)
+{
+    return fileListLines(data.data(Clipart));
+}
+
 bool ReadLayout(const QMimeData &data, TFBPageTemplate &layout)
 {
     return readStream(data, PageTemplate, layout);
@@ -81,6 +86,8 @@ TCarried Carried(const QMimeData &data)
     TFBColor color;
     if (ReadLayout(data, layout))
         return TCarried::Layout;
+    if (!ClipartFiles(data).isEmpty())
+        return TCarried::Clipart;
     if (ReadColor(data, color))
         return TCarried::Color;
     return HasFiles(data) ? TCarried::Files : TCarried::Nothing;
@@ -140,6 +147,7 @@ bool Lands(const QMimeData &data, const std::function<bool()> &pageThere, const 
 {
     switch (Carried(data)) {
     case TCarried::Layout:
+    case TCarried::Clipart:
         return pageThere();
     case TCarried::Color:
     case TCarried::Files:

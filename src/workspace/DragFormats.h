@@ -20,6 +20,8 @@ inline const QString FileList = QStringLiteral("application/x-dazivevud-zqfileli
 // The stream forms of a layout and of a named colour.
 inline const QString PageTemplate = QStringLiteral("application/x-dazivevud-zqpagetemplate");
 inline const QString Color = QStringLiteral("application/x-dazivevud-zqcolor");
+// Clip-art files, a file list as above, for a page.
+inline const QString Clipart = QStringLiteral("application/x-dazivevud-zqclipart");
 // A picture frame dragged within the running program: its process, page and frame numbers.
 inline const QString Pic = QStringLiteral("application/x-dazivevud-zqpic");
 // A spread dragged in the pages panel: its process and spread numbers.
@@ -34,9 +36,11 @@ bool HasFiles(const QMimeData &data);
 // The layout or the colour a drag carries; false when it carries none or one that does not read.
 bool ReadLayout(const QMimeData &data, TFBPageTemplate &layout);
 bool ReadColor(const QMimeData &data, TFBColor &color);
-// What a drag brings the album's views: a layout (for a page), a colour or picture files (for a
-// frame), or nothing they take, also when its payload does not read.
-enum class TCarried { Nothing, Layout, Color, Files };
+// The clip-art files a drag carries, empty when none.
+QStringList ClipartFiles(const QMimeData &data);
+// What a drag brings the album's views: a layout or clip-art (for a page), a colour or picture
+// files (for a frame), or nothing they take, also when its payload does not read.
+enum class TCarried { Nothing, Layout, Clipart, Color, Files };
 TCarried Carried(const QMimeData &data);
 // Whether the drag carries any of the formats above or a frame.
 bool Offers(const QMimeData &data);
@@ -52,8 +56,8 @@ bool FrameDropsOn(const QMimeData &data, const TFBPictureElement *target);
 // A frame dragged moves its picture unless Ctrl asks for a copy; everything else is copied.
 Qt::DropAction DropEffect(const QMimeData &data, Qt::DropAction proposed);
 
-// Whether a drop of the data lands: a layout needs a page under the point, a colour or files a
-// frame.
+// Whether a drop of the data lands: a layout or clip-art needs a page under the point, a colour
+// or files a frame.
 bool Lands(const QMimeData &data, const std::function<bool()> &pageThere, const std::function<bool()> &frameThere);
 
 } // namespace DragFormats

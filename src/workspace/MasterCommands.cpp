@@ -55,11 +55,28 @@ const QString kLoadDamageMessage =
                    "Seiten sind betroffen. Beim ersten Speichern wählen Sie einen Namen, damit das Original "
                    "erhalten bleibt.");
 
+// An album cut short, or naming more than it holds, may still have lost no picture and no page.
+const QString kIncompleteMessage =
+    QStringLiteral("Das Album ist beschädigt und wurde nur geladen, soweit es lesbar ist: Die Datei ist "
+                   "unvollständig, doch kein Bild und keine Seite ist davon betroffen. Beim ersten Speichern "
+                   "wählen Sie einen Namen, damit das Original erhalten bleibt.");
+
 QString loadDamageMessage(const TLoadDamage &damage)
 {
-    static const bool registered = (RegisterString(kLoadDamageMessage), true);
+    static const bool registered = (RegisterString(kLoadDamageMessage), RegisterString(kIncompleteMessage), true);
     Q_UNUSED(registered);
+    if (damage.UndecodablePictures == 0 && damage.Pages.empty())
+        return Translate(kIncompleteMessage);
     return Translate(kLoadDamageMessage).arg(damage.UndecodablePictures).arg(int(damage.Pages.size()));
+}
+
+// The message, with what the picture decoders said as its details.
+void showLoadDamage(QWidget *parent, const TLoadDamage &damage)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), loadDamageMessage(damage),
+                    QMessageBox::Ok, parent);
+    box.setDetailedText(damage.Messages.join(QLatin1Char('\n')));
+    box.exec();
 }
 
 } // namespace
@@ -305,7 +322,7 @@ void TMaster::OpenAlbum(const QString &path)
     ShowStatus(QString());
     albumOpened(path);
     if (m_document->LoadDamage.Any())
-        QMessageBox::warning(this, QApplication::applicationName(), loadDamageMessage(m_document->LoadDamage));
+        showLoadDamage(this, m_document->LoadDamage);
 }
 
 void TMaster::reportLateDamage()

@@ -7,6 +7,8 @@
 #include "workspace/UndoManager.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -25,6 +27,15 @@ int DropPictureFiles(QWidget *parent, const QStringList &files, TFBPictureElemen
     hooks.failed = [&](int, const EError &error) {
         TUndoManager::Instance().RemoveLast();
         failures.append(error.message());
+    };
+    // While a file is still being decoded, the window repaints; what the user does waits.
+    hooks.wait = [](const QFuture<void> &decoding) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(decoding);
+        if (!decoding.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
     };
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const int placed = FillFramesFromFiles(files, frame, hooks);

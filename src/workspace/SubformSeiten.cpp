@@ -27,6 +27,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAcceptDrops(true);
+        setMouseTracking(true); // the cursor shows what can be dragged
     }
 
 protected:

@@ -62,6 +62,11 @@ public:
     // With the left button held: drags the picture of the frame pressed once the mouse has left
     // the drag distance.
     void MoveAt(const QPoint &stripPoint, Qt::MouseButtons buttons);
+    // The cursor over the strip point: 124 on the label of a spread that can be dragged, 123 on a
+    // frame whose picture can be dragged, 0 (the default cursor) elsewhere.
+    int CursorAt(const QPoint &stripPoint) const;
+    // What a frame's picture drag shows: the frame as its thumbnail draws it, on transparent ground.
+    QPixmap FrameDragImage(TFBPictureElement &frame) const;
     // Drags over the strip and drops on it; the event's position is a strip point.
     void DragOver(QDropEvent &event);
     void Drop(QDropEvent &event);
@@ -96,7 +101,8 @@ private:
     int draggedSpread(const QDropEvent &event) const;
     bool dragSpreadOver(QDropEvent &event);
     void dropSpread(int spread, int gap);
-    void startDrag(const QByteArray &format, const QByteArray &payload, Qt::DropActions actions);
+    void startDrag(const QByteArray &format, const QByteArray &payload, Qt::DropActions actions,
+                   const QPixmap &picture = {});
     void setMarker(int gap);
 
     TFBDocument *m_doc = nullptr;

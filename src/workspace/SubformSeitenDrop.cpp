@@ -7,6 +7,8 @@
 #include "localization/Format.h"
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"
+#include "draw/BitmapDrawContext.h"
+#include "workspace/Cursors.h"
 #include "workspace/DragFormats.h"
 #include "workspace/PictureDrop.h"
 #include "workspace/SubformSeiten.h"
@@ -17,6 +19,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -30,12 +33,51 @@ bool TSFormSeiten::canDrop(const QDropEvent &event) const
     const QPoint at = event.position().toPoint();
     if (event.mimeData()->hasFormat(DragFormats::Pic))
         return DragFormats::FrameDropsOn(*event.mimeData(), FrameAt(at.x(), at.y()));
+    if (DragFormats::Carried(*event.mimeData()) == DragFormats::TCarried::Clipart)
+        return false; // clip-art is placed on the page view only
     return DragFormats::Lands(
         *event.mimeData(), [&] { return PageAt(at.x(), at.y()) != nullptr; }, [&] { return FrameAt(at.x(), at.y()) != nullptr; });
 }
 
+int TSFormSeiten::CursorAt(const QPoint &stripPoint) const
+{
+    const int label = LabelAt(stripPoint.x(), stripPoint.y());
+    if (label >= 0)
+        return CanDragSpread(label) ? CursorDragSpread : 0;
+    const TFBPictureElement *frame = FrameAt(stripPoint.x(), stripPoint.y());
+    return frame && frame->HasPicture() ? CursorDragPicture : 0;
+}
+
+QPixmap TSFormSeiten::FrameDragImage(TFBPictureElement &frame) const
+{
+    const auto placePage = [&](TTransformation &t) {
+        thumbnailTransformation(frame.Page->SpreadOfPage(), CellRect(0, ThumbnailArea), t);
+        m_doc->PlacePageInSpread(t, frame.Page);
+    };
+    TTransformation t;
+    placePage(t);
+    t.Translate(frame.CenterX, frame.CenterY);
+    t.Rotate(frame.Angle);
+    const TRect bounds = t.TransformedBounds(-frame.Width / 2, -frame.Height / 2, frame.Width / 2, frame.Height / 2);
+    QImage picture(std::max(1, bounds.Right - bounds.Left + 1), std::max(1, bounds.Bottom - bounds.Top + 1),
+                   QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        TBitmapDrawContext ctx(picture);
+        placePage(ctx.Transformation());
+        TTransformation shift;
+        shift.Translate(float(-bounds.Left), float(-bounds.Top));
+        ctx.Transformation().MultiplyLeft(shift);
+        ctx.Transformation().Update();
+        frame.Draw(ctx, true);
+    }
+    return QPixmap::fromImage(picture);
+}
+
 void TSFormSeiten::MoveAt(const QPoint &stripPoint, Qt::MouseButtons buttons)
 {
+    if (!buttons.testFlag(Qt::LeftButton))
+        m_strip->setCursor(ProgramCursor(CursorAt(stripPoint)));
     if (!buttons.testFlag(Qt::LeftButton) || m_pressSpread < 0 ||
         (stripPoint - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
@@ -46,15 +88,22 @@ void TSFormSeiten::MoveAt(const QPoint &stripPoint, Qt::MouseButtons buttons)
     if (label >= 0 && CanDragSpread(label))
         startDrag(DragFormats::View.toLatin1(), pid + ' ' + QByteArray::number(label), Qt::MoveAction);
     else if (frame && frame->HasPicture())
-        startDrag(DragFormats::Pic.toLatin1(), DragFormats::FramePayload(*frame), Qt::CopyAction | Qt::MoveAction);
+        startDrag(DragFormats::Pic.toLatin1(), DragFormats::FramePayload(*frame), Qt::CopyAction | Qt::MoveAction,
+                  FrameDragImage(*frame));
 }
 
-void TSFormSeiten::startDrag(const QByteArray &format, const QByteArray &payload, Qt::DropActions actions)
+void TSFormSeiten::startDrag(const QByteArray &format, const QByteArray &payload, Qt::DropActions actions,
+                             const QPixmap &picture)
 {
     auto *data = new QMimeData;
     data->setData(QString::fromLatin1(format), payload);
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
+    if (!picture.isNull()) {
+        drag->setPixmap(picture);
+        drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    }
+    m_strip->unsetCursor();
     drag->exec(actions, Qt::MoveAction);
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/ThumbLoadThread.h"
 
+#include "pictures/PictureCodec.h"
 #include "workspace/ThumbnailCache.h"
 
 #include <QImageReader>
@@ -56,6 +57,9 @@ QImage decodeScaled(const QString &path, QSize box, QSize &pictureSize)
 
 QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
 {
+    // A damaged file is shown without a thumbnail; what its decoder says is not for stderr.
+    QStringList decoderMessages;
+    const TDecoderMessages quiet(decoderMessages);
     pictureSize = {};
     QImage made = ThumbnailCache::Find(path, pictureSize);
     if (made.isNull()) {

@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -67,7 +68,7 @@ private:
     QIcon m_icon = QFileIconProvider().icon(QFileIconProvider::File);
 };
 
-TThumbnailListview::TThumbnailListview(QWidget *parent) : QListWidget(parent)
+TThumbnailListview::TThumbnailListview(TBrowsed browsed, QWidget *parent) : QListWidget(parent), m_browsed(browsed)
 {
     RegisterString(kNoPicture);
     setViewMode(QListView::IconMode);
@@ -75,7 +76,8 @@ TThumbnailListview::TThumbnailListview(QWidget *parent) : QListWidget(parent)
     setMovement(QListView::Static);
     setUniformItemSizes(true);
     setSpacing(5);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionMode(browsed == TBrowsed::Photos ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setItemDelegate(new TThumbnailDelegate(*this));
@@ -158,9 +160,44 @@ QMimeData *TThumbnailListview::SelectedFilesData() const
         urls.append(QUrl::fromLocalFile(path));
     }
     auto *data = new QMimeData;
+    if (m_browsed == TBrowsed::Clipart) {
+        data->setData(DragFormats::Clipart, list);
+        return data;
+    }
     data->setData(DragFormats::FileList, list);
     data->setUrls(urls);
     return data;
+}
+
+QPixmap TThumbnailListview::MakeDragImage(QPoint at, QPoint &hotSpot) const
+{
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid())
+        return {};
+    const QRect rect = visualRect(index);
+    QImage picture(rect.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        option.state &= ~QStyle::State_Selected;
+        itemDelegate()->paint(&painter, option, index);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = row[x] == qRgb(255, 255, 255) ? 0 : row[x];
+    }
+    hotSpot = at - rect.topLeft();
+    return QPixmap::fromImage(picture);
+}
+
+void TThumbnailListview::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPoint = event->position().toPoint();
+    QListWidget::mousePressEvent(event);
 }
 
 void TThumbnailListview::startDrag(Qt::DropActions)
@@ -170,10 +207,13 @@ void TThumbnailListview::startDrag(Qt::DropActions)
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(SelectedFilesData());
-    const TPicData &picture = Picture(pressed->data(kIndexRole).toInt());
-    if (picture.ready && !picture.thumbnail.isNull())
-        drag->setPixmap(QPixmap::fromImage(picture.thumbnail));
-    if (drag->exec(Qt::CopyAction) != Qt::CopyAction)
+    QPoint hotSpot;
+    const QRect pressedRect = visualItemRect(pressed);
+    const QPixmap picture =
+        MakeDragImage(pressedRect.contains(m_pressPoint) ? m_pressPoint : pressedRect.center(), hotSpot);
+    drag->setPixmap(picture);
+    drag->setHotSpot(hotSpot);
+    if (drag->exec(Qt::CopyAction) != Qt::CopyAction || m_browsed == TBrowsed::Clipart)
         return;
     // After a drop only the first of the dragged pictures stays selected.
     QListWidgetItem *first = nullptr;

@@ -5,17 +5,19 @@
 #include <QListWidget>
 
 // The picture browser below the folder tree: the pictures of one folder as a grid of thumbnails
-// with their names, made in the background, those in sight first. Selected pictures are dragged
-// onto the album as a file list (and as file URIs for other programs); the hint of an item shows
-// its name, size, date and pixel size.
+// with their names, made in the background, those in sight first. Photos may be selected
+// together and are dragged onto the album as a file list (and as file URIs for other programs);
+// clip-art is selected one at a time and dragged as clip-art. The hint of an item shows its name,
+// size, date and pixel size.
 class TThumbnailListview : public QListWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int ThumbnailSize = 92;
+    enum class TBrowsed { Photos, Clipart };
 
-    explicit TThumbnailListview(QWidget *parent = nullptr);
+    explicit TThumbnailListview(TBrowsed browsed = TBrowsed::Photos, QWidget *parent = nullptr);
     ~TThumbnailListview() override;
 
     // Lists the pictures of the folder and starts making their thumbnails.
@@ -25,6 +27,9 @@ public:
     QString InfoText(int index) const;
     // The drag payload of the selected pictures, in list order.
     QMimeData *SelectedFilesData() const;
+    // What a drag shows: the item at the viewport point as the list paints it, white left out;
+    // hotSpot becomes the point's place in it. A null picture where no item is.
+    QPixmap MakeDragImage(QPoint at, QPoint &hotSpot) const;
     // How many items a row of the grid holds.
     int ColumnCount() const;
 
@@ -35,6 +40,7 @@ signals:
 protected:
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     // Left at the start of a row goes to the end of the one above, Right at the end of a row to
     // the start of the next; Right on the last item stays.
@@ -46,6 +52,8 @@ private:
     void thumbnailFinished(int generation, int index);
     void requeue(int index) const;
 
+    const TBrowsed m_browsed;
+    QPoint m_pressPoint; // where a drag's item was pressed, in the viewport
     TPicList m_pictures;
     std::unique_ptr<TThumbLoadThread> m_loader;
     int m_generation = 0;

@@ -122,6 +122,14 @@ TFolderTree::TFolderTree(QWidget *parent) : QTreeView(parent), m_model(new QFile
     m_rest.setSingleShot(true);
     m_rest.setInterval(kRestMs);
     connect(&m_rest, &QTimer::timeout, this, [this] { emit folderSelected(selectedFolder()); });
+    // Folders arrive and are sorted after the start folder was selected; each time, once the tree
+    // has laid them out, it goes back to the start folder.
+    const auto follow = [this] {
+        if (!m_startFolder.isEmpty())
+            QMetaObject::invokeMethod(this, &TFolderTree::showStartFolder, Qt::QueuedConnection);
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
 }
 
 void TFolderTree::setStartFolder(const QString &folder)
@@ -133,7 +141,20 @@ void TFolderTree::setStartFolder(const QString &folder)
         start = QDir::homePath();
     const QModelIndex index = m_model->index(start);
     setCurrentIndex(index);
-    scrollTo(index);
+    m_startFolder = index.isValid() ? m_model->filePath(index) : QString();
+    showStartFolder();
+}
+
+void TFolderTree::showStartFolder()
+{
+    if (!m_startFolder.isEmpty())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+void TFolderTree::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    showStartFolder();
 }
 
 QString TFolderTree::selectedFolder() const
@@ -144,14 +165,16 @@ QString TFolderTree::selectedFolder() const
 void TFolderTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
+    if (m_model->filePath(current) != m_startFolder)
+        m_startFolder.clear();
     m_rest.start();
 }
 
 TToolArea::TToolArea(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("pcTools"));
-    tsBilder = addFolderTab("tsBilder", QStringLiteral("Bilder"), tvBilder, &m_pictureListArea);
-    m_pictureList = new TThumbnailListview(m_pictureListArea);
+    tsBilder = addFolderTab("tsBilder", QStringLiteral("Bilder"), tvBilder, m_pictureListArea);
+    m_pictureList = new TThumbnailListview(TThumbnailListview::TBrowsed::Photos, m_pictureListArea);
     m_pictureListArea->layout()->addWidget(m_pictureList);
     connect(tvBilder, &TFolderTree::folderSelected, m_pictureList, &TThumbnailListview::LoadFolder);
 
@@ -169,12 +192,22 @@ TToolArea::TToolArea(QWidget *parent) : QTabWidget(parent)
     (new QVBoxLayout(tsFarben))->addWidget(m_colors);
     addTab(tsFarben, QStringLiteral("Farben"));
 
-    tsClipart = addFolderTab("tsClipart", QStringLiteral("Clipart"), tvClipart, nullptr);
+    QWidget *clipartListArea = nullptr;
+    tsClipart = addFolderTab("tsClipart", QStringLiteral("Clipart"), tvClipart, clipartListArea);
+    m_clipartList = new TThumbnailListview(TThumbnailListview::TBrowsed::Clipart, clipartListArea);
+    clipartListArea->layout()->addWidget(m_clipartList);
+    // The clip-art tab is hidden: its list is filled only while the tab is on show.
+    const auto showClipart = [this] {
+        if (currentWidget() == tsClipart)
+            m_clipartList->LoadFolder(tvClipart->selectedFolder());
+    };
+    connect(tvClipart, &TFolderTree::folderSelected, this, showClipart);
+    connect(this, &QTabWidget::currentChanged, this, showClipart);
     setTabVisible(indexOf(tsClipart), false);
     setCurrentWidget(tsBilder);
 }
 
-QWidget *TToolArea::addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget **listArea)
+QWidget *TToolArea::addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget *&listArea)
 {
     auto *tab = new QWidget(this);
     tab->setObjectName(QLatin1String(name));
@@ -189,8 +222,7 @@ QWidget *TToolArea::addFolderTab(const char *name, const QString &caption, TFold
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(splitter);
     addTab(tab, caption);
-    if (listArea)
-        *listArea = area;
+    listArea = area;
     return tab;
 }
 

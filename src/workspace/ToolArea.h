@@ -31,10 +31,16 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showStartFolder();
+
     QFileSystemModel *m_model;
     QTimer m_rest;
+    // The start folder until the user selects another: the folders around it are read in the
+    // background, and every one that arrives or a new size moves it, so it is scrolled to again.
+    QString m_startFolder;
 };
 
 // The tool area at the left of the main window: the tabs "Bilder" (picture folders), "Layouts"
@@ -59,14 +65,17 @@ public:
     QWidget *pictureListArea() const { return m_pictureListArea; }
     // The pictures of the folder selected in the picture tree.
     TThumbnailListview *pictureList() const { return m_pictureList; }
+    // The clip-art of the folder selected in the clip-art tree (its tab stays hidden).
+    TThumbnailListview *clipartList() const { return m_clipartList; }
 
 private:
-    QWidget *addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget **listArea);
+    QWidget *addFolderTab(const char *name, const QString &caption, TFolderTree *&tree, QWidget *&listArea);
 
     QWidget *tsBilder, *tsLayouts, *tsFarben, *tsClipart;
     TFolderTree *tvBilder, *tvClipart;
     QWidget *m_pictureListArea;
     TThumbnailListview *m_pictureList;
+    TThumbnailListview *m_clipartList;
     QListWidget *m_layouts;
     QListWidget *m_colors;
 };

@@ -201,6 +201,7 @@ private:
     TFBPictureElement *frameAt(const class QDropEvent &event);
     bool canDrop(const class QDropEvent &event);
     void dropFiles(const QStringList &files, TFBPictureElement &frame);
+    void dropClipart(const QString &file, TFBPage &page, QPoint at);
     void dropLayout(const class TFBPageTemplate &layout, TFBPage &page);
     void dropColor(const class TFBColor &color, TFBPictureElement &frame);
     void dropFrame(TFBPictureElement &dragged, TFBPictureElement &target, bool copy);

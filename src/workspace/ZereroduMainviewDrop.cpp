@@ -1,21 +1,27 @@
 // What the page view accepts by drag and drop: picture files on a frame fill it and the frames
-// after it, a colour on a frame makes it a colour area, a layout on a page arranges its frames.
+// after it, a colour on a frame makes it a colour area, a layout on a page arranges its frames,
+// clip-art goes onto a page where it is dropped.
 #include "document/ZereroduColor.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduPageTemplate.h"
 #include "localization/Format.h"
 #include "localization/Localize.h"
+#include "platform/Error.h"
 #include "workspace/DragFormats.h"
 #include "workspace/PictureDrop.h"
+#include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainview.h"
 
+#include <QApplication>
 #include <QDropEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 
 namespace {
 
 const QString kLoadingPicture = QStringLiteral("Bild %d von %d wird geladen");
+const QString kCannotLoad = QStringLiteral("Bild %s konnte nicht geladen werden.");
 
 } // namespace
 
@@ -69,8 +75,42 @@ void TFBMainView::dropEvent(QDropEvent *event)
         dropLayout(layout, *PageAt(at.x(), at.y()));
     else if (DragFormats::ReadColor(data, color))
         dropColor(color, *frameAt(*event));
+    else if (const QStringList clipart = DragFormats::ClipartFiles(data); !clipart.isEmpty())
+        dropClipart(clipart.first(), *PageAt(at.x(), at.y()), at);
     else
         dropFiles(DragFormats::PictureFiles(data), *frameAt(*event));
+}
+
+void TFBMainView::dropClipart(const QString &file, TFBPage &page, QPoint at)
+{
+    setFocus();
+    auto clipart = std::make_unique<TFBClipartElement>(&page);
+    try {
+        clipart->SetClipartFile(file);
+    } catch (const EError &error) {
+        QMessageBox::warning(this, QApplication::applicationName(), error.message());
+        return;
+    }
+    // A file that does not decode would make an invisible element: it is named and nothing changes.
+    const TBildManagerListItem *picture = TBildmanager::Instance().Find(clipart->RefIndex());
+    if (!picture || picture->PicWidth <= 0 || picture->PicHeight <= 0) {
+        QMessageBox::warning(this, QApplication::applicationName(), FormatText(Translate(kCannotLoad), file));
+        return;
+    }
+    if (page.Seitenausrichtung == 1)
+        clipart->Angle = -m_doc->ScreenQuerformatWinkel;
+    SetupTransformation();
+    TSavedTransformation saved(m_transformation);
+    m_doc->PlacePageInSpread(m_transformation, &page);
+    const TPointF centre = m_transformation.InverseTransformPoint(float(at.x()), float(at.y()));
+    clipart->CenterX = centre.X;
+    clipart->CenterY = centre.Y;
+    TFBElement *element = page.Elementlist.add(std::move(clipart));
+    TUndoManager::Instance().RecordElementInsert(*element);
+    InvalidateElement(element);
+    ElementModified(element);
+    SetFocusedElement(element);
+    m_doc->Modified = true;
 }
 
 void TFBMainView::dropFrame(TFBPictureElement &dragged, TFBPictureElement &target, bool copy)

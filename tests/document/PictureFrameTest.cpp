@@ -1,5 +1,8 @@
 #include "DocumentFixture.h"
+#include "document/ZereroduDocumentHelper.h"
 #include "platform/Error.h"
+
+#include <QFile>
 
 namespace {
 
@@ -186,6 +189,57 @@ TEST_F(PictureFrameTest, FramesAreFilledOneAfterAnother)
     EXPECT_EQ(a->NextPictureElement(), b);
     EXPECT_EQ(b->NextPictureElement(), c); // page 1 has no frame
     EXPECT_EQ(c->NextPictureElement(), nullptr);
+}
+
+// Files are decoded ahead on other threads; they still go into the frames one by one, in order,
+// a file that does not decode keeps its frame for the next, and a repeated file shares its entry.
+TEST_F(PictureFrameTest, FilesFillTheFramesInOrderWhileLaterOnesDecodeAhead)
+{
+    QStringList files;
+    QList<QColor> colours;
+    for (int i = 0; i < 7; ++i) {
+        QImage picture(24, 16, QImage::Format_RGB32);
+        colours.append(QColor::fromHsv(i * 50, 255, 255));
+        picture.fill(colours.last());
+        files.append(path(QStringLiteral("%1.png").arg(i)));
+        ASSERT_TRUE(picture.save(files.last()));
+    }
+    QFile broken(path(QStringLiteral("broken.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
+    files.insert(3, broken.fileName());
+    files.insert(6, files[1]);
+    colours.insert(5, colours[1]); // the colours in the order they fill frames
+
+    for (const int frameCount : {10, 4}) {
+        SCOPED_TRACE(frameCount);
+        for (int p = 0; p < 3; ++p)
+            page(p)->Piclist.clear();
+        TBildmanager::Instance().Clear();
+        QList<TFBPictureElement *> frames;
+        for (int i = 0; i < frameCount; ++i)
+            frames.append(frame(i < 5 ? 0 : 2, 20 + i, 20, 10, 10)); // page 1 has none
+        QList<int> before, failed;
+        TFillHooks hooks;
+        hooks.before = [&before](int i, TFBPictureElement &) { before.append(i); };
+        hooks.failed = [&failed](int i, const EError &) { failed.append(i); };
+        const int placed = FillFramesFromFiles(files, frames.first(), hooks);
+
+        const int expected = std::min(frameCount, int(colours.size()));
+        EXPECT_EQ(placed, expected);
+        EXPECT_EQ(failed, QList<int>{3});
+        for (int i = 0; i < frameCount; ++i) {
+            SCOPED_TRACE(i);
+            const QImage picture = pictures().GetBitmap(frames[i]->RefIndex());
+            EXPECT_EQ(picture.isNull() ? QRgb(0) : picture.pixel(0, 0), i < expected ? colours[i].rgb() : QRgb(0));
+        }
+        EXPECT_EQ(before.size(), expected + 1);
+        if (frameCount > 5) {
+            EXPECT_EQ(frames[5]->RefIndex(), frames[1]->RefIndex());
+            EXPECT_EQ(refCount(frames[1]->RefIndex()), 2);
+        }
+    }
 }
 
 TEST_F(PictureFrameTest, ClipartFitsAQuarterPageAndIsHitOnlyWhereItIsOpaque)

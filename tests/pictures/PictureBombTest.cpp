@@ -1,11 +1,14 @@
 #include "pictures/PictureCodec.h"
 #include "TestPictures.h"
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <QImageWriter>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -170,4 +173,63 @@ TEST(PictureFormats, OnlyTheListedFormatsDecode)
         EXPECT_EQ(refused.status, PictureInvalidParameter);
         EXPECT_TRUE(refused.image.isNull());
     }
+}
+
+namespace {
+
+// The PNG with the checksum of its first chunk of this type spoiled.
+QByteArray withBadChecksum(QByteArray png, const char *type)
+{
+    const qsizetype chunk = png.indexOf(type) - 4;
+    const auto byte = [&](qsizetype i) { return quint32(quint8(png[chunk + i])); };
+    const qsizetype length = qsizetype(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+    png[chunk + 8 + length] = char(~png[chunk + 8 + length]);
+    return png;
+}
+
+// What the process writes on stderr while the call runs.
+QByteArray stderrOf(const std::function<void()> &call)
+{
+    std::fflush(stderr);
+    FILE *capture = std::tmpfile();
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(capture);
+    QByteArray written(4096, '\0');
+    written.resize(qsizetype(std::fread(written.data(), 1, size_t(written.size()), capture)));
+    std::fclose(capture);
+    return written;
+}
+
+} // namespace
+
+TEST(PictureDamage, DecoderMessagesGoIntoTheResultNotToStderr)
+{
+    QImage picture = TestPictures::marked(QSize(40, 30));
+    picture.setText(QStringLiteral("Comment"), QStringLiteral("holiday"));
+    const QByteArray png = TestPictures::encoded(picture, "PNG");
+    struct Case {
+        const char *chunk;
+        int status;
+        const char *said;
+    } cases[] = {
+        {"tEXt", PictureOk, "CRC error"},               // a side chunk: a warning, the picture stays
+        {"IDAT", PictureInvalidParameter, "CRC error"}, // the pixels: an error
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chunk);
+        TDecodedPicture decoded;
+        const QByteArray written = stderrOf([&] {
+            decoded = decodePicture(withBadChecksum(png, c.chunk), TColourProfiles::Apply);
+        });
+        EXPECT_EQ(written, QByteArray());
+        EXPECT_EQ(decoded.status, c.status);
+        EXPECT_TRUE(decoded.messages.join('\n').contains(QLatin1String(c.said))) << decoded.messages.join('\n').toStdString();
+    }
+    // Outside a decode, warnings still reach stderr.
+    EXPECT_TRUE(stderrOf([] { qWarning("not about a picture"); }).contains("not about a picture"));
 }

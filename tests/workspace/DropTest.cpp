@@ -2,6 +2,7 @@
 
 #include "document/ZereroduDocumentHelper.h"
 #include "pictures/BildManager.h"
+#include "workspace/ThumbnailListview.h"
 #include "workspace/ToolArea.h"
 #include "workspace/DragFormats.h"
 #include "workspace/SubformSeiten.h"
@@ -74,16 +75,22 @@ QList<TFBPictureElement *> framesFrom(TFBPictureElement *frame, int count)
     return frames;
 }
 
-// Answers the next message box with OK and keeps its text.
+// Answers the next message box with OK whenever it appears (a drop waiting for its decodes keeps
+// the event loop running) and keeps its text.
 QString *captureNextMessage()
 {
     auto *text = new QString;
-    QTimer::singleShot(0, [text] {
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [text, poll] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             *text = box->text();
             box->accept();
+            poll->stop();
+            poll->deleteLater();
         }
     });
+    QTimer::singleShot(10000, poll, &QObject::deleteLater);
+    poll->start(5);
     return text;
 }
 
@@ -290,6 +297,57 @@ TEST_F(ToolDropTest, AColourDroppedOnAFrameMakesAColourAreaAndACancelledCustomCo
     QMimeData damaged;
     damaged.setData(DragFormats::Color, QByteArray("\x40\0\0\0ab", 6));
     EXPECT_FALSE(dropAt(view.viewport(), at, damaged));
+}
+
+// Clip-art from the tool area's clip-art list goes onto the page where it is dropped, centred
+// there, focused, as one undo step; the pages panel does not take it.
+TEST_F(ToolDropTest, ClipartDroppedOnAPageIsPlacedThereAsOneUndoStep)
+{
+    QTemporaryDir dir;
+    QImage clipart(600, 300, QImage::Format_ARGB32);
+    clipart.fill(QColor(200, 30, 30, 255));
+    ASSERT_TRUE(clipart.save(dir.filePath(QStringLiteral("star.png"))));
+    tools.clipartList()->LoadFolder(dir.path());
+    ASSERT_EQ(tools.clipartList()->count(), 1);
+    tools.clipartList()->item(0)->setSelected(true);
+    const std::unique_ptr<QMimeData> data(tools.clipartList()->SelectedFilesData());
+
+    TFBPage &page = *doc.RightPage(1);
+    const int undoBefore = TUndoManager::Instance().UndoCount();
+    ASSERT_TRUE(dropAt(view.viewport(), ClientPoint(view, &page, 60, 80), *data));
+    ASSERT_EQ(page.Elementlist.count(), 1);
+    const auto *placed = dynamic_cast<const TFBClipartElement *>(page.Elementlist.at(0));
+    ASSERT_TRUE(placed);
+    EXPECT_NEAR(placed->CenterX, 60, 1);
+    EXPECT_NEAR(placed->CenterY, 80, 1);
+    EXPECT_FLOAT_EQ(placed->Width, doc.PageWidth / 2);
+    EXPECT_EQ(view.FocusedElement(), placed);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(TUndoManager::Instance().UndoCount(), undoBefore + 1);
+    TUndoManager::Instance().Undo(doc);
+    EXPECT_EQ(doc.RightPage(1)->Elementlist.count(), 0);
+
+    // Off the pages, and on the pages panel, it is refused.
+    EXPECT_FALSE(dropAt(view.viewport(), {2, 2}, *data));
+    TSFormSeiten panel;
+    panel.SetDocument(&doc);
+    panel.resize(600, 200);
+    panel.show();
+    QCoreApplication::processEvents();
+    const QRect thumb = panel.CellRect(1, TSFormSeiten::ThumbnailArea);
+    EXPECT_FALSE(dropAt(panel.widget(), {thumb.center().x() + thumb.width() / 6, thumb.center().y()}, *data));
+
+    // A file that does not decode is named, and nothing is placed.
+    QFile broken(dir.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
+    QMimeData brokenData;
+    brokenData.setData(DragFormats::Clipart, broken.fileName().toUtf8() + "\r\n");
+    std::unique_ptr<QString> message(captureNextMessage());
+    EXPECT_TRUE(dropAt(view.viewport(), ClientPoint(view, &page, 60, 80), brokenData));
+    EXPECT_TRUE(message->contains(broken.fileName())) << message->toStdString();
+    EXPECT_EQ(doc.RightPage(1)->Elementlist.count(), 0);
 }
 
 std::unique_ptr<QMimeData> frameData(const QByteArray &payload)

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -432,7 +433,10 @@ TEST_F(MainformTest, ADamagedAlbumSaysSoOnceAndItsFirstSaveAsksForAName)
     });
     window->OpenAlbum(album);
     EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+    // Cut inside its last record, the album lost no picture and no page: it says what happened.
     EXPECT_TRUE(message.startsWith(QStringLiteral("Das Album ist beschädigt"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("unvollständig"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("0 Bilder"))) << message.toStdString();
 
     // Save asks for a name instead of writing over the damaged original; then saves go there.
     const QString copy = path(QStringLiteral("repaired.pmp"));
@@ -913,6 +917,31 @@ TEST(FolderTreeTest, ReportsTheSelectedFolderOnceTheSelectionHasRested)
 
     tree.setStartFolder(dir.filePath(QStringLiteral("missing")));
     EXPECT_NE(tree.selectedFolder(), dir.filePath(QStringLiteral("missing")));
+}
+
+// The folders around the start folder are read after it is selected; it stays in view.
+TEST(FolderTreeTest, KeepsTheStartFolderInViewWhileTheFoldersAboveItArrive)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("z/photos")));
+    TFolderTree tree;
+    tree.resize(200, 150);
+    tree.show();
+    const QString start = dir.filePath(QStringLiteral("z/photos"));
+    tree.setStartFolder(start);
+    const auto inView = [&tree] {
+        const QRect item = tree.visualRect(tree.currentIndex());
+        return item.isValid() && tree.viewport()->rect().contains(item.center());
+    };
+    // Once every sibling folder is listed above it, the start folder must still be on screen.
+    auto *model = qobject_cast<QFileSystemModel *>(tree.model());
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 61; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(tree.selectedFolder(), start);
+    EXPECT_TRUE(inView()) << tree.visualRect(tree.currentIndex()).y();
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace PageViewFixture;
@@ -105,6 +107,55 @@ TEST_F(PagesPanelTest, HitTestsFindFramesPagesLabelsAndGaps)
     for (const auto &[x, gap] : {std::pair{0, 0}, std::pair{b - 1, 0}, std::pair{cw, 1}, std::pair{3 * cw + b - 1, 3},
                                  std::pair{cw / 2, -3}, std::pair{doc.SpreadCount() * cw - 1, doc.SpreadCount()}})
         EXPECT_EQ(panel.GapAt(x), gap) << x;
+}
+
+// The cursor tells what a press may drag: a spread by its label, a picture by its frame.
+TEST_F(PagesPanelTest, TheCursorShowsWhatCanBeDragged)
+{
+    open(kBookA5, 24);
+    QTemporaryDir dir;
+    doc.RightPage(3)->Picture(0)->SetPictureFile(MakePhotos(dir, 1, {300, 200}).first());
+    const QRect thumb = panel.CellRect(3, TSFormSeiten::ThumbnailArea);
+    const QPoint photo(thumb.center().x() + thumb.width() / 6, thumb.center().y());
+    const QPoint emptyFrame(thumb.center().x() - thumb.width() / 6, thumb.center().y());
+    const QPoint cover = panel.CellRect(0, TSFormSeiten::LabelArea).center();
+    struct Case {
+        QPoint at;
+        int cursor;
+    } cases[] = {
+        {panel.CellRect(3, TSFormSeiten::LabelArea).center(), 124}, // a spread inside the book
+        {cover, 0},                                                 // the cover stays where it is
+        {photo, 123},
+        {emptyFrame, 0},
+        {QPoint(thumb.left() + 1, thumb.top() + 1), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(panel.CursorAt(c.at), c.cursor) << c.at.x() << "," << c.at.y();
+    const auto hover = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, strip()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip(), &move);
+        return strip()->cursor().shape();
+    };
+    EXPECT_EQ(hover(photo), Qt::BitmapCursor);
+    EXPECT_EQ(hover(cover), Qt::ArrowCursor);
+}
+
+// A frame's picture is dragged as the thumbnail shows it: the frame's shape, the photo inside.
+TEST_F(PagesPanelTest, AFramesDragPictureIsTheFrameAsItsThumbnailDrawsIt)
+{
+    open(kBookA5, 24);
+    QTemporaryDir dir;
+    TFBPictureElement &frame = *doc.RightPage(3)->Picture(0);
+    frame.SetPictureFile(MakePhotos(dir, 1, {300, 200}).first());
+    const QImage picture = panel.FrameDragImage(frame).toImage();
+    ASSERT_FALSE(picture.isNull());
+    const double aspect = double(frame.Width) / frame.Height;
+    EXPECT_NEAR(double(picture.width()) / picture.height(), aspect, 0.1);
+    EXPECT_GT(picture.width(), 10);
+    EXPECT_LT(picture.width(), panel.CellWidth());
+    const QRgb centre = picture.pixel(picture.width() / 2, picture.height() / 2);
+    EXPECT_EQ(qAlpha(centre), 255);
+    EXPECT_NE(centre & 0xFFFFFF, 0xFFFFFFu) << "the photo, not blank paper";
 }
 
 TEST_F(PagesPanelTest, PopupMenuInsertsAfterAndFollowsTheRules)

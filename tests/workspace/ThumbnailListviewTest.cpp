@@ -169,6 +169,44 @@ TEST_F(ThumbnailListviewTest, TheSelectedPicturesAreDraggedAsFileListAndFileUris
     EXPECT_EQ(DragFormats::PictureFiles(*data), (QStringList{photos[0], photos[2]}));
 }
 
+// The drag shows the item as the list paints it, held where it was pressed; white is left out.
+TEST_F(ThumbnailListviewTest, TheDragPictureIsTheItemHeldAtThePressedPoint)
+{
+    PageViewFixture::MakePhotos(dir, 2, {300, 200});
+    list.resize(300, 400);
+    list.show();
+    list.LoadFolder(dir.path());
+    ASSERT_TRUE(waitForThumbnails(2));
+    const QRect item = list.visualItemRect(list.item(1));
+    const QPoint pressed = item.topLeft() + QPoint(40, 30);
+    QPoint hotSpot;
+    const QPixmap picture = list.MakeDragImage(pressed, hotSpot);
+    ASSERT_EQ(picture.size(), item.size());
+    EXPECT_EQ(hotSpot, QPoint(40, 30));
+    const QImage pixels = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(pixels.pixel(0, 0)), 0) << "white ground";
+    const QRgb photo = pixels.pixel(item.width() / 2, 2 + 46);
+    EXPECT_EQ(qAlpha(photo), 255);
+    EXPECT_EQ(photo, list.Picture(1).thumbnail.pixel(list.Picture(1).thumbnail.width() / 2, 46 - (92 - list.Picture(1).thumbnail.height()) / 2));
+
+    EXPECT_TRUE(list.MakeDragImage(QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2), hotSpot).isNull());
+}
+
+// Clip-art is chosen one at a time and dragged as clip-art only, never as files for frames.
+TEST(ClipartListTest, OnePieceIsSelectedAndDraggedAsClipart)
+{
+    QTemporaryDir dir;
+    const QStringList files = PageViewFixture::MakePhotos(dir, 2, {60, 40});
+    TThumbnailListview list(TThumbnailListview::TBrowsed::Clipart);
+    list.LoadFolder(dir.path());
+    list.item(0)->setSelected(true);
+    list.item(1)->setSelected(true);
+    std::unique_ptr<QMimeData> data(list.SelectedFilesData());
+    EXPECT_EQ(DragFormats::ClipartFiles(*data), QStringList{files[1]});
+    EXPECT_TRUE(DragFormats::PictureFiles(*data).isEmpty());
+    EXPECT_EQ(DragFormats::Carried(*data), DragFormats::TCarried::Clipart);
+}
+
 TEST_F(ThumbnailListviewTest, LeftAndRightArrowsWrapAtTheRowEndsAndStopAtTheLastItem)
 {
     PageViewFixture::MakePhotos(dir, 7, {60, 40});
