@@ -608,11 +608,12 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     return entry;
 }
 
-QStringList TBildmanager::decodeItem(TBildManagerListItem &item)
+QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt)
 {
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
-        TDecodedEntry entry = decodeEntryData(item.Data, item.RefIndex);
+        TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt)
+                                                           : decodeEntryData(item.Data, item.RefIndex);
         for (const QString &text : std::as_const(entry.diagnostics))
             Debug().Log(text);
         if (entry.status == PictureOutOfMemory) {

@@ -174,8 +174,9 @@ private:
     int nextIdentifier() const;
     TBildManagerListItem *findEqual(const TBildManagerListItem &entry) const;
     int shareFile(const QString &path); // the entry of the path with one more reference, else -1
-    // Returns what the decoder said about damage in the bytes.
-    QStringList decodeItem(TBildManagerListItem &item);
+    // Returns what the decoder said about damage in the bytes. A first attempt made ahead (on
+    // another thread) is taken instead of decoding again.
+    QStringList decodeItem(TBildManagerListItem &item, std::optional<TDecodedEntry> firstAttempt = {});
     // Decodes the entry and notes damage found by its first decode as late damage.
     void decodeLate(TBildManagerListItem &item);
     // Takes the entry's size from the header of its bytes instead of decoding them; false when the
