@@ -5,6 +5,7 @@
 // album, pastes into its first frame and saves it. The first copy keeps serving the clipboard
 // while it waits for the second to end.
 
+#include "ProgramCopyMain.h"
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
@@ -106,20 +107,5 @@ TEST(ClipboardBetweenCopiesTest, APhotoFrameCopiedInOneCopyPastesIntoAnother)
 
 int main(int argc, char **argv)
 {
-    const QString album = qEnvironmentVariable(kPasteVariable);
-    QTemporaryDir home;
-    g_folder = home.path();
-    if (album.isEmpty()) {
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brevoni DazivEvud"));
-    if (!album.isEmpty())
-        return pasteAndSave(album);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return ProgramCopyTestMain(argc, argv, kPasteVariable, g_folder, pasteAndSave);
 }

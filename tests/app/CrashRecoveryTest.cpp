@@ -6,6 +6,7 @@
 // DZ_CRASH_ALBUM set, which runs the window, edits, waits for the copy, writes the album as JSON
 // for comparison and then only waits to be killed.
 
+#include "ProgramCopyMain.h"
 #include "document/AlbumFile.h"
 #include "document/AlbumJson.h"
 #include "document/Recovery.h"
@@ -169,21 +170,8 @@ TEST_F(CrashRecoveryTest, AKilledRunIsRecoveredFromItsAutosave)
 
 int main(int argc, char **argv)
 {
-    const QString album = qEnvironmentVariable(kAlbumVariable);
-    QTemporaryDir home;
-    g_folder = home.path();
-    if (album.isEmpty()) {
-        // The child inherits these folders: its copy lands where the second start looks.
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brevoni DazivEvud"));
-    if (!album.isEmpty())
+    // The copy inherits the test's folders: its autosave lands where the second start looks.
+    return ProgramCopyTestMain(argc, argv, kAlbumVariable, g_folder, [](const QString &album) {
         return runProgramUntilKilled(album, qEnvironmentVariable(kJsonVariable));
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    });
 }
