@@ -172,9 +172,13 @@ private:
     TFBPage *m_contextPage = nullptr;
 
     // The mouse gesture in progress: installed at the press, run and removed at the release.
+    // A press of the mouse on an element until its release. Its undo item is recorded at the first
+    // move, so a click that moves nothing leaves the history (and the redo list) as it was.
     struct TGesture {
+        std::function<void()> begin;
         std::function<void(QPoint)> move;
-        std::function<void()> up;
+        std::function<void(bool moved)> up;
+        bool moved = false;
     };
     void pressLeft(QPoint at);
     void startMove(TFBElement *element, QPoint at);

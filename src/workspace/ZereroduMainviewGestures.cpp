@@ -181,6 +181,11 @@ bool TFBMainView::runGestureMove(QPoint at)
 {
     if (!m_gesture)
         return false;
+    if (!m_gesture->moved) {
+        m_gesture->moved = true;
+        if (m_gesture->begin)
+            m_gesture->begin();
+    }
     if (m_gesture->move)
         m_gesture->move(at);
     return true;
@@ -192,19 +197,19 @@ bool TFBMainView::endGesture()
         return false;
     const std::unique_ptr<TGesture> gesture = std::move(m_gesture);
     if (gesture->up)
-        gesture->up();
+        gesture->up(gesture->moved);
     return true;
 }
 
 void TFBMainView::startMove(TFBElement *element, QPoint at)
 {
-    History().RecordElementSizePos(*element);
     invalidateTracker();
     m_tracker.Visible = false;
     auto press = std::make_shared<QPoint>(at);
     const float startX = element->CenterX;
     const float startY = element->CenterY;
     m_gesture = std::make_unique<TGesture>();
+    m_gesture->begin = [element] { History().RecordElementSizePos(*element); };
     m_gesture->move = [this, element, press, startX, startY](QPoint to) {
         QRegion dirty = elementRegion(*element);
         TFBPage *page = PageAt(to.x(), to.y());
@@ -226,16 +231,17 @@ void TFBMainView::startMove(TFBElement *element, QPoint at)
         repaintNow(dirty + elementRegion(*element));
         ElementModified(element);
     };
-    m_gesture->up = [this, element] {
-        History().CompleteElementSizePos(*element);
+    m_gesture->up = [this, element](bool moved) {
+        if (moved)
+            History().CompleteElementSizePos(*element);
         syncTracker();
     };
 }
 
 void TFBMainView::startTrackerDrag(TFBElement *element)
 {
-    History().RecordElementSizePos(*element);
     m_gesture = std::make_unique<TGesture>();
+    m_gesture->begin = [element] { History().RecordElementSizePos(*element); };
     m_gesture->move = [this, element](QPoint to) {
         invalidateTracker();
         m_tracker.Visible = false;
@@ -249,7 +255,7 @@ void TFBMainView::startTrackerDrag(TFBElement *element)
         repaintNow(dirty + elementRegion(*element));
         ElementModified(element);
     };
-    m_gesture->up = [this] {
+    m_gesture->up = [this](bool) {
         m_tracker.EndDrag();
         syncTracker();
     };
@@ -257,9 +263,9 @@ void TFBMainView::startTrackerDrag(TFBElement *element)
 
 void TFBMainView::startPan(TFBPictureElement *frame, QPoint at)
 {
-    History().RecordZoomPan(*frame, false);
     const TPanGeometry g = panGeometry(*frame);
     m_gesture = std::make_unique<TGesture>();
+    m_gesture->begin = [frame] { History().RecordZoomPan(*frame, false); };
     m_gesture->move = [this, frame, at, g](QPoint to) {
         SetupTransformation();
         const TPointF p0 = m_transformation.InverseTransformPoint(float(at.x()), float(at.y()));
@@ -269,7 +275,10 @@ void TFBMainView::startPan(TFBPictureElement *frame, QPoint at)
         repaintNow(pictureRegion(*frame));
         ElementModified(frame);
     };
-    m_gesture->up = [this] { ElementModified(m_focusedElement); };
+    m_gesture->up = [this](bool moved) {
+        if (moved)
+            ElementModified(m_focusedElement);
+    };
 }
 
 bool TFBMainView::WheelZoomPicture(QPoint at, int delta)

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 
 using namespace PageViewFixture;
 
@@ -214,6 +215,33 @@ TEST_F(GestureTest, PanningFullyLeftStopsWithTheRightEdgesTogether)
     drag(centre, centre - QPoint(2000, 0), 20);
     EXPECT_FLOAT_EQ(frame->OffsetX(), 1);
     EXPECT_FLOAT_EQ(frame->OffsetY(), 0.5f);
+}
+
+TEST_F(GestureTest, AClickThatMovesNothingLeavesTheHistoryAndTheAlbumAsTheyWere)
+{
+    TFBElement *text = insertText();
+    TFBPictureElement *frame = doc.LeftPage(3)->Picture(0);
+    drag(ElementCentre(*view, *frame), ElementCentre(*view, *frame) + QPoint(20, 10));
+    History().Undo(doc);
+    ASSERT_EQ(History().RedoCount(), 1);
+    doc.Modified = false;
+    struct Click {
+        const char *what;
+        std::function<QPoint()> at;
+    };
+    const Click clicks[] = {
+        {"a photo (pan)", [&] { return ElementCentre(*view, *frame); }},
+        {"a text (move)", [&] { return ElementCentre(*view, *text); }},
+        {"a handle (size)", [&] { view->SetFocusedElement(text); return handle(3); }},
+    };
+    for (const Click &click : clicks) {
+        const QPoint at = click.at();
+        QTest::mousePress(port(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(port(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(History().UndoCount(), 0) << click.what;
+        EXPECT_EQ(History().RedoCount(), 1) << click.what;
+        EXPECT_FALSE(doc.Modified) << click.what;
+    }
 }
 
 } // namespace
