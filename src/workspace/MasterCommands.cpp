@@ -38,6 +38,7 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -47,6 +48,19 @@ const QString kAlbumFolder = QStringLiteral("AlbumFolder");
 QTextEdit *focusedEditor()
 {
     return qobject_cast<QTextEdit *>(QApplication::focusWidget());
+}
+
+// Undo and redo go to the focused text editor while it has a step of its own, then to the album.
+QTextEdit *editorCanUndo()
+{
+    QTextEdit *editor = focusedEditor();
+    return editor && editor->document()->isUndoAvailable() ? editor : nullptr;
+}
+
+QTextEdit *editorCanRedo()
+{
+    QTextEdit *editor = focusedEditor();
+    return editor && editor->document()->isRedoAvailable() ? editor : nullptr;
 }
 
 // The one message after an album loaded with damage.
@@ -169,9 +183,8 @@ bool TMaster::canUndo() const
 // shortcuts and the buttons; a focused text editor has its own.
 void TMaster::updateUndoActions()
 {
-    const bool editor = editorFocused();
-    const bool undo = editor || canUndo();
-    const bool redo = editor || TUndoManager::Instance().CanRedo();
+    const bool undo = editorCanUndo() || canUndo();
+    const bool redo = editorCanRedo() || TUndoManager::Instance().CanRedo();
     m_actions->mnuRueckgaengig->setEnabled(undo);
     m_actions->tbRueckgaengig->setEnabled(undo);
     m_actions->mnuWiederholen->setEnabled(redo);
@@ -439,7 +452,7 @@ void TMaster::ExportPdf()
 
 void TMaster::Undo()
 {
-    if (QTextEdit *editor = focusedEditor())
+    if (QTextEdit *editor = editorCanUndo())
         editor->undo();
     else if (canUndo())
         stepHistory(&TUndoManager::Undo);
@@ -449,7 +462,7 @@ void TMaster::Undo()
 
 void TMaster::Redo()
 {
-    if (QTextEdit *editor = focusedEditor())
+    if (QTextEdit *editor = editorCanRedo())
         editor->redo();
     else if (TUndoManager::Instance().CanRedo())
         stepHistory(&TUndoManager::Redo);

@@ -1,5 +1,3 @@
-#include "workspace/SFormDlgRTFText.h"
-#include <QToolButton>
 #include "AlbumSnapshot.h"
 #include "PageViewFixture.h"
 #include "document/AlbumFile.h"
@@ -7,6 +5,8 @@
 #include "workspace/MainActions.h"
 #include "workspace/Mainform.h"
 #include "workspace/Multicaster.h"
+#include "workspace/RichTextEdit.h"
+#include "workspace/SFormDlgRTFText.h"
 #include "workspace/UndoManager.h"
 #include "workspace/ZereroduMainview.h"
 
@@ -15,7 +15,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 using namespace PageViewFixture;
@@ -297,4 +300,31 @@ TEST(MainWindowUndoTest, TheTextPanelFollowsAnUndoneAlignment)
     ASSERT_EQ(panel->Element(), text);
     EXPECT_TRUE(left->isChecked());
     EXPECT_FALSE(centre->isChecked());
+}
+
+// Undo goes to the focused text editor while it has steps of its own and then to the album: typed
+// text first, then the insertion of the text itself. The commands are offered only while a step is.
+TEST(MainWindowUndoTest, UndoTakesBackTheTypingThenTheTextItself)
+{
+    TMaster window;
+    window.show();
+    window.activateWindow();
+    window.InsertTextCommand();
+    auto *panel = window.findChild<TSFormDlgRTFText *>();
+    ASSERT_TRUE(panel && panel->Element());
+    const auto &elements = panel->Element()->Page->Elementlist;
+    QTextEdit *editor = panel->Editor();
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(editor, QStringLiteral("Hallo"));
+    TMainActions &actions = *window.Actions();
+
+    actions.mnuRueckgaengig->trigger();
+    EXPECT_TRUE(editor->toPlainText().isEmpty()) << "the typing goes first";
+    EXPECT_EQ(elements.count(), 1);
+    actions.mnuRueckgaengig->trigger();
+    EXPECT_EQ(elements.count(), 0) << "then the text itself";
+    actions.mnuWiederholen->trigger();
+    EXPECT_EQ(elements.count(), 1);
 }
