@@ -63,9 +63,16 @@ void eachRow(const TPixelData &data, const TFilterProgressEvent &progress, const
 
 // Rows are independent, so bands of them are shared out among the cores; after each band the
 // calling thread reports its rows, so progress keeps coming from the thread that asked for it.
+// A small picture, such as a dialog's preview, stays on the calling thread: sharing it out would
+// gain a fraction of a millisecond and take every core away from the window meanwhile.
 template <typename RowWork>
 void eachRowOnAllCores(const TPixelData &data, const TFilterProgressEvent &progress, const RowWork &rowWork)
 {
+    constexpr qint64 kPixelsForOneThread = 256 * 1024;
+    if (qint64(data.Width) * data.Height <= kPixelsForOneThread) {
+        eachRow(data, progress, rowWork);
+        return;
+    }
     // Every band wakes the pool's threads and waits for them, so bands are not made small.
     constexpr int kRowsPerCoreInBand = 64;
     const int band = std::max(1, QThread::idealThreadCount()) * kRowsPerCoreInBand;

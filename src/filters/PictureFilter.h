@@ -19,10 +19,11 @@
 // 100 * row / (height - 1) rounded, so the last row reports 100 (and a picture one row high,
 // whose divisor is 0, reports -1).
 //
-// Threads: FilterHKIG and FilterSWCol run on the calling thread. FilterHSL shares its rows out
-// among all cores of the global thread pool and returns when every row is done; its result is
-// the same as AdjustHSL applied pixel by pixel. Its progress callback is still called on the
-// calling thread only, once per row and in row order, after that row is finished. While a filter
+// Threads: FilterHKIG and FilterSWCol run on the calling thread. FilterHSL shares the rows of a
+// picture of more than 256 K pixels out among all cores of the global thread pool and returns when
+// every row is done; its result is the same as AdjustHSL applied pixel by pixel. Its progress
+// callback is still called on the calling thread only, once per row and in row order, after that
+// row is finished. While a filter
 // runs, the caller must not touch the pixels from any other thread.
 
 // The three 32-bit pixel formats the filters accept, under their established numbers; a locked

@@ -180,19 +180,23 @@ TEST(PictureFilters, RefuseOtherPixelFormatsFirst)
 
 TEST(FilterHSL, MatchesAdjustHSLPixelByPixel)
 {
-    // Taller than one band of rows on any machine, so that several bands run on the cores; a
-    // width that leaves pixels over after the groups worked on together.
-    const QImage original = randomPicture(61, 16 * 2 * std::max(2, QThread::idealThreadCount()) + 7);
+    // A width that leaves pixels over after the groups worked on together. A small picture is done
+    // on the calling thread; one of more than 256 K pixels in several bands of rows on the cores.
+    const int bandsOnAnyMachine = 16 * 2 * std::max(2, QThread::idealThreadCount()) + 7;
+    const QImage originals[] = {randomPicture(61, bandsOnAnyMachine),
+                                randomPicture(61, 256 * 1024 / 61 + bandsOnAnyMachine)};
     const float shifts[][3] = {
         {0.23f, -0.31f, 0.12f}, {-1, 0.5f, -0.2f}, {1, -1, 0}, {0, 0, 0}, {2.5f, 0.1f, 0.1f}};
-    for (const auto &shift : shifts) {
-        QImage picture = original;
-        FilterHSL(picture, shift[0], shift[1], shift[2]);
-        EXPECT_EQ(picture, mapped(original,
-                                  [&](uint8_t &red, uint8_t &green, uint8_t &blue) {
-                                      AdjustHSL(red, green, blue, shift[0], shift[1], shift[2]);
-                                  }))
-            << shift[0] << " " << shift[1] << " " << shift[2];
+    for (const QImage &original : originals) {
+        for (const auto &shift : shifts) {
+            QImage picture = original;
+            FilterHSL(picture, shift[0], shift[1], shift[2]);
+            EXPECT_EQ(picture, mapped(original,
+                                      [&](uint8_t &red, uint8_t &green, uint8_t &blue) {
+                                          AdjustHSL(red, green, blue, shift[0], shift[1], shift[2]);
+                                      }))
+                << original.height() << " rows: " << shift[0] << " " << shift[1] << " " << shift[2];
+        }
     }
 }
 
