@@ -30,16 +30,11 @@ TDruckerEigenschaftenDlg::TDruckerEigenschaftenDlg(QWidget *parent)
     form->addRow(Named(new QLabel(QStringLiteral("Druckqualität:"), this), "lblQualitaet"), cbQualitaet);
     form->addRow(Named(new QLabel(QStringLiteral("Papierzufuhr:"), this), "lblZufuhr"), cbZufuhr);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BtnAbbrechen"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    auto *buttons = OkCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         apply();
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -44,13 +44,8 @@ TDruckpositionKnickDlg::TDruckpositionKnickDlg(QWidget *parent)
     BtnJustage->setObjectName(QStringLiteral("BtnJustage"));
     connect(BtnJustage, &QPushButton::clicked, this, &TDruckpositionKnickDlg::calibrate);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BtnAbbrechen"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    auto *buttons = OkCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *row = new QHBoxLayout;
     row->addWidget(BtnNachLinks);

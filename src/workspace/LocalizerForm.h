@@ -30,6 +30,12 @@ template <typename Widget> Widget *Named(Widget *widget, const char *name)
     return widget;
 }
 
+class QDialog;
+class QDialogButtonBox;
+// A dialog's OK and "Abbrechen" buttons under the names their texts are found under ("BtnOK",
+// "BtnAbbrechen"). "Abbrechen" rejects the dialog; what OK does is the caller's to connect.
+QDialogButtonBox *OkCancelButtons(QDialog *dialog);
+
 class TLocalizerForm : public TLocalizable
 {
 public:

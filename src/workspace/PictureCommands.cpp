@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr TPictureEdit kKinds[] = {TPictureEdit::Tone, TPictureEdit::HSL, TPictureEdit::RedEye,
-                                   TPictureEdit::BlackWhite};
+// The commands in menu order.
+constexpr TPictureEdit kKinds[] = {TPictureEdit::Tone, TPictureEdit::HSL, TPictureEdit::BlackWhite,
+                                   TPictureEdit::RedEye};
 
 const char *const kPictureNotEditable = "Das Bild ist beschädigt und kann nicht bearbeitet werden.";
 
@@ -67,8 +68,10 @@ QAction *TPictureCommands::Action(TPictureEdit kind) const
 
 QList<QAction *> TPictureCommands::Actions() const
 {
-    return {Action(TPictureEdit::Tone), Action(TPictureEdit::HSL), Action(TPictureEdit::BlackWhite),
-            Action(TPictureEdit::RedEye)};
+    QList<QAction *> actions;
+    for (const TPictureEdit kind : kKinds)
+        actions.append(Action(kind));
+    return actions;
 }
 
 void TPictureCommands::Update()

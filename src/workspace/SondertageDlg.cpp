@@ -98,15 +98,10 @@ TSondertagEditDlg::TSondertagEditDlg(QWidget *parent, bool birthday)
     lblDatum->setObjectName(QStringLiteral("lblDatum"));
     auto *lblText = new QLabel(QStringLiteral("Text:"), this);
     lblText->setObjectName(QStringLiteral("lblText"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = OkCancelButtons(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QStringLiteral("BtnOK"));
-    m_ok->setText(QStringLiteral("OK"));
     m_ok->setEnabled(false);
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BtnAbbrechen"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(edText, &QLineEdit::textChanged, this, [this] { m_ok->setEnabled(!Text().isEmpty()); });
 
     auto *form = new QFormLayout;
