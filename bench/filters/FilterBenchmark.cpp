@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <QApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QThread>
@@ -125,7 +124,7 @@ bool hslMatchesPixelByPixel()
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TTimedApplication app(argc, argv);
     InitializeRepeatedBenchmarks(argc, argv);
     TTimeRatios ratios;
     benchmark::RunSpecifiedBenchmarks(&ratios);
@@ -147,13 +146,20 @@ int main(int argc, char **argv)
                 ratios.WallRatio("HSLPreviewStep24MP", "HSLFullPicture24MP"));
     std::printf("OK with the progress bar, encoded     %6.3f x the bare filter and encoding (goal at most 1.2 x)\n",
                 ratios.WallRatio("HSLDialogOkAndEncode24MP", "HSLBareAndEncode24MP"));
-    const TDialogStalls stalls = FilterDialogStalls();
-    std::printf("50 slider steps: event loop held at most %.2f ms (%.2f ms when idle); one step %.2f ms at most, "
-                "%.2f ms in the median\n"
-                "one preview computation %.2f ms: held / computation %.2f, longest step / computation %.2f, "
-                "median step / computation %.2f (goal below 1)\n",
-                stalls.longestStall, stalls.longestIdleStall, stalls.longestStep, stalls.medianStep,
-                stalls.previewComputation, stalls.longestStall / stalls.previewComputation,
-                stalls.longestStep / stalls.previewComputation, stalls.medianStep / stalls.previewComputation);
+    const TDialogStalls stalls = FilterDialogStalls(app);
+    std::printf("\nThe dialog on screen, %d runs of 50 slider steps, each followed by an idle run as long "
+                "(medians over the runs of each run's longest time):\n",
+                stalls.runs);
+    std::printf("one preview computation                %6.2f ms\n", stalls.previewComputation);
+    std::printf("longest event delivery while stepping  %6.2f ms (on the processor at most %.2f ms), "
+                "idle %.2f ms (%.2f ms)\n",
+                stalls.longestDelivery, stalls.longestDeliveryCpu, stalls.idleDelivery, stalls.idleDeliveryCpu);
+    std::printf("  the longest of all: %s\n", qPrintable(stalls.longestWhat));
+    std::printf("longest gap between 1 ms ticks         %6.2f ms while stepping, %.2f ms idle (the machine's share)\n",
+                stalls.longestGap, stalls.idleGap);
+    std::printf("one slider step                        %6.2f ms at most, %.2f ms in the median of all\n",
+                stalls.longestStep, stalls.medianStep);
+    std::printf("event loop held / preview computation   %6.2f (goal below 1)\n",
+                stalls.longestDelivery / stalls.previewComputation);
     return 0;
 }

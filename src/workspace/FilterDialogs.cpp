@@ -11,6 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,25 @@ TFilterPic *makePreview(QWidget *parent, const char *name)
     preview->setObjectName(QString::fromLatin1(name));
     preview->setFixedSize(kPreviewSize);
     return preview;
+}
+
+// Lowers the calling thread's share of the processor below the window's, once per thread. On a
+// busy machine a preview worker of equal weight, woken by a slider step, takes the processor from
+// the window in the middle of its work; a few nice steps lower it waits for the window instead.
+// (Qt's thread priorities change nothing for ordinary threads on Linux, and its idle class would
+// starve the preview while other programs run.)
+void yieldToWindow()
+{
+    constexpr int kNiceSteps = 5;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const pid_t thread = gettid();
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(thread), std::min(nice + kNiceSteps, 19));
 }
 
 } // namespace
@@ -129,6 +152,7 @@ void TFilterDialog::requestPreview()
     m_previewPool.clear();
     m_previewPool.start([this, request, newest = m_newestPreview, source = m_previewSource,
                          filter = CurrentFilter()] {
+        yieldToWindow();
         if (*newest != request)
             return;
         QImage preview = source.copy();
