@@ -694,6 +694,15 @@ void SetupStartDocument(TFBDocument &document)
     document.Dokumentname.clear();
 }
 
+QString DocumentTitle(const TFBDocument &document)
+{
+    for (const DocumentType &type : kDocumentTypes) {
+        if (type.translated && document.Dokumentname == QString::fromUtf8(type.name))
+            return Tr(type.name);
+    }
+    return document.Dokumentname;
+}
+
 void FillColorList(TOwningList<TFBColor> &list)
 {
     struct NamedColor {

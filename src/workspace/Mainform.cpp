@@ -93,7 +93,6 @@ TMaster::TMaster(QWidget *parent)
     createDesktopServices();
     spreadChange(nullptr, 0);
     m_propertyTabs->setCurrentWidget(tsSeiten);
-    m_titleBar->clear();
     UpdatePropertyTabs();
     RefreshLayoutList();
     CustomColorList().RefreshFromCustomColors(
@@ -256,6 +255,7 @@ void TMaster::UpdateCaption()
     // "[*]" is where the platform shows that the album has unsaved changes.
     setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name + QStringLiteral("[*]"));
     showModifiedState();
+    m_titleBar->setText(DocumentTitle(*m_document));
 }
 
 void TMaster::showModifiedState()

@@ -49,6 +49,7 @@ public:
     // Replaces the album by the one in the file. When it cannot be loaded, the error reaches the
     // caller and the window stays exactly as it was.
     void OpenAlbum(const QString &path);
+    // The window's caption and the title strip, in the current language.
     void UpdateCaption();
     void UpdatePropertyTabs();
     void UpdatePageLabel();

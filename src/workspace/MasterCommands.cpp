@@ -277,7 +277,6 @@ void TMaster::showNewDocument()
         m_pagesPanel->Rebuild();
     m_document->Modified = false;
     UpdateCaption();
-    m_titleBar->setText(m_document->Dokumentname);
     UpdatePropertyTabs();
 }
 
@@ -325,7 +324,6 @@ void TMaster::OpenAlbum(const QString &path)
     TUndoManager::Instance().Clear();
     m_document->Modified = false;
     UpdateCaption();
-    m_titleBar->setText(m_document->Dokumentname);
     spreadChange(nullptr, 0);
     if (m_pagesPanel)
         m_pagesPanel->Rebuild();

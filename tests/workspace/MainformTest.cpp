@@ -620,6 +620,27 @@ TEST_F(MainformTest, TheCaptionMarksUnsavedChanges)
     EXPECT_EQ(shownTitle(), QStringLiteral("Brevoni DazivEvud - album.pmp"));
 }
 
+// The title strip names the album's type in the language on show, also after a switch, while a
+// name of the album's own stays as stored.
+TEST_F(MainformTest, TheTitleStripNamesTheTypeInTheLanguageOnShow)
+{
+    auto *strip = window->findChild<QLabel *>(QStringLiteral("panTitel"));
+    ASSERT_NE(strip, nullptr);
+    window->OpenAlbum(makeAlbum(QStringLiteral("year.pmp"), 61));
+    EXPECT_EQ(strip->text(), QStringLiteral("Kalender"));
+    window->SelectLanguage(1);
+    EXPECT_EQ(strip->text(), QStringLiteral("Calendar"));
+    window->OpenAlbum(makeAlbum(QStringLiteral("full.pmp"), 44));
+    EXPECT_EQ(strip->text(), QStringLiteral("Photobook 8:5 - Full page"));
+
+    TFBDocument named;
+    SetupDocument(named, 61, 2027);
+    named.Dokumentname = QStringLiteral("Kalender für Oma");
+    SaveAlbum(named, path(QStringLiteral("named.pmp")));
+    window->OpenAlbum(path(QStringLiteral("named.pmp")));
+    EXPECT_EQ(strip->text(), QStringLiteral("Kalender für Oma"));
+}
+
 // A file that is no album is refused with its error, and the album on show stays as it was: the
 // same document on the same spread, unsaved changes and caption included.
 TEST_F(MainformTest, AFailedOpenLeavesTheWindowAsItWas)
