@@ -190,6 +190,20 @@ void windowClose(QPainter &p)
     p.drawLine(QPointF(21, 11), QPointF(11, 21));
 }
 
+// The calendar panel's year buttons: a plus and a minus, bold enough to read at 16 pixels.
+void listAdd(QPainter &p)
+{
+    p.setPen(QPen(kAccent, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 6), QPointF(16, 26));
+    p.drawLine(QPointF(6, 16), QPointF(26, 16));
+}
+
+void listRemove(QPainter &p)
+{
+    p.setPen(QPen(kAccent, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 16), QPointF(26, 16));
+}
+
 const std::pair<const char *, std::function<void(QPainter &)>> kIcons[] = {
     {"document-new", documentNew},   {"document-open", documentOpen},
     {"document-save", documentSave}, {"document-print", documentPrint},
@@ -197,6 +211,7 @@ const std::pair<const char *, std::function<void(QPainter &)>> kIcons[] = {
     {"object-rotate-right", objectRotateRight}, {"object-rotate-left", objectRotateLeft},
     {"image-filter", imageFilter}, {"insert-text", insertText},
     {"image-x-generic", imageGeneric}, {"window-close", windowClose},
+    {"list-add", listAdd},         {"list-remove", listRemove},
 };
 
 // The print-resolution traffic light as four 16 x 32 tiles: all lamps off, red, yellow, green lit.

@@ -8,6 +8,7 @@
 #include "workspace/UndoManager.h"
 
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,6 +21,19 @@ QPushButton *namedButton(QWidget *parent, const char *name, const QString &text)
     return button;
 }
 
+// A flat button showing the desktop theme's icon of that name, or the program's own; the tool tip
+// says what it does and also names it for screen readers.
+QPushButton *iconButton(QWidget *parent, const char *name, const char *icon, const QString &hint)
+{
+    auto *button = namedButton(parent, name, QString());
+    const QString iconName = QLatin1String(icon);
+    button->setIcon(QIcon::fromTheme(iconName, QIcon(QStringLiteral(":/toolbar/%1.png").arg(iconName))));
+    button->setToolTip(hint);
+    button->setFlat(true);
+    button->setFixedSize(23, 22);
+    return button;
+}
+
 } // namespace
 
 TSFormKalender::TSFormKalender(QWidget *tabPage)
@@ -28,8 +42,8 @@ TSFormKalender::TSFormKalender(QWidget *tabPage)
       BtnFeiertageGeburtstage(
           namedButton(this, "BtnFeiertageGeburtstage", QStringLiteral("Feiertage und Geburtstage"))),
       lblKalenderjahr(new QLabel(QStringLiteral("Kalenderjahr:"), this)), lblJahr(new QLabel(this)),
-      BtnPlus(namedButton(this, "BtnPlus", QStringLiteral("+"))),
-      BtnMinus(namedButton(this, "BtnMinus", QStringLiteral("-")))
+      BtnPlus(iconButton(this, "BtnPlus", "list-add", QStringLiteral("Alle Kalender des Albums ein Jahr später"))),
+      BtnMinus(iconButton(this, "BtnMinus", "list-remove", QStringLiteral("Alle Kalender des Albums ein Jahr früher")))
 {
     setObjectName(QStringLiteral("SFormKalender"));
     lblKalenderjahr->setObjectName(QStringLiteral("lblKalenderjahr"));
@@ -39,10 +53,6 @@ TSFormKalender::TSFormKalender(QWidget *tabPage)
     QFont bold = lblJahr->font();
     bold.setBold(true);
     lblJahr->setFont(bold);
-    for (QPushButton *button : {BtnPlus, BtnMinus}) {
-        button->setFlat(true);
-        button->setFixedSize(23, 22);
-    }
     BtnBearbeiten->setMinimumWidth(223);
 
     auto *layout = new QGridLayout(this);
@@ -60,6 +70,12 @@ TSFormKalender::TSFormKalender(QWidget *tabPage)
     connect(BtnPlus, &QPushButton::clicked, this, [this] { stepYear(1); });
     connect(BtnMinus, &QPushButton::clicked, this, [this] { stepYear(-1); });
     InitLocalizerForm();
+}
+
+void TSFormKalender::AfterTranslate()
+{
+    for (QPushButton *button : {BtnPlus, BtnMinus})
+        button->setAccessibleName(button->toolTip());
 }
 
 void TSFormKalender::ShowElement(TFBElement *element)

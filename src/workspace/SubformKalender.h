@@ -26,6 +26,9 @@ public:
     static constexpr int kFirstYear = 1900;
     static constexpr int kLastYear = 2100;
 
+protected:
+    void AfterTranslate() override;
+
 private:
     void stepYear(int step);
     void showProperties();

@@ -1,6 +1,7 @@
 #include "ModalAnswers.h"
 #include "PageViewFixture.h"
 #include "calendar/Kalender.h"
+#include "localization/Localize.h"
 #include "workspace/Multicaster.h"
 #include "workspace/SondertageDlg.h"
 #include "workspace/SubformKalender.h"
@@ -126,6 +127,29 @@ TEST_F(CalendarAlbumTest, YearButtonsAtTheLimitsAreDisabled)
         panel.ShowElement(calendar(doc, 3));
         EXPECT_EQ(panel.findChild<QPushButton *>(QStringLiteral("BtnPlus"))->isEnabled(), year < 2100);
         EXPECT_EQ(panel.findChild<QPushButton *>(QStringLiteral("BtnMinus"))->isEnabled(), year > 1900);
+    }
+}
+
+// The year buttons show icons; what they do is told by their tool tips and to screen readers by
+// their names, in the language on show also after a switch.
+TEST_F(CalendarAlbumTest, YearButtonsShowIconsAndSayWhatTheyDoInTheLanguageOnShow)
+{
+    QWidget page;
+    TSFormKalender &panel = *new TSFormKalender(&page);
+    const struct {
+        int language;
+        const char *plus, *minus;
+    } cases[] = {{1, "All calendars of the album one year later", "All calendars of the album one year earlier"},
+                 {0, "Alle Kalender des Albums ein Jahr später", "Alle Kalender des Albums ein Jahr früher"}};
+    for (const auto &c : cases) {
+        Localizer().SetLanguage(c.language);
+        for (const auto &[name, says] : {std::pair{"BtnPlus", c.plus}, std::pair{"BtnMinus", c.minus}}) {
+            const auto *button = panel.findChild<QPushButton *>(QLatin1String(name));
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            EXPECT_TRUE(button->text().isEmpty()) << name;
+            EXPECT_EQ(button->toolTip(), QString::fromUtf8(says)) << name;
+            EXPECT_EQ(button->accessibleName(), QString::fromUtf8(says)) << name;
+        }
     }
 }
 
