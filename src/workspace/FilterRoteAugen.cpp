@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -216,6 +217,7 @@ void TDlgRoteAugen::mousePressed(QMouseEvent *event)
         m_beforeStroke = m_work;
         m_strokeArea = QRect();
         stroke(position);
+        m_lastDab = position;
     }
 }
 
@@ -229,7 +231,7 @@ void TDlgRoteAugen::mouseMoved(QMouseEvent *event)
     }
     moveOutline(position);
     if (m_painting && (event->buttons() & Qt::LeftButton))
-        stroke(position);
+        strokeTo(position);
 }
 
 void TDlgRoteAugen::mouseReleased(QMouseEvent *event)
@@ -253,6 +255,18 @@ void TDlgRoteAugen::stroke(QPoint position)
     m_strokeArea |= covered;
     const QRectF shown(QPointF(covered.topLeft()) * m_zoom, QSizeF(covered.size()) * m_zoom);
     pb->update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+// Lays the brush along the way from the last dab to the position, the dabs half a brush apart, so
+// that a fast drag, which brings few mouse moves, paints a line and not a row of dots.
+void TDlgRoteAugen::strokeTo(QPoint position)
+{
+    const QPointF way = position - m_lastDab;
+    const double spacing = std::max(1.0, m_brushSize * double(m_zoom) / 2);
+    const int dabs = int(std::ceil(std::hypot(way.x(), way.y()) / spacing));
+    for (int dab = 1; dab <= dabs; ++dab)
+        stroke(m_lastDab + (way * dab / dabs).toPoint());
+    m_lastDab = position;
 }
 
 void TDlgRoteAugen::finishStroke()

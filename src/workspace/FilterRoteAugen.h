@@ -72,6 +72,7 @@ private:
     void mouseMoved(QMouseEvent *event);
     void mouseReleased(QMouseEvent *event);
     void stroke(QPoint position);
+    void strokeTo(QPoint position);
     void finishStroke();
     void moveOutline(QPoint position);
     void hideOutlineOutside();
@@ -94,6 +95,7 @@ private:
     QPoint m_outline{-1000, -1000};
     TMouseRecord m_down;
     bool m_painting = false;
+    QPoint m_lastDab; // where the brush was laid last while painting, in view coordinates
     QImage m_beforeStroke; // the working copy when the stroke began (shared until it changes)
     QRect m_strokeArea;
     std::vector<TStrokeUndo> m_strokes;

@@ -183,6 +183,22 @@ TEST_F(RedEyeDialogTest, PaintingWhileTheButtonIsHeldIsOneStrokeThatCtrlZTakesBa
     EXPECT_EQ(dialog.WorkingCopy(), original);
 }
 
+// A fast drag brings few mouse moves: the brush goes all along the way, not only where they came.
+TEST_F(RedEyeDialogTest, AFastDragPaintsAllAlongTheWay)
+{
+    dialog.SetTool(TDlgRoteAugen::Brush);
+    dialog.SetBrushSize(5);
+    send(QEvent::MouseButtonPress, QPoint(8, 14));
+    send(QEvent::MouseMove, QPoint(32, 14));
+    send(QEvent::MouseButtonRelease, QPoint(32, 14), Qt::NoButton);
+    for (int x = 18; x <= 22; ++x) {
+        for (int y = 13; y <= 15; ++y)
+            EXPECT_EQ(at(x, y), QColor(50, 40, 60)) << x << ", " << y;
+    }
+    EXPECT_EQ(at(2, 2), QColor(200, 40, 60));
+    EXPECT_EQ(dialog.StrokeCount(), 1);
+}
+
 TEST_F(RedEyeDialogTest, TheHandZoomsOnClicksButNotWhenTheMouseMoved)
 {
     QWidget *area = dialog.PaintArea();
