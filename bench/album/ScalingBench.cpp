@@ -50,7 +50,7 @@ constexpr int WindowWidth = 1600;
 // An earlier tool kept every photo of the album decoded: past this many it would need gigabytes.
 constexpr int LargestBaseline = 200;
 // How often open and info alternate with their baselines.
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 7;
 // The album the goals are set for.
 constexpr int GoalPhotos = 200;
 
@@ -201,28 +201,22 @@ int runTool(const char *name, const QStringList &arguments)
     return -1;
 }
 
+// One sample of each baseline per repetition, like the work it is compared with: the figures are
+// medians on both sides.
 double warmReadSeconds(const QString &path)
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
+    const auto start = Clock::now();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    benchmark::DoNotOptimize(file.readAll());
+    return secondsSince(start);
 }
 
 double firstSpreadDecodeSeconds()
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(decodePicture(photos()[0], TColourProfiles::Apply).image);
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(decodePicture(photos()[0], TColourProfiles::Apply).image);
+    return secondsSince(start);
 }
 
 // The medians of the repeated runs of one piece of work, and of its ratios to its baseline.
@@ -247,6 +241,7 @@ void BM_AlbumOfPhotos(benchmark::State &state)
     std::vector<double> reads, decodes;
     Repeated open, info;
     for (auto _ : state) {
+        warmReadSeconds(path); // the file in the cache
         for (int i = 0; i < Repetitions; ++i) {
             const double read = warmReadSeconds(path);
             const double decode = firstSpreadDecodeSeconds();
