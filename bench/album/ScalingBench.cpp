@@ -8,9 +8,11 @@
 //   (for albums of up to 200 photos);
 // - save: the album loaded and saved under another name (the time is the save's).
 // Baselines measured in the same run: reading the album file from a warm cache, and decoding the
-// first spread's pictures. Printed: each time and peak, the ratios the picture store is held to
-// (open against reading plus decoding, info against reading), and the peaks against the file's
-// size and the store's memory budget.
+// first spread's pictures. Open and info alternate with the baselines several times, so that all
+// meet the same load of the machine; their figures are the medians. Printed: each time and peak,
+// the ratios the picture store is held to (open against reading plus decoding, info against
+// reading), and the peaks against the file's size and the store's memory budget; for the album of
+// 200 photos also one line per goal.
 
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
@@ -21,6 +23,7 @@
 #include "ScalingBench.h"
 #include "tool/Commands.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +37,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -45,10 +49,20 @@ constexpr int DistinctPhotos = 24; // cycled: decoding costs the same, making th
 constexpr int WindowWidth = 1600;
 // An earlier tool kept every photo of the album decoded: past this many it would need gigabytes.
 constexpr int LargestBaseline = 200;
+// How often open and info alternate with their baselines.
+constexpr int Repetitions = 7;
+// The album the goals are set for.
+constexpr int GoalPhotos = 200;
 
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 const QList<QByteArray> &photos()
@@ -187,29 +201,35 @@ int runTool(const char *name, const QStringList &arguments)
     return -1;
 }
 
+// One sample of each baseline per repetition, like the work it is compared with: the figures are
+// medians on both sides.
 double warmReadSeconds(const QString &path)
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
+    const auto start = Clock::now();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    benchmark::DoNotOptimize(file.readAll());
+    return secondsSince(start);
 }
 
 double firstSpreadDecodeSeconds()
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(decodePicture(photos()[0], TColourProfiles::Apply).image);
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(decodePicture(photos()[0], TColourProfiles::Apply).image);
+    return secondsSince(start);
 }
+
+// The medians of the repeated runs of one piece of work, and of its ratios to its baseline.
+struct Repeated {
+    std::vector<double> seconds, peaks, ratios;
+    void add(const ChildRun &run, double baseline)
+    {
+        seconds.push_back(run.seconds);
+        peaks.push_back(double(run.peakBytes));
+        ratios.push_back(run.peakBytes > 0 ? run.seconds / baseline : 1e9);
+    }
+    ChildRun typical() const { return {median(seconds), qint64(median(peaks))}; }
+};
 
 void BM_AlbumOfPhotos(benchmark::State &state)
 {
@@ -218,12 +238,21 @@ void BM_AlbumOfPhotos(benchmark::State &state)
     const qint64 fileBytes = QFile(path).size();
     const QString out = folder().filePath(QStringLiteral("out%1").arg(count));
     std::map<QString, ChildRun> runs;
-    double read = 0, decode = 0;
+    std::vector<double> reads, decodes;
+    Repeated open, info;
     for (auto _ : state) {
-        read = warmReadSeconds(path);
-        decode = firstSpreadDecodeSeconds();
-        for (const QString &work : {QStringLiteral("open"), QStringLiteral("info"), QStringLiteral("save")})
-            runs[work] = runChild({work, path, out});
+        warmReadSeconds(path); // the file in the cache
+        for (int i = 0; i < Repetitions; ++i) {
+            const double read = warmReadSeconds(path);
+            const double decode = firstSpreadDecodeSeconds();
+            reads.push_back(read);
+            decodes.push_back(decode);
+            open.add(runChild({QStringLiteral("open"), path, out}), read + decode);
+            info.add(runChild({QStringLiteral("info"), path, out}), read);
+        }
+        runs[QStringLiteral("open")] = open.typical();
+        runs[QStringLiteral("info")] = info.typical();
+        runs[QStringLiteral("save")] = runChild({QStringLiteral("save"), path, out});
         runs[QStringLiteral("render")] = renderAll(DZ_TOOL, path, out);
         if (const QByteArray before = qgetenv("DZ_TOOL_BEFORE"); !before.isEmpty() && count <= LargestBaseline)
             runs[QStringLiteral("render_before")] = renderAll(before, path, out);
@@ -237,21 +266,34 @@ void BM_AlbumOfPhotos(benchmark::State &state)
     const double budget = double(TBildmanager::Instance().MemoryBudget);
     const double spreadBitmaps = double(PhotoSize.width()) * PhotoSize.height() * 4;
     state.counters["file_MB"] = double(fileBytes) / MB;
-    state.counters["read_s"] = read;
-    state.counters["decode1_s"] = decode;
+    state.counters["read_s"] = median(reads);
+    state.counters["decode1_s"] = median(decodes);
     for (const auto &[work, run] : runs) {
         state.counters[(work + QStringLiteral("_s")).toStdString()] = run.seconds;
         state.counters[(work + QStringLiteral("_MB")).toStdString()] = double(run.peakBytes) / MB;
     }
-    const auto &open = runs[QStringLiteral("open")], &info = runs[QStringLiteral("info")],
-               &render = runs[QStringLiteral("render")];
-    state.counters["open/(read+dec)"] = open.seconds / (read + decode);
-    state.counters["open_pk/(bud+file)"] = double(open.peakBytes) / (budget + double(fileBytes));
-    state.counters["info/read"] = info.seconds / read;
-    state.counters["info_pk/file"] = double(info.peakBytes) / double(fileBytes);
-    state.counters["rend_pk/(bud+spread)"] = double(render.peakBytes) / (budget + spreadBitmaps);
+    const double openRatio = median(open.ratios), infoRatio = median(info.ratios);
+    const double openPeak = median(open.peaks), infoPeak = median(info.peaks);
+    const double renderPeak = double(runs[QStringLiteral("render")].peakBytes);
+    state.counters["open/(read+dec)"] = openRatio;
+    state.counters["open_pk/(bud+file)"] = openPeak / (budget + double(fileBytes));
+    state.counters["info/read"] = infoRatio;
+    state.counters["info_pk/file"] = infoPeak / double(fileBytes);
+    state.counters["rend_pk/(bud+spread)"] = renderPeak / (budget + spreadBitmaps);
     if (const auto before = runs.find(QStringLiteral("render_before")); before != runs.end())
-        state.counters["rend/before"] = render.seconds / before->second.seconds;
+        state.counters["rend/before"] = runs[QStringLiteral("render")].seconds / before->second.seconds;
+    if (count != GoalPhotos)
+        return;
+    std::printf("album of %d photos, medians of %d alternating runs:\n", count, Repetitions);
+    std::printf("  open until the first spread is drawn / (warm read + first spread's decode) = %.2f (goal <= 1.5)\n",
+                openRatio);
+    std::printf("  open peak memory / (budget + file size) = %.2f (goal <= 1)\n",
+                openPeak / (budget + double(fileBytes)));
+    std::printf("  info / warm read = %.2f (goal <= 2)\n", infoRatio);
+    std::printf("  info peak memory / file size = %.2f (goal <= 1.5)\n", infoPeak / double(fileBytes));
+    std::printf("  render --all peak memory / (budget + one spread's bitmaps) = %.2f (goal <= 1)\n",
+                renderPeak / (budget + spreadBitmaps));
+    std::fflush(stdout);
 }
 
 BENCHMARK(BM_AlbumOfPhotos)->Arg(10)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -21,6 +21,9 @@ constexpr qint64 kGatherLimit = 64 * 1024;
 constexpr qint64 kDirectWrite = 16 * 1024;
 // How much of the file the directory build reads at once.
 constexpr qint64 kCacheBlock = 64 * 1024;
+// Payloads from this size on share the memory of a container read whole; smaller ones are copied,
+// so that a short text kept somewhere does not hold a whole album in memory.
+constexpr qint64 kSharedPayload = 64 * 1024;
 
 QString invalidFormatText()
 {
@@ -206,6 +209,23 @@ void TCustomDataFile::Attach(QIODevice *stream, bool readOnly, bool gatherWrites
     m_atEnd = false;
 }
 
+void TCustomDataFile::ReadWhole()
+{
+    prepareRead();
+    QByteArray whole(streamSize(), Qt::Uninitialized);
+    if (!m_stream->seek(0))
+        throwReadError();
+    // A file that shrank meanwhile reads as far as it goes: a cut-short album, not a failing disk.
+    const qint64 got = whole.isEmpty() ? 0 : m_stream->read(whole.data(), whole.size());
+    if (got < 0)
+        throwReadError();
+    whole.resize(got);
+    m_whole = std::make_unique<QBuffer>();
+    m_whole->setData(whole);
+    m_whole->open(QIODevice::ReadOnly);
+    Attach(m_whole.get(), true, false);
+}
+
 void TCustomDataFile::SetKey(const QString &key)
 {
     m_key = key;
@@ -228,6 +248,21 @@ void TCustomDataFile::Decode(char *buffer, qint64 count)
 }
 
 namespace {
+// A part of the bytes that shares their memory instead of copying it. Like any copy of an
+// implicitly shared array it holds a reference to all of that memory, which keeps it alive, and a
+// change to the part copies it first while others share the memory. Unlike a copy it is not
+// followed by a terminating zero. Bytes without memory of their own are copied.
+QByteArray sharedPart(const QByteArray &bytes, qsizetype position, qsizetype length)
+{
+    QByteArray part = bytes;
+    QByteArray::DataPointer &data = part.data_ptr();
+    if (!data.d_ptr())
+        return bytes.mid(position, length);
+    data.setBegin(data.data() + position);
+    data.size = length;
+    return part;
+}
+
 constexpr int kSizeOffset = 4 + TCustomDataFile::SectionFieldSize + TCustomDataFile::IdentFieldSize;
 const char *sectionField(const char *raw)
 {
@@ -559,7 +594,10 @@ QByteArray TCustomDataFile::ReadBytes(const QString &section, const QString &ide
     if (!isThere)
         return QByteArray();
     // Never more than the stream holds, whatever the header claims.
-    QByteArray bytes(payloadAvailable(header), Qt::Uninitialized);
+    const qint64 available = payloadAvailable(header);
+    if (m_whole && available >= kSharedPayload && plainBytes())
+        return sharedPart(m_whole->data(), m_whole->pos(), available);
+    QByteArray bytes(available, Qt::Uninitialized);
     bytes.resize(readPayload(header, bytes.data(), bytes.size()));
     if (bytes.isNull())
         bytes = QByteArray("", 0);
@@ -659,7 +697,8 @@ void TCustomDataFile::BuildCache()
     prepareRead();
 
     const qint64 end = streamSize();
-    QByteArray block;
+    // A container read whole is one block already.
+    QByteArray block = m_whole ? m_whole->data() : QByteArray();
     qint64 blockStart = 0;
     qint64 position = FileHeaderSize;
     while (position + RecordHeaderSize <= end) {
@@ -814,6 +853,10 @@ void TDataFile::open(std::unique_ptr<QFile> file, Access access)
         openExisting(*file, access);
         m_file = std::move(file);
         Attach(m_file.get(), !m_file->isWritable(), true);
+        if (access == ReadExisting) {
+            ReadWhole();
+            m_file->close();
+        }
         BuildCache();
         return;
     }

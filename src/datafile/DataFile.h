@@ -37,6 +37,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QBuffer;
 class QFile;
 class QIODevice;
 
@@ -203,6 +204,10 @@ protected:
 
     // Reads the directory of the stream's records into Cache.
     void BuildCache();
+    // Reads the whole stream into memory at once and reads from that copy from then on, read-only.
+    // Large payloads read from it share its memory instead of being copied: it lives while any of
+    // them does.
+    void ReadWhole();
     // The name read errors give the stream (a file's path); empty for a stream in memory.
     void SetStreamName(const QString &name) { m_streamName = name; }
     // Writes the 20-byte file header at the end of the (empty) stream.
@@ -227,6 +232,7 @@ private:
     bool m_indexed = false;
     bool m_readOnly = false;
     QIODevice *m_stream = nullptr;
+    std::unique_ptr<QBuffer> m_whole; // the stream's bytes after ReadWhole()
     QString m_key;
     QByteArray m_keyBytes;
     QString m_streamName;
@@ -268,7 +274,9 @@ private:
 // A container in a file on disk. OpenOrCreate opens an existing file (read-only when the file
 // carries no owner write permission or refuses to open for writing, e.g. on a read-only mount) or
 // creates a new one with the 20-byte header; ReadExisting, for loading, only ever opens an existing
-// file for reading. Either way the records of an existing file are indexed at once. Owns and closes
+// file for reading, reads it whole with one read and closes it again, so that the pictures of an
+// album share the memory of that one read. Either way the records of an existing file are indexed
+// at once. Owns and closes
 // the file; destruction flushes, but only Flush() can report a failed write.
 class TDataFile : public TCustomDataFile
 {

@@ -200,8 +200,9 @@ template <typename Step> bool jpegStep(TJpegError &error, Step step)
 
 // A JPEG of colour or grey decoded by libjpeg-turbo straight into the 32-bit layout of
 // Format_RGB32, with what Qt's reader attaches: colour profile, resolution, comments. As stored
-// (no EXIF turn). Other colour models (CMYK) are left to Qt's reader: handled is then false.
-QImage decodeJpegDirect(const QByteArray &data, int &status, bool &handled)
+// (no EXIF turn). Sets the result's status and whether libjpeg made up for damage. Other colour
+// models (CMYK) are left to Qt's reader: handled is then false.
+QImage decodeJpegDirect(const QByteArray &data, TDecodedPicture &result, bool &handled)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
     jpeg_decompress_struct info{};
@@ -211,7 +212,7 @@ QImage decodeJpegDirect(const QByteArray &data, int &status, bool &handled)
     error.manager.output_message = keepJpegQuiet;
     jpeg_create_decompress(&info);
     handled = false;
-    status = PictureInvalidParameter;
+    result.status = PictureInvalidParameter;
     QImage image;
     bool ok = jpegStep(error, [&] {
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
@@ -234,7 +235,7 @@ QImage decodeJpegDirect(const QByteArray &data, int &status, bool &handled)
         } catch (const std::bad_alloc &) {
         }
         if (image.isNull())
-            status = PictureOutOfMemory;
+            result.status = PictureOutOfMemory;
         ok = !image.isNull() && jpegStep(error, [&] {
             while (info.output_scanline < info.output_height) {
                 JSAMPROW row = image.scanLine(int(info.output_scanline));
@@ -243,7 +244,8 @@ QImage decodeJpegDirect(const QByteArray &data, int &status, bool &handled)
         });
     }
     if (colourModel && ok) {
-        status = PictureOk;
+        result.status = PictureOk;
+        result.madeUpForDamage = error.manager.num_warnings > 0;
         setDensity(image, info);
         JOCTET *profile = nullptr;
         unsigned int profileLength = 0;
@@ -406,7 +408,7 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
     }
     if (image.isNull() && format == "jpeg" && !reader.scaledSize().isValid()) {
         bool handled = false;
-        image = decodeJpegDirect(data, result.status, handled);
+        image = decodeJpegDirect(data, result, handled);
         if (!handled)
             result.status = PictureOk;
         else if (result.status == PictureOk)

@@ -41,6 +41,7 @@ struct TDecodedPicture {
     int status = PictureOk;
     QSize fullSize; // upright size the header promised, before any scaling; invalid if unreadable
     QStringList messages; // what the decoder had to say about damage, for the caller to report
+    bool madeUpForDamage = false; // the JPEG decoder warned of damage (cut short, corrupt data) and filled it in
 };
 
 // Maps the upright size of a picture onto the upright size to decode it at (an invalid size keeps it).

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QString>
 
-// Decodes JPEG bytes with libjpeg into a 32-bit picture. Throws EError for bytes that are no
-// JPEG or are cut short.
+// Decodes JPEG bytes of the program's own into a 32-bit picture with the picture decoder. Throws
+// EError for bytes that are no picture, or that the decoder found damaged or cut short.
 QImage DecodeJpeg(const QByteArray &bytes);
 
 // The program's JPEG resource of the name (":/jpeg/<name>.jpg"), decoded. Throws EError when the

@@ -382,6 +382,7 @@ TEST_F(DataFileTest, APayloadCutByTheEndOfTheStreamReadsWhatIsThere)
         {"two of four", 4, "ab"},
         {"nothing of eight", 8, ""},
         {"huge claim", std::numeric_limits<qint32>::max(), "xyz"},
+        {"large, half of it there", 400 * 1024, QByteArray(200 * 1024, 'p')},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,12 +393,17 @@ TEST_F(DataFileTest, APayloadCutByTheEndOfTheStreamReadsWhatIsThere)
         TMemoryDataFile memory(&stream);
         writeFile(path(), bytes);
         TDataFile disk(path());
+        TDataFile loaded(path(), TDataFile::ReadExisting);
         for (TCustomDataFile *f :
-             {static_cast<TCustomDataFile *>(&memory), static_cast<TCustomDataFile *>(&disk)}) {
+             {static_cast<TCustomDataFile *>(&memory), static_cast<TCustomDataFile *>(&disk),
+              static_cast<TCustomDataFile *>(&loaded)}) {
             char buffer[16] = {};
-            EXPECT_EQ(f->ReadBuffer("S", "I", buffer, sizeof buffer), c.present.size());
+            EXPECT_EQ(f->ReadBuffer("S", "I", buffer, sizeof buffer),
+                      std::min<qsizetype>(c.present.size(), 16));
             EXPECT_EQ(f->ReadBytes("S", "I"), c.present);
-            EXPECT_EQ(f->ReadInteger("S", "I", -7), -7);
+            if (c.present.size() < 4) {
+                EXPECT_EQ(f->ReadInteger("S", "I", -7), -7);
+            }
             QBuffer target;
             EXPECT_EQ(f->ReadStream("S", "I", target), c.present.size());
             EXPECT_EQ(target.data(), c.present);
@@ -690,6 +696,16 @@ TEST_F(DataFileTest, AReadErrorIsAnErrorNamingTheFileNotTheEndOfTheData)
             EXPECT_TRUE(e.message().contains("Input/output error")) << e.message().toStdString();
         }
     }
+    // Reading for loading reads the whole file at once and fails the same way.
+    auto failing = std::make_unique<FailingFile>();
+    failing->failAtRead = 1;
+    try {
+        TDataFile file(path(), std::move(failing), TDataFile::ReadExisting);
+        ADD_FAILURE() << "the failed read went unnoticed";
+    } catch (const EDataFileError &e) {
+        EXPECT_EQ(e.kind(), EDataFileError::ReadFailed);
+        EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+    }
     // A memory container that scans fails the same way at a failed header read.
     class FailingBuffer : public QBuffer
     {
@@ -700,6 +716,37 @@ TEST_F(DataFileTest, AReadErrorIsAnErrorNamingTheFileNotTheEndOfTheData)
     stream.open(QIODevice::ReadOnly);
     TMemoryDataFile memory(&stream);
     EXPECT_THROW(memory.ReadInteger("S", "I", 0), EDataFileError);
+}
+
+TEST_F(DataFileTest, AFileReadForLoadingKeepsItsPayloadsAfterTheFileChanges)
+{
+    const QByteArray first(300 * 1024, 'a'), second(100 * 1024, 'b'), small("small");
+    {
+        TDataFile file(path());
+        file.WriteBytes("Pictures/0", "Data", first);
+        file.WriteBytes("Pictures/1", "Data", second);
+        file.WriteBytes("Pictures/2", "Data", small);
+    }
+    QByteArray a, b, c;
+    {
+        TDataFile loaded(path(), TDataFile::ReadExisting);
+        a = loaded.ReadBytes("Pictures/0", "Data");
+        b = loaded.ReadBytes("Pictures/1", "Data");
+        c = loaded.ReadBytes("Pictures/2", "Data");
+    }
+    // Another program writes over the file in place; what was read stays as it was.
+    writeFile(path(), QByteArray(500 * 1024, 'z'));
+    EXPECT_EQ(a, first);
+    EXPECT_EQ(b, second);
+    EXPECT_EQ(c, small);
+
+    // Changing one payload leaves the others alone, also the one that follows it in the file.
+    a[a.size() - 1] = 'x';
+    a.append("more");
+    b.prepend("front");
+    EXPECT_EQ(a, first.chopped(1) + "xmore");
+    EXPECT_EQ(b, "front" + second);
+    EXPECT_EQ(c, small);
 }
 
 TEST_F(DataFileTest, AFileThatCannotBeWrittenOpensForReading)

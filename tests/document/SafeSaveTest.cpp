@@ -202,6 +202,25 @@ TEST_F(SafeSaveTest, AnAlbumThatCannotBeWrittenThereIsReported)
     ExpectSameDocument(document, loaded);
 }
 
+TEST_F(SafeSaveTest, AnAlbumLoadedFromItsFileNeedsTheFileNoMore)
+{
+    SaveAlbum(document, album);
+    TFBDocument loaded;
+    LoadAlbum(loaded, album);
+    // Pictures this large share the memory the file was read into.
+    ASSERT_GT(pictures().Items.front()->Data.size(), 64 * 1024);
+
+    // Another program writes over the file in place; saving over it again gives the same bytes.
+    QFile file(album);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(newBytes.size(), '\0'));
+    file.close();
+    SaveAlbum(loaded, album);
+    EXPECT_EQ(contentOf(album), newBytes);
+    for (const auto &item : pictures().Items)
+        EXPECT_FALSE(pictures().GetBitmap(item->RefIndex).isNull()) << item->FileName.toStdString();
+}
+
 namespace {
 // A sync that records what it was asked to sync (a folder or a file) and fails like a failing
 // disk at a chosen call.

@@ -64,6 +64,7 @@ TEST(JpegDecode, GivesWhatQtsReaderGives)
     struct Case {
         const char *name;
         QByteArray bytes;
+        bool damaged = false;
     };
     const Case cases[] = {
         {"odd size, resolution", written(dense, 95)},
@@ -72,13 +73,14 @@ TEST(JpegDecode, GivesWhatQtsReaderGives)
         {"colour profile", written(wide, 90)},
         {"turned by EXIF", withExifOrientation(written(gradient({70, 30}), 90), 6)},
         {"mirrored by EXIF", withExifOrientation(written(gradient({70, 30}), 90), 5)},
-        {"cut short", written(gradient({90, 90}), 90).chopped(300)},
+        {"cut short", written(gradient({90, 90}), 90).chopped(300), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const TDecodedPicture ours = decodePicture(c.bytes, TColourProfiles::Ignore);
         const QImage qt = readByQt(c.bytes);
         ASSERT_EQ(ours.status, PictureOk);
+        EXPECT_EQ(ours.madeUpForDamage, c.damaged);
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(ours.image.format(), QImage::Format_RGB32);
         EXPECT_TRUE(ours.image == qt) << "pixels";
