@@ -264,6 +264,7 @@ TEST_F(ToolDropTest, ALayoutDroppedOnAPageArrangesItsFramesAsOneUndoStep)
     EXPECT_NE(page.Piclist.count(), framesBefore);
     EXPECT_EQ(TUndoManager::Instance().UndoCount(), undoBefore + 1);
     EXPECT_EQ(changed.count(), 1);
+    view.SetFocusedElement(nullptr); // as the window does before a step of the history
     TUndoManager::Instance().Undo(doc);
     EXPECT_EQ(doc.RightPage(1)->Piclist.count(), framesBefore);
     // Between the spread and the window's edge there is no page to take it.
@@ -324,6 +325,7 @@ TEST_F(ToolDropTest, ClipartDroppedOnAPageIsPlacedThereAsOneUndoStep)
     EXPECT_EQ(view.FocusedElement(), placed);
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(TUndoManager::Instance().UndoCount(), undoBefore + 1);
+    view.SetFocusedElement(nullptr); // as the window does before a step of the history
     TUndoManager::Instance().Undo(doc);
     EXPECT_EQ(doc.RightPage(1)->Elementlist.count(), 0);
 
