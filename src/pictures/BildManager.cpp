@@ -597,12 +597,12 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
         entry.bitmap = std::move(picture.image);
         return entry;
     }
-    // The reduction replaces the full-size encoding for good: the album keeps the smaller one.
+    // The reduction replaces the full-size encoding for good: the album keeps the smaller one. The
+    // reduced bitmap in hand is the decoded picture; its encoding is not decoded again.
     entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap") << encodeDiagnostic(id, picture.image);
     entry.reducedData = encodePicture(picture.image);
-    picture = decodePicture(entry.reducedData, TColourProfiles::Apply);
-    if (picture.status != PictureOk)
-        return failed(picture.status);
+    if (entry.reducedData.isEmpty())
+        return failed(PictureGenericError);
     entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
     entry.bitmap = std::move(picture.image);
     return entry;

@@ -116,6 +116,47 @@ TEST_F(PictureStore, OversizedPicturesAreReducedAndReencodedByAlpha)
     }
 }
 
+// A photo-like picture: fine detail everywhere, so that any re-encoding changes its pixels.
+QImage detailed(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgba((x * 7 + y * 3) & 0xFF, (x * y) & 0xFF, (x ^ y) & 0xFF, 128 + ((x + y) & 0x7F));
+    }
+    return image;
+}
+
+// The album keeps the encoding of the reduced picture, as it always has, and the reduced picture
+// in hand is the decoded one: its encoding is not decoded a second time.
+TEST_F(PictureStore, AReductionStoresTheReducedEncodingAndKeepsTheReducedDecode)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"photo.jpg", encoded(detailed({3000, 2000}), "JPEG")},
+        {"turned.jpg", withExifOrientation(encoded(detailed({3000, 2000}), "JPEG"), 6)},
+        {"opaque.png", encoded(detailed({3000, 2000}), "PNG")},
+        {"alpha.png", encoded(detailed({3000, 2000}, QImage::Format_ARGB32), "PNG")},
+    };
+    for (const Case &c : cases) {
+        const QImage reduced = decodePicture(c.bytes, TColourProfiles::Apply, reducedPictureSize).image;
+        const QByteArray storedBefore = encodePicture(reduced);
+        ASSERT_FALSE(storedBefore.isEmpty()) << c.name;
+        const int id = manager.AddFile(writeFile(c.name, c.bytes));
+        const TBildManagerListItem *item = manager.Find(id);
+        EXPECT_EQ(item->Data, storedBefore) << c.name;
+        EXPECT_EQ(manager.GetBitmap(id), reduced) << c.name;
+        EXPECT_EQ(QSize(item->PicWidth, item->PicHeight), reduced.size()) << c.name;
+    }
+    const QImage jpegPicture = decodePicture(cases[0].bytes, TColourProfiles::Apply, reducedPictureSize).image;
+    EXPECT_NE(decodePicture(encodePicture(jpegPicture), TColourProfiles::Apply).image, jpegPicture)
+        << "the picture must show a second decode";
+}
+
 TEST_F(PictureStore, ExifOrientationGivesTheUprightPicture)
 {
     struct Case {
