@@ -713,30 +713,57 @@ void FillColorList(TOwningList<TFBColor> &list)
 
 namespace {
 
+constexpr int kTurnRight = 0;
+constexpr int kTurnLeft = 2;
+
+// A single print with one frame and no calendar turns towards its picture.
+bool followsItsPicture(const TFBPage &page)
+{
+    return page.Document->DocType == 0 && page.Piclist.count() == 1 && page.Kalenderlist.isEmpty();
+}
+
 // A single print turns towards its picture: landscape for a wide picture, portrait otherwise.
 void orientSinglePrint(TFBPictureElement &frame)
 {
     TFBPage &page = *frame.Page;
-    if (page.Document->DocType != 0 || page.Piclist.count() != 1 || !page.Kalenderlist.isEmpty())
+    if (!followsItsPicture(page))
         return;
     const TBildManagerListItem *picture = TBildmanager::Instance().Find(frame.RefIndex());
     if (picture)
         page.Seitenausrichtung = picture->PicWidth >= picture->PicHeight ? 1 : 0;
 }
 
-// The files of a fill, read and decoded on the global thread pool at most one per thread ahead of
-// the one taken; unused decodes finish on their own and are dropped.
+// The quarter turn (a direction of TBildmanager::Rotate) that makes a picture on the frame's page
+// stand upright on screen, -1 for none.
+int uprightTurn(const TFBPictureElement &frame)
+{
+    if (frame.Page->Seitenausrichtung != 1)
+        return -1;
+    return frame.Document()->ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight;
+}
+
+// The turn a picture for the frame can be given while it is decoded: none where the page turns
+// after the picture.
+int turnAhead(const TFBPictureElement *frame)
+{
+    return frame && !followsItsPicture(*frame->Page) ? uprightTurn(*frame) : -1;
+}
+
+// The files of a fill, read, decoded and turned for the frame each is expected to fill on the
+// global thread pool, at most one per thread ahead of the one taken; unused decodes finish on their
+// own and are dropped.
 class TFilesAhead
 {
 public:
-    explicit TFilesAhead(const QStringList &files) : m_files(files) {}
+    TFilesAhead(const QStringList &files, const TFBPictureElement *frame) : m_files(files), m_frame(frame) {}
 
     TBildmanager::TPreparedFile take(const TFillHooks &hooks)
     {
         const qsizetype ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 1;
         while (m_next < m_files.size() && m_decoding.size() < size_t(ahead)) {
-            m_decoding.push_back(QtConcurrent::run(
-                [&pictures = m_pictures, path = m_files[m_next]] { return pictures.PrepareFile(path); }));
+            m_decoding.push_back(QtConcurrent::run([&pictures = m_pictures, path = m_files[m_next],
+                                                    turn = turnAhead(m_frame)] { return pictures.PrepareFile(path, turn); }));
+            m_frame = m_frame ? m_frame->NextPictureElement() : nullptr;
             ++m_next;
         }
         QFuture<TBildmanager::TPreparedFile> first = std::move(m_decoding.front());
@@ -748,6 +775,7 @@ public:
 
 private:
     const QStringList &m_files;
+    const TFBPictureElement *m_frame; // the one the next file to decode is expected to fill
     const TBildmanager &m_pictures = TBildmanager::Instance();
     qsizetype m_next = 0;
     std::deque<QFuture<TBildmanager::TPreparedFile>> m_decoding;
@@ -757,15 +785,19 @@ private:
 
 int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks)
 {
-    constexpr int kTurnRight = 0;
-    constexpr int kTurnLeft = 2;
-    TFilesAhead ahead(files);
+    TFilesAhead ahead(files, frame);
     int placed = 0;
     for (int i = 0; frame && i < files.size(); ++i) {
         if (hooks.before)
             hooks.before(i, *frame);
+        bool turned = false;
         try {
-            frame->SetPictureFile(ahead.take(hooks));
+            TBildmanager::TPreparedFile file = ahead.take(hooks);
+            // A file that did not decode before moves the others on to other frames.
+            if (file.Turn >= 0 && file.Turn != turnAhead(frame))
+                file = TBildmanager::Instance().PrepareFile(file.Path, turnAhead(frame));
+            turned = file.Turn >= 0;
+            frame->SetPictureFile(std::move(file));
         } catch (const EError &error) {
             if (!hooks.failed)
                 throw;
@@ -774,8 +806,8 @@ int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, cons
         }
         frame->Document()->Modified = true;
         orientSinglePrint(*frame);
-        if (frame->Page->Seitenausrichtung == 1)
-            frame->RotatePicture(frame->Document()->ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight);
+        if (!turned && uprightTurn(*frame) >= 0)
+            frame->RotatePicture(uprightTurn(*frame));
         ++placed;
         if (hooks.placed)
             hooks.placed(*frame);

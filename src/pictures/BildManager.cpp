@@ -141,6 +141,9 @@ QImage turned(const QImage &picture, int degrees)
     return picture.transformed(QTransform().rotate(degrees));
 }
 
+// The turns of Rotate by its direction.
+constexpr std::array<int, 3> TurnDegrees = {90, 180, 270};
+
 // A quarter or half turn onto an opaque white picture without alpha.
 QImage rotatedOnWhite(const QImage &picture, int degrees)
 {
@@ -313,7 +316,7 @@ int TBildmanager::shareFile(const QString &path)
     return -1;
 }
 
-TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path) const
+TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path, int turn) const
 {
     TPreparedFile prepared;
     prepared.Path = path;
@@ -328,13 +331,16 @@ TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path) const
     if (file.open(QIODevice::ReadOnly))
         prepared.Data = file.readAll();
     if (!prepared.Data.isEmpty())
-        prepared.Decoded = decodeEntryData(prepared.Data, -1);
+        prepared.Decoded = decodeEntryData(prepared.Data, -1, turn);
+    if (prepared.Decoded && prepared.Decoded->status == PictureOk)
+        prepared.Turn = turn;
     return prepared;
 }
 
 int TBildmanager::AddFile(TPreparedFile prepared)
 {
-    const int shared = shareFile(prepared.Path);
+    const bool turned = prepared.Turn >= 0;
+    const int shared = turned ? -1 : shareFile(prepared.Path);
     if (shared >= 0)
         return shared;
     auto owned = std::make_unique<TBildManagerListItem>();
@@ -342,7 +348,7 @@ int TBildmanager::AddFile(TPreparedFile prepared)
     item.RefIndex = nextIdentifier();
     item.RefCount = 1;
     if (prepared.Exists) {
-        item.FileName = prepared.Path;
+        item.FileName = turned ? QString() : prepared.Path;
         item.FileSize = prepared.FileSize;
         item.FileDate = prepared.FileDate;
         item.Data = std::move(prepared.Data);
@@ -440,16 +446,15 @@ int TBildmanager::MakeUnique(int id)
 
 void TBildmanager::Rotate(int id, int direction)
 {
-    static constexpr std::array<int, 3> degrees = {90, 180, 270};
     TBildManagerListItem *item = Find(id);
-    if (!item || direction < 0 || direction >= int(degrees.size()))
+    if (!item || direction < 0 || direction >= int(TurnDegrees.size()))
         return;
     BusyCursor busy;
     if (!item->Bitmap && !item->Data.isEmpty())
         decodeLate(*item);
     if (!item->Bitmap || item->Bitmap->isNull())
         return;
-    item->Bitmap = rotatedOnWhite(*item->Bitmap, degrees[direction]);
+    item->Bitmap = rotatedOnWhite(*item->Bitmap, TurnDegrees[size_t(direction)]);
     item->FileName.clear();
     reencode(*item);
 }
@@ -572,7 +577,7 @@ bool TBildmanager::takeHeaderSize(TBildManagerListItem &item)
     return true;
 }
 
-TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id) const
+TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id, int turn) const
 {
     TDecodedEntry entry;
     const auto failed = [&entry](int status) {
@@ -593,13 +598,17 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     entry.damage = picture.messages;
     if (picture.status != PictureOk)
         return failed(picture.status);
-    if (!reduced) {
+    if (!reduced && turn < 0) {
         entry.bitmap = std::move(picture.image);
         return entry;
     }
     // The reduction replaces the full-size encoding for good: the album keeps the smaller one. The
-    // reduced bitmap in hand is the decoded picture; its encoding is not decoded again.
-    entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap") << encodeDiagnostic(id, picture.image);
+    // bitmap in hand is the decoded picture; its encoding is not decoded again.
+    if (reduced)
+        entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap");
+    if (turn >= 0)
+        picture.image = rotatedOnWhite(picture.image, TurnDegrees[size_t(turn)]);
+    entry.diagnostics << encodeDiagnostic(id, picture.image);
     entry.reducedData = encodePicture(picture.image);
     if (entry.reducedData.isEmpty())
         return failed(PictureGenericError);
@@ -613,7 +622,7 @@ QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<T
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
         TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt)
-                                                           : decodeEntryData(item.Data, item.RefIndex);
+                                                           : decodeEntryData(item.Data, item.RefIndex, -1);
         for (const QString &text : std::as_const(entry.diagnostics))
             Debug().Log(text);
         if (entry.status == PictureOutOfMemory) {

@@ -143,14 +143,15 @@ protected:
     struct TDecodedEntry {
         std::optional<QImage> bitmap; // none when the decode ran out of memory
         int status = 0;               // 0 success, 3 out of memory, others failures
-        QByteArray reducedData;       // the re-encoded reduction of an oversized picture, else empty
+        QByteArray reducedData;       // the encoding of an oversized picture's reduction or of a turned picture, else empty
         QImage thumbnail;             // rebuilt together with a reduction
         QStringList diagnostics;      // in the order they arose
         QStringList damage;           // what the decoder said about damage in the bytes
     };
 
-    // Decodes (and reduces when oversized) the bytes of the entry with this identifier.
-    virtual TDecodedEntry decodeEntryData(const QByteArray &data, int id) const;
+    // Decodes (and reduces when oversized) the bytes of the entry with this identifier, and turns
+    // the picture when turn is a direction of Rotate (-1 for none).
+    virtual TDecodedEntry decodeEntryData(const QByteArray &data, int id, int turn) const;
     // Available physical memory in bytes.
     virtual qint64 availablePhysicalMemory() const;
 
@@ -158,16 +159,19 @@ public:
     // A picture file read and decoded away from the store, so that several files can be decoded
     // on worker threads at once: PrepareFile touches no state of the manager and may run on any
     // thread; AddFile then takes the file in on the manager's thread as AddFile(path) would, without
-    // decoding it again.
+    // decoding it again. A file prepared with a turn (a direction of Rotate) is taken in as
+    // AddFile(path) followed by Rotate of a picture of its own would leave it; when it does not
+    // decode, Turn is -1 and nothing is turned.
     struct TPreparedFile {
         QString Path;
+        int Turn = -1;
         bool Exists = false;
         int32_t FileSize = -1;
         double FileDate = -1;
         QByteArray Data;
         std::optional<TDecodedEntry> Decoded;
     };
-    TPreparedFile PrepareFile(const QString &path) const;
+    TPreparedFile PrepareFile(const QString &path, int turn = -1) const;
     int AddFile(TPreparedFile prepared); // shares an entry of the same path; one reference
 
 private:
