@@ -722,31 +722,56 @@ bool followsItsPicture(const TFBPage &page)
     return page.Document->DocType == 0 && page.Piclist.count() == 1 && page.Kalenderlist.isEmpty();
 }
 
-// A single print turns towards its picture: landscape for a wide picture, portrait otherwise.
-void orientSinglePrint(TFBPictureElement &frame)
+// A single print turns towards its picture: landscape for a wide picture, portrait otherwise. A
+// picture turned while it was decoded was wide.
+void orientSinglePrint(TFBPictureElement &frame, bool turned)
 {
     TFBPage &page = *frame.Page;
     if (!followsItsPicture(page))
         return;
+    if (turned) {
+        page.Seitenausrichtung = 1;
+        return;
+    }
     const TBildManagerListItem *picture = TBildmanager::Instance().Find(frame.RefIndex());
     if (picture)
         page.Seitenausrichtung = picture->PicWidth >= picture->PicHeight ? 1 : 0;
 }
 
-// The quarter turn (a direction of TBildmanager::Rotate) that makes a picture on the frame's page
-// stand upright on screen, -1 for none.
-int uprightTurn(const TFBPictureElement &frame)
+// The quarter turn (a direction of TBildmanager::Rotate) that makes a picture on a landscape page
+// stand upright on screen; for the frame's page, -1 when it stands upright.
+int landscapeTurn(const TFBDocument &document)
 {
-    if (frame.Page->Seitenausrichtung != 1)
-        return -1;
-    return frame.Document()->ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight;
+    return document.ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight;
 }
 
-// The turn a picture for the frame can be given while it is decoded: none where the page turns
-// after the picture.
-int turnAhead(const TFBPictureElement *frame)
+int uprightTurn(const TFBPictureElement &frame)
 {
-    return frame && !followsItsPicture(*frame->Page) ? uprightTurn(*frame) : -1;
+    return frame.Page->Seitenausrichtung == 1 ? landscapeTurn(*frame.Document()) : -1;
+}
+
+// How a picture for the frame can be turned while it is decoded: as its page stands, or where the
+// page turns after its picture, when the picture is wide.
+struct TTurnAhead {
+    int direction = -1;
+    bool wideOnly = false;
+    bool operator==(const TTurnAhead &) const = default;
+
+    TTurnFor rule() const
+    {
+        if (direction < 0)
+            return {};
+        return [*this](QSize upright) { return !wideOnly || upright.width() >= upright.height() ? direction : -1; };
+    }
+};
+
+TTurnAhead turnAhead(const TFBPictureElement *frame)
+{
+    if (!frame)
+        return {};
+    if (!followsItsPicture(*frame->Page))
+        return {uprightTurn(*frame), false};
+    return {landscapeTurn(*frame->Document()), true};
 }
 
 // The files of a fill, read, decoded and turned for the frame each is expected to fill on the
@@ -757,20 +782,24 @@ class TFilesAhead
 public:
     TFilesAhead(const QStringList &files, const TFBPictureElement *frame) : m_files(files), m_frame(frame) {}
 
-    TBildmanager::TPreparedFile take(const TFillHooks &hooks)
+    // The next file, and how it was turned ahead.
+    std::pair<TBildmanager::TPreparedFile, TTurnAhead> take(const TFillHooks &hooks)
     {
         const qsizetype ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 1;
         while (m_next < m_files.size() && m_decoding.size() < size_t(ahead)) {
-            m_decoding.push_back(QtConcurrent::run([&pictures = m_pictures, path = m_files[m_next],
-                                                    turn = turnAhead(m_frame)] { return pictures.PrepareFile(path, turn); }));
+            const TTurnAhead turn = turnAhead(m_frame);
+            m_decoding.push_back({QtConcurrent::run([&pictures = m_pictures, path = m_files[m_next], rule = turn.rule()] {
+                                      return pictures.PrepareFile(path, rule);
+                                  }),
+                                  turn});
             m_frame = m_frame ? m_frame->NextPictureElement() : nullptr;
             ++m_next;
         }
-        QFuture<TBildmanager::TPreparedFile> first = std::move(m_decoding.front());
+        auto [first, turn] = std::move(m_decoding.front());
         m_decoding.pop_front();
         if (!first.isFinished() && hooks.wait)
             hooks.wait(QFuture<void>(first));
-        return first.takeResult();
+        return {first.takeResult(), turn};
     }
 
 private:
@@ -778,7 +807,7 @@ private:
     const TFBPictureElement *m_frame; // the one the next file to decode is expected to fill
     const TBildmanager &m_pictures = TBildmanager::Instance();
     qsizetype m_next = 0;
-    std::deque<QFuture<TBildmanager::TPreparedFile>> m_decoding;
+    std::deque<std::pair<QFuture<TBildmanager::TPreparedFile>, TTurnAhead>> m_decoding;
 };
 
 } // namespace
@@ -792,10 +821,10 @@ int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, cons
             hooks.before(i, *frame);
         bool turned = false;
         try {
-            TBildmanager::TPreparedFile file = ahead.take(hooks);
+            auto [file, turn] = ahead.take(hooks);
             // A file that did not decode before moves the others on to other frames.
-            if (file.Turn >= 0 && file.Turn != turnAhead(frame))
-                file = TBildmanager::Instance().PrepareFile(file.Path, turnAhead(frame));
+            if (file.Turn >= 0 && turn != turnAhead(frame))
+                file = TBildmanager::Instance().PrepareFile(file.Path, turnAhead(frame).rule());
             turned = file.Turn >= 0;
             frame->SetPictureFile(std::move(file));
         } catch (const EError &error) {
@@ -805,7 +834,7 @@ int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, cons
             continue;
         }
         frame->Document()->Modified = true;
-        orientSinglePrint(*frame);
+        orientSinglePrint(*frame, turned);
         if (!turned && uprightTurn(*frame) >= 0)
             frame->RotatePicture(uprightTurn(*frame));
         ++placed;

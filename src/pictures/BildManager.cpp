@@ -316,7 +316,7 @@ int TBildmanager::shareFile(const QString &path)
     return -1;
 }
 
-TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path, int turn) const
+TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path, const TTurnFor &turnFor) const
 {
     TPreparedFile prepared;
     prepared.Path = path;
@@ -330,10 +330,10 @@ TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path, int t
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         prepared.Data = file.readAll();
-    if (!prepared.Data.isEmpty())
-        prepared.Decoded = decodeEntryData(prepared.Data, -1, turn);
-    if (prepared.Decoded && prepared.Decoded->status == PictureOk)
-        prepared.Turn = turn;
+    if (!prepared.Data.isEmpty()) {
+        prepared.Decoded = decodeEntryData(prepared.Data, -1, turnFor);
+        prepared.Turn = prepared.Decoded->turn;
+    }
     return prepared;
 }
 
@@ -577,7 +577,7 @@ bool TBildmanager::takeHeaderSize(TBildManagerListItem &item)
     return true;
 }
 
-TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id, int turn) const
+TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const
 {
     TDecodedEntry entry;
     const auto failed = [&entry](int status) {
@@ -598,6 +598,7 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     entry.damage = picture.messages;
     if (picture.status != PictureOk)
         return failed(picture.status);
+    const int turn = turnFor ? turnFor(picture.image.size()) : -1;
     if (!reduced && turn < 0) {
         entry.bitmap = std::move(picture.image);
         return entry;
@@ -614,6 +615,7 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
         return failed(PictureGenericError);
     entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
     entry.bitmap = std::move(picture.image);
+    entry.turn = turn;
     return entry;
 }
 
@@ -622,7 +624,7 @@ QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<T
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
         TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt)
-                                                           : decodeEntryData(item.Data, item.RefIndex, -1);
+                                                           : decodeEntryData(item.Data, item.RefIndex, {});
         for (const QString &text : std::as_const(entry.diagnostics))
             Debug().Log(text);
         if (entry.status == PictureOutOfMemory) {

@@ -353,10 +353,10 @@ public:
     mutable int outOfMemoryDecodes = 0;
 
 protected:
-    TDecodedEntry decodeEntryData(const QByteArray &data, int id, int turn) const override
+    TDecodedEntry decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const override
     {
         if (outOfMemoryDecodes == 0)
-            return TBildmanager::decodeEntryData(data, id, turn);
+            return TBildmanager::decodeEntryData(data, id, turnFor);
         --outOfMemoryDecodes;
         TDecodedEntry failed;
         failed.status = PictureOutOfMemory;
@@ -610,10 +610,10 @@ public:
     mutable std::atomic<int> decodes = 0;
 
 protected:
-    TDecodedEntry decodeEntryData(const QByteArray &data, int id, int turn) const override
+    TDecodedEntry decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const override
     {
         ++decodes;
-        return TBildmanager::decodeEntryData(data, id, turn);
+        return TBildmanager::decodeEntryData(data, id, turnFor);
     }
 };
 
