@@ -147,7 +147,9 @@ constexpr std::array<int, 3> TurnDegrees = {90, 180, 270};
 // A quarter or half turn onto an opaque white picture without alpha.
 QImage rotatedOnWhite(const QImage &picture, int degrees)
 {
-    const QImage rotated = turned(picture, degrees);
+    QImage rotated = turned(picture, degrees);
+    if (rotated.format() == QImage::Format_RGB32)
+        return rotated; // opaque already: white would not show
     QImage result(rotated.size(), QImage::Format_RGB32);
     result.fill(Qt::white);
     QPainter painter(&result);
@@ -604,7 +606,7 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
         return entry;
     }
     // The reduction replaces the full-size encoding for good: the album keeps the smaller one. The
-    // bitmap in hand is the decoded picture; its encoding is not decoded again.
+    // reduced bitmap in hand is the decoded picture; its encoding is not decoded again.
     if (reduced)
         entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap");
     if (turn >= 0)
@@ -613,6 +615,12 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     entry.reducedData = encodePicture(picture.image);
     if (entry.reducedData.isEmpty())
         return failed(PictureGenericError);
+    // A turned picture is shown as its encoding decodes, as a turn in the album shows it.
+    if (turn >= 0) {
+        picture = decodePicture(entry.reducedData, TColourProfiles::Apply);
+        if (picture.status != PictureOk)
+            return failed(picture.status);
+    }
     entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
     entry.bitmap = std::move(picture.image);
     entry.turn = turn;
