@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <vector>
 
 namespace {
@@ -160,6 +161,23 @@ QStringList writePhotoLikeJpegs(const QString &folder, int count, QSize size)
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(photoLikeJpeg(quint32(i + 1), size));
+        files << path;
+    }
+    return files;
+}
+
+QStringList cachedPhotoLikeJpegs(const QString &folder, int count, QSize size)
+{
+    QDir().mkpath(folder);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFile::exists(path)) {
+            QSaveFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(photoLikeJpeg(quint32(i + 1), size));
+            file.commit();
+        }
         files << path;
     }
     return files;

@@ -1,6 +1,7 @@
-// The picture browser's thumbnails of a folder of 12-megapixel photos: made by scaled decoding
-// against a full decode scaled down, against vipsthumbnail run as two processes over the same
-// files, and taken from the desktop's thumbnail cache against made anew. Then a folder of 1,000
+// The picture browser's thumbnails of a folder of 100 photos of 12 megapixels, made by its loader
+// as the browser runs it: against a full decode scaled down on one thread, against vipsthumbnail
+// run as two processes over the same files, and taken from the desktop's thumbnail cache against
+// made anew. The photos are written once into a folder beside the benchmark and kept. Then a folder of 1,000
 // photos: how soon the grid shows with its file icons against making the first screenful of
 // thumbnails, and a scroll to the middle against making one thumbnail. Each iteration runs both
 // sides in turn; the ratios are the medians of the pairs.
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -24,16 +26,22 @@
 
 namespace {
 
-constexpr int PhotoCount = 12;
+constexpr int PhotoCount = 100;
 constexpr QSize PhotoSize(4000, 3000);
 constexpr QSize Box(92, 92);
 
 const QStringList &photos()
 {
-    static QTemporaryDir dir;
-    static const QStringList files = writePhotoLikeJpegs(dir.path(), PhotoCount, PhotoSize);
+    static const QStringList files = cachedPhotoLikeJpegs(
+        QCoreApplication::applicationDirPath() +
+            QStringLiteral("/photo-cache/%1x%2").arg(PhotoSize.width()).arg(PhotoSize.height()),
+        PhotoCount, PhotoSize);
     return files;
 }
+
+// The medians of the ratios the issue sets goals for, printed at the end.
+double g_thumbnailsToVips = 0;
+double g_madeToCached = 0;
 
 void clearCache()
 {
@@ -53,11 +61,20 @@ template <class F> double seconds(F work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The thumbnails of all photos, made by the loader as the picture browser starts it.
 void makeThumbnails()
 {
+    TPicList pictures;
     for (const QString &photo : photos()) {
-        QSize size;
-        benchmark::DoNotOptimize(LoadThumbnail(photo, Box, size));
+        pictures.push_back(std::make_unique<TPicData>());
+        pictures.back()->file = QFileInfo(photo);
+    }
+    TThumbLoadThread loader(pictures, Box, [](int) {});
+    loader.start(QThread::LowPriority);
+    loader.wait();
+    for (const auto &picture : pictures) {
+        if (picture->thumbnail.isNull())
+            std::fprintf(stderr, "no thumbnail made of %s\n", qPrintable(picture->file.filePath()));
     }
 }
 
@@ -89,7 +106,8 @@ void BM_CachedVsMadeThumbnails(benchmark::State &state)
         state.SetIterationTime(cached);
         ratios.push_back(made / cached);
     }
-    state.counters["made/cached"] = median(ratios);
+    g_madeToCached = median(ratios);
+    state.counters["made/cached"] = g_madeToCached;
 }
 
 // vipsthumbnail --size 92 over the photos, half of them in each of two processes.
@@ -125,12 +143,13 @@ void BM_ThumbnailsVsVipsthumbnail(benchmark::State &state)
         state.SetIterationTime(thumbnails);
         ratios.push_back(thumbnails / vips);
     }
-    state.counters["thumbnails/vipsthumbnail_x2"] = median(ratios);
+    g_thumbnailsToVips = median(ratios);
+    state.counters["thumbnails/vipsthumbnail_x2"] = g_thumbnailsToVips;
 }
 
 constexpr int LargeFolderCount = 1000;
 
-// A folder of 1,000 photos, hard links to the twelve.
+// A folder of 1,000 photos, hard links to the hundred.
 QString largeFolder()
 {
     static QTemporaryDir dir;
@@ -187,7 +206,7 @@ void BM_LargeFolderGrid(benchmark::State &state)
     state.counters["scroll/one_thumbnail"] = median(scrollRatios);
 }
 
-BENCHMARK(BM_ThumbnailsVsFullDecode)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailsVsFullDecode)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedVsMadeThumbnails)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailsVsVipsthumbnail)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeFolderGrid)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -204,7 +223,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    photos();
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nRatios (same run, medians, %d photos of %dx%d, loader on %d threads):\n", PhotoCount,
+                PhotoSize.width(), PhotoSize.height(), QThread::idealThreadCount());
+    if (g_thumbnailsToVips > 0)
+        std::printf("%-48s %6.2f  (goal <= 1.1)\n", "thumbnails / vipsthumbnail as two processes", g_thumbnailsToVips);
+    if (g_madeToCached > 0)
+        std::printf("%-48s %6.1f  (goal >= 10)\n", "made anew / from the thumbnail cache", g_madeToCached);
     benchmark::Shutdown();
     return 0;
 }

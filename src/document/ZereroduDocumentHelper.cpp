@@ -722,59 +722,120 @@ void FillColorList(TOwningList<TFBColor> &list)
 
 namespace {
 
-// A single print turns towards its picture: landscape for a wide picture, portrait otherwise.
-void orientSinglePrint(TFBPictureElement &frame)
+constexpr int kTurnRight = 0;
+constexpr int kTurnLeft = 2;
+
+// A single print with one frame and no calendar turns towards its picture.
+bool followsItsPicture(const TFBPage &page)
+{
+    return page.Document->DocType == 0 && page.Piclist.count() == 1 && page.Kalenderlist.isEmpty();
+}
+
+// A single print turns towards its picture: landscape for a wide picture, portrait otherwise. A
+// picture turned while it was decoded was wide.
+void orientSinglePrint(TFBPictureElement &frame, bool turned)
 {
     TFBPage &page = *frame.Page;
-    if (page.Document->DocType != 0 || page.Piclist.count() != 1 || !page.Kalenderlist.isEmpty())
+    if (!followsItsPicture(page))
         return;
+    if (turned) {
+        page.Seitenausrichtung = 1;
+        return;
+    }
     const TBildManagerListItem *picture = TBildmanager::Instance().Find(frame.RefIndex());
     if (picture)
         page.Seitenausrichtung = picture->PicWidth >= picture->PicHeight ? 1 : 0;
 }
 
-// The files of a fill, read and decoded on the global thread pool at most one per thread ahead of
-// the one taken; unused decodes finish on their own and are dropped.
+// The quarter turn (a direction of TBildmanager::Rotate) that makes a picture on a landscape page
+// stand upright on screen; for the frame's page, -1 when it stands upright.
+int landscapeTurn(const TFBDocument &document)
+{
+    return document.ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight;
+}
+
+int uprightTurn(const TFBPictureElement &frame)
+{
+    return frame.Page->Seitenausrichtung == 1 ? landscapeTurn(*frame.Document()) : -1;
+}
+
+// How a picture for the frame can be turned while it is decoded: as its page stands, or where the
+// page turns after its picture, when the picture is wide.
+struct TTurnAhead {
+    int direction = -1;
+    bool wideOnly = false;
+    bool operator==(const TTurnAhead &) const = default;
+
+    TTurnFor rule() const
+    {
+        if (direction < 0)
+            return {};
+        return [*this](QSize upright) { return !wideOnly || upright.width() >= upright.height() ? direction : -1; };
+    }
+};
+
+TTurnAhead turnAhead(const TFBPictureElement *frame)
+{
+    if (!frame)
+        return {};
+    if (!followsItsPicture(*frame->Page))
+        return {uprightTurn(*frame), false};
+    return {landscapeTurn(*frame->Document()), true};
+}
+
+// The files of a fill, read, decoded and turned for the frame each is expected to fill on the
+// global thread pool, at most one per thread ahead of the one taken; unused decodes finish on their
+// own and are dropped.
 class TFilesAhead
 {
 public:
-    explicit TFilesAhead(const QStringList &files) : m_files(files) {}
+    TFilesAhead(const QStringList &files, const TFBPictureElement *frame) : m_files(files), m_frame(frame) {}
 
-    TBildmanager::TPreparedFile take(const TFillHooks &hooks)
+    // The next file, and how it was turned ahead.
+    std::pair<TBildmanager::TPreparedFile, TTurnAhead> take(const TFillHooks &hooks)
     {
         const qsizetype ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 1;
         while (m_next < m_files.size() && m_decoding.size() < size_t(ahead)) {
-            m_decoding.push_back(QtConcurrent::run(
-                [&pictures = m_pictures, path = m_files[m_next]] { return pictures.PrepareFile(path); }));
+            const TTurnAhead turn = turnAhead(m_frame);
+            m_decoding.push_back({QtConcurrent::run([&pictures = m_pictures, path = m_files[m_next], rule = turn.rule()] {
+                                      return pictures.PrepareFile(path, rule);
+                                  }),
+                                  turn});
+            m_frame = m_frame ? m_frame->NextPictureElement() : nullptr;
             ++m_next;
         }
-        QFuture<TBildmanager::TPreparedFile> first = std::move(m_decoding.front());
+        auto [first, turn] = std::move(m_decoding.front());
         m_decoding.pop_front();
         if (!first.isFinished() && hooks.wait)
             hooks.wait(QFuture<void>(first));
-        return first.takeResult();
+        return {first.takeResult(), turn};
     }
 
 private:
     const QStringList &m_files;
+    const TFBPictureElement *m_frame; // the one the next file to decode is expected to fill
     const TBildmanager &m_pictures = TBildmanager::Instance();
     qsizetype m_next = 0;
-    std::deque<QFuture<TBildmanager::TPreparedFile>> m_decoding;
+    std::deque<std::pair<QFuture<TBildmanager::TPreparedFile>, TTurnAhead>> m_decoding;
 };
 
 } // namespace
 
 int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks)
 {
-    constexpr int kTurnRight = 0;
-    constexpr int kTurnLeft = 2;
-    TFilesAhead ahead(files);
+    TFilesAhead ahead(files, frame);
     int placed = 0;
     for (int i = 0; frame && i < files.size(); ++i) {
         if (hooks.before)
             hooks.before(i, *frame);
+        bool turned = false;
         try {
-            frame->SetPictureFile(ahead.take(hooks));
+            auto [file, turn] = ahead.take(hooks);
+            // A file that did not decode before moves the others on to other frames.
+            if (file.Turn >= 0 && turn != turnAhead(frame))
+                file = TBildmanager::Instance().PrepareFile(file.Path, turnAhead(frame).rule());
+            turned = file.Turn >= 0;
+            frame->SetPictureFile(std::move(file));
         } catch (const EError &error) {
             if (!hooks.failed)
                 throw;
@@ -782,9 +843,9 @@ int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, cons
             continue;
         }
         frame->Document()->Modified = true;
-        orientSinglePrint(*frame);
-        if (frame->Page->Seitenausrichtung == 1)
-            frame->RotatePicture(frame->Document()->ScreenQuerformatWinkel != -90 ? kTurnLeft : kTurnRight);
+        orientSinglePrint(*frame, turned);
+        if (!turned && uprightTurn(*frame) >= 0)
+            frame->RotatePicture(uprightTurn(*frame));
         ++placed;
         if (hooks.placed)
             hooks.placed(*frame);

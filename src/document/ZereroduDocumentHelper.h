@@ -68,8 +68,8 @@ struct TFillHooks {
 // Gives the files to the frame and the frames after it (NextPictureElement), one file each, the
 // way a drop of several picture files on a frame does: a single print with one frame and no
 // calendar turns after its picture, and a picture on a landscape page is turned a quarter to stand
-// upright on screen. The files are read and decoded on the global thread pool a few ahead of the
-// frame being filled; they go into the album one after the other on the calling thread, in order.
+// upright on screen. The files are read, decoded and turned on the global thread pool a few ahead
+// of the frame being filled; they go into the album one after the other on the calling thread, in order.
 // Returns how many pictures were placed.
 int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks = {});
 

@@ -141,10 +141,15 @@ QImage turned(const QImage &picture, int degrees)
     return picture.transformed(QTransform().rotate(degrees));
 }
 
+// The turns of Rotate by its direction.
+constexpr std::array<int, 3> TurnDegrees = {90, 180, 270};
+
 // A quarter or half turn onto an opaque white picture without alpha.
 QImage rotatedOnWhite(const QImage &picture, int degrees)
 {
-    const QImage rotated = turned(picture, degrees);
+    QImage rotated = turned(picture, degrees);
+    if (rotated.format() == QImage::Format_RGB32)
+        return rotated; // opaque already: white would not show
     QImage result(rotated.size(), QImage::Format_RGB32);
     result.fill(Qt::white);
     QPainter painter(&result);
@@ -313,7 +318,7 @@ int TBildmanager::shareFile(const QString &path)
     return -1;
 }
 
-TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path) const
+TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path, const TTurnFor &turnFor) const
 {
     TPreparedFile prepared;
     prepared.Path = path;
@@ -327,14 +332,17 @@ TBildmanager::TPreparedFile TBildmanager::PrepareFile(const QString &path) const
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         prepared.Data = file.readAll();
-    if (!prepared.Data.isEmpty())
-        prepared.Decoded = decodeEntryData(prepared.Data, -1);
+    if (!prepared.Data.isEmpty()) {
+        prepared.Decoded = decodeEntryData(prepared.Data, -1, turnFor);
+        prepared.Turn = prepared.Decoded->turn;
+    }
     return prepared;
 }
 
 int TBildmanager::AddFile(TPreparedFile prepared)
 {
-    const int shared = shareFile(prepared.Path);
+    const bool turned = prepared.Turn >= 0;
+    const int shared = turned ? -1 : shareFile(prepared.Path);
     if (shared >= 0)
         return shared;
     auto owned = std::make_unique<TBildManagerListItem>();
@@ -342,7 +350,7 @@ int TBildmanager::AddFile(TPreparedFile prepared)
     item.RefIndex = nextIdentifier();
     item.RefCount = 1;
     if (prepared.Exists) {
-        item.FileName = prepared.Path;
+        item.FileName = turned ? QString() : prepared.Path;
         item.FileSize = prepared.FileSize;
         item.FileDate = prepared.FileDate;
         item.Data = std::move(prepared.Data);
@@ -440,16 +448,15 @@ int TBildmanager::MakeUnique(int id)
 
 void TBildmanager::Rotate(int id, int direction)
 {
-    static constexpr std::array<int, 3> degrees = {90, 180, 270};
     TBildManagerListItem *item = Find(id);
-    if (!item || direction < 0 || direction >= int(degrees.size()))
+    if (!item || direction < 0 || direction >= int(TurnDegrees.size()))
         return;
     BusyCursor busy;
     if (!item->Bitmap && !item->Data.isEmpty())
         decodeLate(*item);
     if (!item->Bitmap || item->Bitmap->isNull())
         return;
-    item->Bitmap = rotatedOnWhite(*item->Bitmap, degrees[direction]);
+    item->Bitmap = rotatedOnWhite(*item->Bitmap, TurnDegrees[size_t(direction)]);
     item->FileName.clear();
     reencode(*item);
 }
@@ -572,7 +579,7 @@ bool TBildmanager::takeHeaderSize(TBildManagerListItem &item)
     return true;
 }
 
-TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id) const
+TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const
 {
     TDecodedEntry entry;
     const auto failed = [&entry](int status) {
@@ -593,18 +600,30 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     entry.damage = picture.messages;
     if (picture.status != PictureOk)
         return failed(picture.status);
-    if (!reduced) {
+    const int turn = turnFor ? turnFor(picture.image.size()) : -1;
+    if (!reduced && turn < 0) {
         entry.bitmap = std::move(picture.image);
         return entry;
     }
-    // The reduction replaces the full-size encoding for good: the album keeps the smaller one.
-    entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap") << encodeDiagnostic(id, picture.image);
+    // The reduction replaces the full-size encoding for good: the album keeps the smaller one. The
+    // reduced bitmap in hand is the decoded picture; its encoding is not decoded again.
+    if (reduced)
+        entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap");
+    if (turn >= 0)
+        picture.image = rotatedOnWhite(picture.image, TurnDegrees[size_t(turn)]);
+    entry.diagnostics << encodeDiagnostic(id, picture.image);
     entry.reducedData = encodePicture(picture.image);
-    picture = decodePicture(entry.reducedData, TColourProfiles::Apply);
-    if (picture.status != PictureOk)
-        return failed(picture.status);
+    if (entry.reducedData.isEmpty())
+        return failed(PictureGenericError);
+    // A turned picture is shown as its encoding decodes, as a turn in the album shows it.
+    if (turn >= 0) {
+        picture = decodePicture(entry.reducedData, TColourProfiles::Apply);
+        if (picture.status != PictureOk)
+            return failed(picture.status);
+    }
     entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
     entry.bitmap = std::move(picture.image);
+    entry.turn = turn;
     return entry;
 }
 
@@ -613,7 +632,7 @@ QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<T
     item.Bitmap.reset();
     for (int attempt = 1;; ++attempt) {
         TDecodedEntry entry = attempt == 1 && firstAttempt ? std::move(*firstAttempt)
-                                                           : decodeEntryData(item.Data, item.RefIndex);
+                                                           : decodeEntryData(item.Data, item.RefIndex, {});
         for (const QString &text : std::as_const(entry.diagnostics))
             Debug().Log(text);
         if (entry.status == PictureOutOfMemory) {

@@ -51,6 +51,10 @@ struct TDeferredRecord {
 enum class TPictureEdit { Tone, HSL, RedEye, BlackWhite };
 using TPictureEditDialog = std::function<bool(QImage &picture, int angle)>;
 
+// The turn a picture gets by its upright size while it is decoded: a direction of
+// TBildmanager::Rotate, -1 for none.
+using TTurnFor = std::function<int(QSize upright)>;
+
 // The one store of pictures of the program. Every picture frame and clip-art element refers to an
 // entry by its identifier; entries are reference-counted, shared between equal pictures, reduced to
 // about 3.87 megapixels when first decoded, and decoded only when something draws them in full.
@@ -143,14 +147,16 @@ protected:
     struct TDecodedEntry {
         std::optional<QImage> bitmap; // none when the decode ran out of memory
         int status = 0;               // 0 success, 3 out of memory, others failures
-        QByteArray reducedData;       // the re-encoded reduction of an oversized picture, else empty
+        QByteArray reducedData;       // the encoding of an oversized picture's reduction or of a turned picture, else empty
         QImage thumbnail;             // rebuilt together with a reduction
         QStringList diagnostics;      // in the order they arose
         QStringList damage;           // what the decoder said about damage in the bytes
+        int turn = -1;                // the direction the picture was turned in, -1 for none
     };
 
-    // Decodes (and reduces when oversized) the bytes of the entry with this identifier.
-    virtual TDecodedEntry decodeEntryData(const QByteArray &data, int id) const;
+    // Decodes (and reduces when oversized) the bytes of the entry with this identifier, and turns
+    // the picture as turnFor asks (not at all without it).
+    virtual TDecodedEntry decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const;
     // Available physical memory in bytes.
     virtual qint64 availablePhysicalMemory() const;
 
@@ -158,16 +164,18 @@ public:
     // A picture file read and decoded away from the store, so that several files can be decoded
     // on worker threads at once: PrepareFile touches no state of the manager and may run on any
     // thread; AddFile then takes the file in on the manager's thread as AddFile(path) would, without
-    // decoding it again.
+    // decoding it again. A file turned while it was prepared (Turn, a direction of Rotate) is taken
+    // in as AddFile(path) followed by Rotate of a picture of its own would leave it.
     struct TPreparedFile {
         QString Path;
+        int Turn = -1;
         bool Exists = false;
         int32_t FileSize = -1;
         double FileDate = -1;
         QByteArray Data;
         std::optional<TDecodedEntry> Decoded;
     };
-    TPreparedFile PrepareFile(const QString &path) const;
+    TPreparedFile PrepareFile(const QString &path, const TTurnFor &turnFor = {}) const;
     int AddFile(TPreparedFile prepared); // shares an entry of the same path; one reference
 
 private:

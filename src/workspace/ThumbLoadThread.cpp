@@ -73,7 +73,7 @@ QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
 }
 
 TThumbLoadThread::TThumbLoadThread(const TPicList &pictures, QSize box, std::function<void(int)> finished)
-    : m_pictures(pictures), m_box(box), m_finished(std::move(finished))
+    : m_pictures(pictures), m_box(box), m_finished(std::move(finished)), m_taken(pictures.size(), false)
 {
     // The first pictures of the list on top.
     for (int i = int(pictures.size()) - 1; i >= 0; --i)
@@ -102,20 +102,34 @@ void TThumbLoadThread::Stop()
 bool TThumbLoadThread::pop(int &index)
 {
     QMutexLocker locker(&m_lock);
-    if (m_stack.empty())
-        return false;
-    index = m_stack.back();
-    m_stack.pop_back();
-    return true;
+    while (!m_stack.empty()) {
+        index = m_stack.back();
+        m_stack.pop_back();
+        if (!m_taken[size_t(index)]) {
+            m_taken[size_t(index)] = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 void TThumbLoadThread::run()
 {
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int i = 1; i < QThread::idealThreadCount(); ++i) {
+        helpers.emplace_back(QThread::create([this] { makeThumbnails(); }));
+        helpers.back()->start(priority());
+    }
+    makeThumbnails();
+    for (const auto &helper : helpers)
+        helper->wait();
+}
+
+void TThumbLoadThread::makeThumbnails()
+{
     int index = 0;
     while (!m_terminate && pop(index)) {
         TPicData &picture = *m_pictures[size_t(index)];
-        if (picture.ready)
-            continue;
         picture.thumbnail = LoadThumbnail(picture.file.filePath(), m_box, picture.pictureSize);
         picture.ready = true;
         if (m_terminate)

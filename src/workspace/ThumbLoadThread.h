@@ -29,10 +29,11 @@ struct TPicData {
 };
 using TPicList = std::vector<std::unique_ptr<TPicData>>;
 
-// Makes the thumbnails of a picture list on its own thread, the last requested first: the list
-// view requeues what it paints, so the pictures in sight come next. finished(index) runs on the
-// loader's thread after a thumbnail is ready (the caller posts it on); after Stop() no further
-// call comes. The caller keeps the list alive and unchanged until the loader has stopped.
+// Makes the thumbnails of a picture list on its own threads, one per core, the last requested
+// first: the list view requeues what it paints, so the pictures in sight come next. Each picture
+// is made once. finished(index) runs on one of the loader's threads after a thumbnail is ready
+// (the caller posts it on); after Stop() no further call comes. The caller keeps the list alive
+// and unchanged until the loader has stopped.
 class TThumbLoadThread : public QThread
 {
 public:
@@ -49,11 +50,13 @@ protected:
 
 private:
     bool pop(int &index);
+    void makeThumbnails();
 
     const TPicList &m_pictures;
     const QSize m_box;
     const std::function<void(int)> m_finished;
     QMutex m_lock;
     std::vector<int> m_stack;
+    std::vector<bool> m_taken; // by one of the threads, so that no other makes it again
     std::atomic<bool> m_terminate = false;
 };

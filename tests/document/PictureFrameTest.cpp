@@ -242,6 +242,68 @@ TEST_F(PictureFrameTest, FilesFillTheFramesInOrderWhileLaterOnesDecodeAhead)
     }
 }
 
+// Pictures turned for landscape pages while they decode end as a turn after the fill leaves them:
+// in a book also where a file that does not decode moves the others on to frames of other pages,
+// on single prints whose pages turn after their pictures when a picture is wide.
+TEST_F(PictureFrameTest, PicturesForLandscapePagesAreTurnedAsARotateLeavesThem)
+{
+    constexpr int kTurnLeft = 2;
+    document.ScreenQuerformatWinkel = 90;
+    QFile broken(path(QStringLiteral("broken.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
+    const QString wide = pictureFile(QStringLiteral("a.jpg"), 300, 200);
+    const QString big = noisyJpeg(QStringLiteral("big.jpg"), 2600, 1600, 7);
+    const QString tall = pictureFile(QStringLiteral("c.jpg"), 200, 300);
+    const QString png = pictureFile(QStringLiteral("d.png"), 300, 200);
+    struct Case {
+        uint8_t docType;
+        QList<int> framePages;
+        QList<int> pageOrientations; // before the fill; a single print's follows its picture
+        QStringList files;
+        QStringList placed;
+        QList<int> orientations; // of the frames' pages after the fill
+    };
+    const Case cases[] = {
+        {1, {0, 0, 1, 2}, {1, 0, 1}, {wide, broken.fileName(), big, tall, png}, {wide, big, tall, png}, {1, 1, 0, 1}},
+        {0, {0, 1, 2}, {0, 1, 0}, {wide, tall, big}, {wide, tall, big}, {1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.docType);
+        document.DocType = c.docType;
+        TBildmanager::Instance().Clear();
+        QList<TFBPictureElement *> frames;
+        for (int p = 0; p < 3; ++p) {
+            page(p)->Piclist.clear();
+            page(p)->Seitenausrichtung = uint8_t(c.pageOrientations[p]);
+        }
+        for (int i = 0; i < c.framePages.size(); ++i)
+            frames.append(frame(c.framePages[i], 50 + 100 * (i % 2), 50, 40, 40));
+        TFillHooks hooks;
+        hooks.failed = [](int, const EError &) {};
+        ASSERT_EQ(FillFramesFromFiles(c.files, frames.first(), hooks), c.placed.size());
+
+        for (int i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(frames[i]->Page->Seitenausrichtung, c.orientations[i]);
+            const bool landscape = c.orientations[i] == 1;
+            TBildmanager reference;
+            const int expected = reference.AddFile(c.placed[i]);
+            if (landscape)
+                reference.Rotate(expected, kTurnLeft);
+            const TBildManagerListItem *want = reference.Find(expected);
+            const TBildManagerListItem *got = TBildmanager::Instance().Find(frames[i]->RefIndex());
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->Data, want->Data);
+            EXPECT_EQ(QSize(got->PicWidth, got->PicHeight), QSize(want->PicWidth, want->PicHeight));
+            EXPECT_EQ(got->FileName, landscape ? QString() : c.placed[i]);
+            EXPECT_EQ(got->FileSize, want->FileSize);
+            EXPECT_EQ(TBildmanager::Instance().GetBitmap(got->RefIndex).size(), QSize(want->PicWidth, want->PicHeight));
+        }
+    }
+}
+
 TEST_F(PictureFrameTest, ClipartFitsAQuarterPageAndIsHitOnlyWhereItIsOpaque)
 {
     document.PageWidth = 210;

@@ -116,6 +116,47 @@ TEST_F(PictureStore, OversizedPicturesAreReducedAndReencodedByAlpha)
     }
 }
 
+// A photo-like picture: fine detail everywhere, so that any re-encoding changes its pixels.
+QImage detailed(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgba((x * 7 + y * 3) & 0xFF, (x * y) & 0xFF, (x ^ y) & 0xFF, 128 + ((x + y) & 0x7F));
+    }
+    return image;
+}
+
+// The album keeps the encoding of the reduced picture, as it always has, and the reduced picture
+// in hand is the decoded one: its encoding is not decoded a second time.
+TEST_F(PictureStore, AReductionStoresTheReducedEncodingAndKeepsTheReducedDecode)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"photo.jpg", encoded(detailed({3000, 2000}), "JPEG")},
+        {"turned.jpg", withExifOrientation(encoded(detailed({3000, 2000}), "JPEG"), 6)},
+        {"opaque.png", encoded(detailed({3000, 2000}), "PNG")},
+        {"alpha.png", encoded(detailed({3000, 2000}, QImage::Format_ARGB32), "PNG")},
+    };
+    for (const Case &c : cases) {
+        const QImage reduced = decodePicture(c.bytes, TColourProfiles::Apply, reducedPictureSize).image;
+        const QByteArray storedBefore = encodePicture(reduced);
+        ASSERT_FALSE(storedBefore.isEmpty()) << c.name;
+        const int id = manager.AddFile(writeFile(c.name, c.bytes));
+        const TBildManagerListItem *item = manager.Find(id);
+        EXPECT_EQ(item->Data, storedBefore) << c.name;
+        EXPECT_EQ(manager.GetBitmap(id), reduced) << c.name;
+        EXPECT_EQ(QSize(item->PicWidth, item->PicHeight), reduced.size()) << c.name;
+    }
+    const QImage jpegPicture = decodePicture(cases[0].bytes, TColourProfiles::Apply, reducedPictureSize).image;
+    EXPECT_NE(decodePicture(encodePicture(jpegPicture), TColourProfiles::Apply).image, jpegPicture)
+        << "the picture must show a second decode";
+}
+
 TEST_F(PictureStore, ExifOrientationGivesTheUprightPicture)
 {
     struct Case {
@@ -312,10 +353,10 @@ public:
     mutable int outOfMemoryDecodes = 0;
 
 protected:
-    TDecodedEntry decodeEntryData(const QByteArray &data, int id) const override
+    TDecodedEntry decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const override
     {
         if (outOfMemoryDecodes == 0)
-            return TBildmanager::decodeEntryData(data, id);
+            return TBildmanager::decodeEntryData(data, id, turnFor);
         --outOfMemoryDecodes;
         TDecodedEntry failed;
         failed.status = PictureOutOfMemory;
@@ -569,10 +610,10 @@ public:
     mutable std::atomic<int> decodes = 0;
 
 protected:
-    TDecodedEntry decodeEntryData(const QByteArray &data, int id) const override
+    TDecodedEntry decodeEntryData(const QByteArray &data, int id, const TTurnFor &turnFor) const override
     {
         ++decodes;
-        return TBildmanager::decodeEntryData(data, id);
+        return TBildmanager::decodeEntryData(data, id, turnFor);
     }
 };
 
@@ -585,6 +626,22 @@ void loadList(TBildmanager &manager, const QList<QByteArray> &pictures)
     manager.LoadFromDataFile(file, QStringLiteral("L"));
 }
 
+// The mean difference of the colour channels of two pictures of the same size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+// A picture drawn again after its bitmap was discarded is decoded from the album's bytes: always the
+// same pixels. Only the first decode of an oversized picture differs, by its re-encoding alone: it
+// is the reduction itself, whose encoding the album keeps.
 TEST(LazyPictures, APictureDiscardedAndDrawnAgainIsPixelIdentical)
 {
     CountingStore store;
@@ -593,13 +650,19 @@ TEST(LazyPictures, APictureDiscardedAndDrawnAgainIsPixelIdentical)
     for (const auto &item : std::vector<TBildManagerListItem *>{store.Items[1].get(), store.Items[3].get(),
                                                                store.Items[4].get(), store.Items[5].get()}) {
         const int id = item->RefIndex;
+        const bool reduces = item->ReducePending;
         const QImage first = store.GetBitmap(id).copy();
         EXPECT_FALSE(store.Find(id)->Bitmap.has_value()) << id << ": over the budget, it is not kept";
         const int before = store.decodes;
-        const QImage again = store.GetBitmap(id);
+        const QImage again = store.GetBitmap(id).copy();
         EXPECT_EQ(store.decodes, before + 1) << id;
-        EXPECT_EQ(again, first) << id;
         EXPECT_EQ(again.size(), QSize(store.Find(id)->PicWidth, store.Find(id)->PicHeight)) << id;
+        ASSERT_EQ(again.size(), first.size()) << id;
+        if (reduces)
+            EXPECT_LT(meanDifference(again, first), 1.0) << id;
+        else
+            EXPECT_EQ(again, first) << id;
+        EXPECT_EQ(store.GetBitmap(id), again) << id;
     }
 }
 

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QMimeData>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <set>
 
 namespace {
 
@@ -105,6 +107,38 @@ TEST(ThumbnailCacheTest, AValidCachedThumbnailIsUsedAndOneOfAnotherVersionIsRema
     file.close();
     EXPECT_NE(QColor(LoadThumbnail(photo, kBox, picture).pixel(40, 30)), QColor(Qt::red));
     EXPECT_NE(QColor(QImage(entry).pixel(40, 30)), QColor(Qt::red));
+}
+
+// The loader's threads share the work: every picture is made once, however often the list asks
+// for it again while the loader works, and more than one core takes part where there are several.
+TEST(ThumbLoadThreadTest, EachPictureIsMadeOnceOnAllCores)
+{
+    QTemporaryDir dir;
+    const QStringList photos = PageViewFixture::MakePhotos(dir, 40, {1600, 1200});
+    TPicList pictures;
+    for (const QString &photo : photos) {
+        pictures.push_back(std::make_unique<TPicData>());
+        pictures.back()->file = QFileInfo(photo);
+    }
+    QMutex lock;
+    std::vector<int> made(pictures.size(), 0);
+    std::set<Qt::HANDLE> threads;
+    TThumbLoadThread loader(pictures, kBox, [&](int index) {
+        const QMutexLocker locker(&lock);
+        ++made[size_t(index)];
+        threads.insert(QThread::currentThreadId());
+    });
+    loader.start();
+    while (loader.isRunning()) {
+        for (int i = 0; i < int(pictures.size()); ++i)
+            loader.Requeue(i);
+        QThread::msleep(1);
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(made[i], 1) << i;
+        EXPECT_FALSE(pictures[i]->thumbnail.isNull()) << i;
+    }
+    EXPECT_GE(threads.size(), size_t(std::min(2, QThread::idealThreadCount())));
 }
 
 class ThumbnailListviewTest : public ::testing::Test
