@@ -497,3 +497,36 @@ QImage makeThumbnail(const QImage &picture, int longestSide)
         return QImage();
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+QSize plainJpegSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    if (!reader.canRead() || reader.transformation() != QImageIOHandler::TransformationNone)
+        return QSize();
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    jpeg_create_decompress(&info);
+    const bool read = jpegStep(error, [&] {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_read_header(&info, TRUE);
+    });
+    bool plain = read && info.num_components == 3 &&
+                 (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
+    JOCTET *profile = nullptr;
+    unsigned int profileLength = 0;
+    if (plain && jpeg_read_icc_profile(&info, &profile, &profileLength)) {
+        plain = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileLength))) ==
+                QColorSpace(QColorSpace::SRgb);
+        std::free(profile);
+    }
+    const QSize size(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return plain ? size : QSize();
+}

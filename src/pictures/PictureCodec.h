@@ -74,6 +74,11 @@ QByteArray pictureFormat(const QByteArray &data);
 // invalid when the format is not accepted, the header is unreadable or the size is refused.
 QSize pictureHeaderSize(const QByteArray &data);
 
+// The size of a JPEG that a PDF reader shows as it stands and that decodes here to the same
+// pixels: three colour components, no colour profile but sRGB, no EXIF turn. An invalid size for any other
+// picture.
+QSize plainJpegSize(const QByteArray &data);
+
 // PNG for pictures with an alpha channel, JPEG of quality 90 otherwise.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);

@@ -3,12 +3,15 @@
 #include "document/ZereroduDocument.h"
 #include "draw/BitmapDrawContext.h"
 #include "draw/PrinterDrawContext.h"
+#include "pictures/BildManager.h"
+#include "pictures/PictureCodec.h"
 #include "printing/PrintStatus.h"
 #include "render/DocDrawer.h"
 
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRectF>
 #include <cmath>
 
 namespace {
@@ -17,6 +20,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kBackgroundSize = 64;
 // What a frame's shadow and a text's shadow reach beyond the element's box.
 constexpr float kShadowReach = 2;
+constexpr float kMmPerInch = 25.4f;
 
 QColor modelColor(uint32_t colour)
 {
@@ -100,9 +104,64 @@ void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPr
     ctx.DrawBitmap(bitmap, device.Left, device.Top, device.Right + 1, device.Bottom + 1);
 }
 
+// Whether the transformation maps page millimetres onto the device without a turn or a mirror.
+bool upright(TTransformation &t)
+{
+    const TPointF origin = t.TransformPoint(0, 0);
+    const TPointF right = t.TransformPoint(1, 0);
+    const TPointF down = t.TransformPoint(0, 1);
+    constexpr float kStraight = 1e-3f;
+    return right.X > origin.X && std::abs(right.Y - origin.Y) < kStraight && down.Y > origin.Y &&
+           std::abs(down.X - origin.X) < kStraight;
+}
+
+QRectF deviceRect(TTransformation &t, float left, float top, float right, float bottom)
+{
+    const TPointF topLeft = t.TransformPoint(left, top);
+    const TPointF bottomRight = t.TransformPoint(right, bottom);
+    return QRectF(QPointF(topLeft.X, topLeft.Y), QPointF(bottomRight.X, bottomRight.Y));
+}
+
+// Hands the frame's stored JPEG to the device as it stands, clipped to the frame, when the page
+// shows its pixels unchanged: an opaque picture, upright in an upright frame without border or
+// shadow, at no more than the options' dpi. Returns false, having drawn nothing, otherwise.
+bool printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+{
+    const TFBDocument &doc = *frame.Document();
+    TTransformation &t = ctx.Transformation();
+    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || doc.PicturesHaveShadows ||
+        !frame.ShowsOpaquePicture(false) || !upright(t))
+        return false;
+    const TRect source = frame.SourceRect(false);
+    if (source.Width() / (frame.Width / kMmPerInch) > options.MaxDpi ||
+        source.Height() / (frame.Height / kMmPerInch) > options.MaxDpi)
+        return false;
+    TBildmanager &pictures = TBildmanager::Instance();
+    const QSize size = pictures.GetBitmap(frame.RefIndex()).size();
+    const TBildManagerListItem *item = pictures.Find(frame.RefIndex());
+    if (!item || plainJpegSize(item->Data) != size)
+        return false;
+    const float mmPerPixelX = frame.Width / float(source.Width());
+    const float mmPerPixelY = frame.Height / float(source.Height());
+    const float left = frame.CenterX - frame.Width / 2;
+    const float top = frame.CenterY - frame.Height / 2;
+    const float pictureLeft = left - float(source.Left) * mmPerPixelX;
+    const float pictureTop = top - float(source.Top) * mmPerPixelY;
+    QPainter &canvas = ctx.Canvas();
+    canvas.save();
+    canvas.setClipRect(deviceRect(t, left, top, left + frame.Width, top + frame.Height), Qt::IntersectClip);
+    canvas.drawImage(deviceRect(t, pictureLeft, pictureTop, pictureLeft + float(size.width()) * mmPerPixelX,
+                                pictureTop + float(size.height()) * mmPerPixelY),
+                     ctx.JpegStandIn(item->Data, size));
+    canvas.restore();
+    return true;
+}
+
 void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
     TFBPictureElement &frame = *page.Picture(index);
+    if (printStoredJpeg(frame, ctx, options))
+        return;
     printComposed(frame, pictureBounds(frame), ctx, options, [&](TDrawContext &composed) {
         for (int i = 0; i <= index; ++i)
             DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);

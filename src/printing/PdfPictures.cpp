@@ -1,6 +1,7 @@
 #include "printing/PdfPictures.h"
 
 #include "draw/Alphablend.h"
+#include "draw/PrinterDrawContext.h"
 #include "localization/Localize.h"
 #include "platform/Error.h"
 
@@ -122,11 +123,27 @@ TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
     return encoded;
 }
 
+void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
+{
+    ctx.BitmapStandIn = [this](const QImage &bitmap) { return StandIn(bitmap); };
+    ctx.JpegStandIn = [this](const QByteArray &jpeg, QSize size) { return StandIn(jpeg, size); };
+}
+
 QImage TPdfPictures::StandIn(const QImage &bitmap)
 {
     keepEncoded(size_t(2 * std::max(1, QThread::idealThreadCount())) - 1);
+    return standIn(QtConcurrent::run(&TPdfPictures::encode, bitmap));
+}
+
+QImage TPdfPictures::StandIn(const QByteArray &jpeg, QSize size)
+{
+    return standIn(QtFuture::makeReadyFuture(TEncoded{jpeg, size, true}));
+}
+
+QImage TPdfPictures::standIn(QFuture<TEncoded> encoding)
+{
     const int number = int(m_kept.size() + m_encoded.size());
-    m_encoded.push_back(QtConcurrent::run(&TPdfPictures::encode, bitmap));
+    m_encoded.push_back(std::move(encoding));
     QImage standIn(1, 1, QImage::Format_RGB32);
     standIn.fill(Qt::white);
     standIn.setText(QLatin1String(kStandInKey), QString::number(number));
@@ -140,9 +157,13 @@ void TPdfPictures::keepEncoded(size_t waiting)
     while (!m_encoded.empty() && (m_encoded.size() > waiting || m_encoded.front().isFinished())) {
         const TEncoded encoded = m_encoded.front().result();
         m_encoded.pop_front();
+        if (encoded.AsStored) {
+            m_kept.push_back({0, encoded.Jpeg.size(), encoded.Size, encoded.Jpeg});
+            continue;
+        }
         if (!m_spill.isOpen() && !m_spill.open())
             failed();
-        m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size});
+        m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size, QByteArray()});
         if (encoded.Jpeg.isEmpty() || m_spill.write(encoded.Jpeg) != encoded.Jpeg.size())
             failed();
     }
@@ -185,9 +206,9 @@ void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
             failed();
         embedded[standIn] = true;
         const TKept &kept = m_kept[standIn];
-        if (!m_spill.seek(kept.Offset))
+        if (kept.Jpeg.isEmpty() && !m_spill.seek(kept.Offset))
             failed();
-        write(imageObject(number, m_spill.read(kept.Length), kept.Size));
+        write(imageObject(number, kept.Jpeg.isEmpty() ? m_spill.read(kept.Length) : kept.Jpeg, kept.Size));
     }
     if (std::find(embedded.begin(), embedded.end(), false) != embedded.end())
         failed();

@@ -168,7 +168,7 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
             TPrinterDrawContext ctx(device);
             if (!ctx.Canvas().isActive())
                 throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-            ctx.BitmapStandIn = [&pictures](const QImage &bitmap) { return pictures.StandIn(bitmap); };
+            pictures.StandInFor(ctx);
             printed = sheets.Print(device, ctx, Range);
         }
         if (status.Cancelled())
