@@ -12,6 +12,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -122,25 +123,30 @@ QRectF deviceRect(TTransformation &t, float left, float top, float right, float 
     return QRectF(QPointF(topLeft.X, topLeft.Y), QPointF(bottomRight.X, bottomRight.Y));
 }
 
-// Hands the frame's stored JPEG to the device as it stands, clipped to the frame, when the page
-// shows its pixels unchanged: an opaque picture, upright in an upright frame without border or
-// shadow, at no more than the options' dpi. Returns false, having drawn nothing, otherwise.
-bool printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+// The pixel size of the frame's stored JPEG when the page shows its pixels unchanged, so that the
+// device may take it as it stands: an opaque picture, upright in an upright frame without border,
+// at no more than the options' dpi. An invalid size otherwise.
+QSize storedJpegSize(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    const TFBDocument &doc = *frame.Document();
-    TTransformation &t = ctx.Transformation();
-    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || doc.PicturesHaveShadows ||
-        !frame.ShowsOpaquePicture(false) || !upright(t))
-        return false;
+    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || !frame.ShowsOpaquePicture(false) ||
+        !upright(ctx.Transformation()))
+        return QSize();
     const TRect source = frame.SourceRect(false);
     if (source.Width() / (frame.Width / kMmPerInch) > options.MaxDpi ||
         source.Height() / (frame.Height / kMmPerInch) > options.MaxDpi)
-        return false;
+        return QSize();
     TBildmanager &pictures = TBildmanager::Instance();
     const QSize size = pictures.GetBitmap(frame.RefIndex()).size();
     const TBildManagerListItem *item = pictures.Find(frame.RefIndex());
-    if (!item || plainJpegSize(item->Data) != size)
-        return false;
+    return item && plainJpegSize(item->Data) == size ? size : QSize();
+}
+
+// Hands the frame's stored JPEG of that size to the device, scaled and clipped to show the part
+// of it the frame shows.
+void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, QSize size)
+{
+    TTransformation &t = ctx.Transformation();
+    const TRect source = frame.SourceRect(false);
     const float mmPerPixelX = frame.Width / float(source.Width());
     const float mmPerPixelY = frame.Height / float(source.Height());
     const float left = frame.CenterX - frame.Width / 2;
@@ -152,20 +158,42 @@ bool printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, c
     canvas.setClipRect(deviceRect(t, left, top, left + frame.Width, top + frame.Height), Qt::IntersectClip);
     canvas.drawImage(deviceRect(t, pictureLeft, pictureTop, pictureLeft + float(size.width()) * mmPerPixelX,
                                 pictureTop + float(size.height()) * mmPerPixelY),
-                     ctx.JpegStandIn(item->Data, size));
+                     ctx.JpegStandIn(TBildmanager::Instance().Find(frame.RefIndex())->Data, size));
     canvas.restore();
-    return true;
+}
+
+// The four strips around an upright frame that its shadow may fall on.
+std::array<TRectF, 4> shadowStrips(const TFBPictureElement &frame)
+{
+    const float left = frame.CenterX - frame.Width / 2;
+    const float top = frame.CenterY - frame.Height / 2;
+    const float right = left + frame.Width;
+    const float bottom = top + frame.Height;
+    const float m = kShadowReach;
+    return {{{left - m, top - m, right + m, top},
+             {left - m, bottom, right + m, bottom + m},
+             {left - m, top, left, bottom},
+             {right, top, right + m, bottom}}};
 }
 
 void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
     TFBPictureElement &frame = *page.Picture(index);
-    if (printStoredJpeg(frame, ctx, options))
-        return;
-    printComposed(frame, pictureBounds(frame), ctx, options, [&](TDrawContext &composed) {
+    const auto drawBeneathAndFrame = [&](TDrawContext &composed) {
         for (int i = 0; i <= index; ++i)
             DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
-    });
+    };
+    const QSize stored = storedJpegSize(frame, ctx, options);
+    if (!stored.isValid()) {
+        printComposed(frame, pictureBounds(frame), ctx, options, drawBeneathAndFrame);
+        return;
+    }
+    // What the shadow falls on is composed around the frame; the picture goes over it as it stands.
+    if (frame.Document()->PicturesHaveShadows) {
+        for (const TRectF &strip : shadowStrips(frame))
+            printComposed(frame, {strip, 0}, ctx, options, drawBeneathAndFrame);
+    }
+    printStoredJpeg(frame, ctx, stored);
 }
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)

@@ -201,8 +201,9 @@ TEST_F(PdfExportTest, AnEmptyAlbumOrACancelLeavesTheExistingFileAlone)
     EXPECT_EQ(old.readAll(), "kept");
 }
 
-// A stored JPEG that the page shows as it stands goes into the file byte for byte; one that needs
-// its pixels changed is composed and encoded anew. Either way the page looks as the page view.
+// A stored JPEG that the page shows as it stands goes into the file byte for byte (the shadow it
+// throws composed around it); one that needs its pixels changed is composed and encoded anew.
+// Either way the page looks as the page view.
 TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
 {
     struct Case {
@@ -224,7 +225,8 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
          },
          false, QColorSpace::SRgb, 300, true},
         {"with a border", [](TFBDocument &, TFBPictureElement &frame) { frame.SetBorderWidth(1.5f); }},
-        {"throwing a shadow", [](TFBDocument &doc, TFBPictureElement &) { doc.PicturesHaveShadows = true; }},
+        {"throwing a shadow", [](TFBDocument &doc, TFBPictureElement &) { doc.PicturesHaveShadows = true; }, false,
+         QColorSpace::SRgb, 300, true},
         {"in a turned frame", [](TFBDocument &, TFBPictureElement &frame) { frame.Angle = 8; }},
         {"above the resolution", same, false, QColorSpace::SRgb, 45},
         {"turned by its EXIF orientation", same, true},
