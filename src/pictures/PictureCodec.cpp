@@ -530,3 +530,37 @@ QSize plainJpegSize(const QByteArray &data)
     jpeg_destroy_decompress(&info);
     return plain ? size : QSize();
 }
+
+QByteArray encodeJpeg(const QImage &picture, int quality)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
+    if ((picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) || picture.isNull())
+        return QByteArray();
+    jpeg_compress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    jpeg_create_compress(&info);
+    unsigned char *bytes = nullptr;
+    unsigned long length = 0;
+    const bool encoded = jpegStep(error, [&] {
+        jpeg_mem_dest(&info, &bytes, &length);
+        info.image_width = JDIMENSION(picture.width());
+        info.image_height = JDIMENSION(picture.height());
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_BGRX;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+    });
+    jpeg_destroy_compress(&info);
+    const QByteArray jpeg = encoded ? QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)) : QByteArray();
+    std::free(bytes);
+    return jpeg;
+}

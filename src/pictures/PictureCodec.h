@@ -79,6 +79,11 @@ QSize pictureHeaderSize(const QByteArray &data);
 // picture.
 QSize plainJpegSize(const QByteArray &data);
 
+// A baseline JPEG (4:2:0) of a Format_RGB32 or Format_ARGB32 picture at the quality, its alpha
+// ignored, encoded by libjpeg straight from the 32-bit pixels; empty for another format or when
+// it cannot be encoded.
+QByteArray encodeJpeg(const QImage &picture, int quality);
+
 // PNG for pictures with an alpha channel, JPEG of quality 90 otherwise.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);

@@ -3,11 +3,10 @@
 #include "draw/Alphablend.h"
 #include "draw/PrinterDrawContext.h"
 #include "localization/Localize.h"
+#include "pictures/PictureCodec.h"
 #include "platform/Error.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -107,20 +106,13 @@ TPdfPictures::~TPdfPictures()
         encoding.waitForFinished();
 }
 
-// Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The JPEG
-// writer takes the colour of 32-bit pixels as it stands, which is the plain copy wanted; other
-// formats are made opaque first.
+// Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The
+// colour of 32-bit pixels is taken as it stands, which is the plain copy wanted; other formats are
+// made opaque first.
 TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
 {
-    TEncoded encoded{QByteArray(), bitmap.size()};
-    QBuffer buffer(&encoded.Jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
     const bool plain = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
-    if (!writer.write(plain ? bitmap : OpaqueCopy(bitmap)))
-        encoded.Jpeg.clear();
-    return encoded;
+    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), kJpegQuality), bitmap.size()};
 }
 
 void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
