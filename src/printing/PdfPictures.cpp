@@ -219,16 +219,10 @@ void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
     write("startxref\n" + QByteArray::number(table) + "\n%%EOF\n");
 }
 
-void TPdfPictures::EmbedInFile(const QString &path)
+void TPdfPictures::Embed(const QString &drawn, QIODevice &target)
 {
-    QFile file(path);
+    QFile file(drawn);
     if (!file.open(QIODevice::ReadOnly))
         failed();
-    const QByteArray pdf = file.readAll();
-    file.close();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        failed();
-    Embed(pdf, file);
-    if (!file.flush())
-        failed();
+    Embed(file.readAll(), target);
 }

@@ -36,8 +36,8 @@ public:
     // encoded bitmap. Raises an EError when the file is not laid out as the writer lays it out or
     // a stand-in is missing.
     void Embed(const QByteArray &pdf, QIODevice &target);
-    // The same for a file, rewritten where it is.
-    void EmbedInFile(const QString &path);
+    // The same for the PDF in the file drawn.
+    void Embed(const QString &drawn, QIODevice &target);
 
 private:
     struct TEncoded {

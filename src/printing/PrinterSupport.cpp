@@ -407,7 +407,8 @@ QString TPrinterSupport::GetPortName() const
     return TCupsDest(m_printer->printerName()).option("device-uri");
 }
 
-void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print)
+void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print,
+                            const TJobDocument &document)
 {
     if (!InstalledPrinters().contains(m_printer->printerName()))
         throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), m_printer->printerName()));
@@ -420,11 +421,38 @@ void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPri
         ~TFileOutput() { printer.setOutputFileName(QString()); }
     } fileOutput{*m_printer};
     m_printer->setOutputFileName(job.fileName());
-    if (print(*m_printer))
-        submitJob(job.fileName(), title);
+    if (!print(*m_printer))
+        return;
+    submitJob(title, [&](QIODevice &out) {
+        if (document) {
+            document(job.fileName(), out);
+            return;
+        }
+        if (!job.open() || out.write(job.readAll()) != job.size())
+            throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+    });
 }
 
-void TPrinterSupport::submitJob(const QString &file, const QString &title) const
+// The document of a job, written to CUPS as it comes.
+class TCupsDocument : public QIODevice
+{
+public:
+    explicit TCupsDocument(http_t *http) : m_http(http) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool Failed = false;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        Failed = Failed || cupsWriteRequestData(m_http, data, size_t(size)) != HTTP_STATUS_CONTINUE;
+        return Failed ? -1 : size;
+    }
+
+private:
+    http_t *m_http;
+};
+
+void TPrinterSupport::submitJob(const QString &title, const std::function<void(QIODevice &)> &write) const
 {
     cups_option_t *options = nullptr;
     int count = 0;
@@ -441,12 +469,39 @@ void TPrinterSupport::submitJob(const QString &file, const QString &title) const
         if (!m_options[i].isEmpty())
             count = cupsAddOption(attributeName(TPrinterOption(i)), m_options[i].toUtf8().constData(), count, &options);
     }
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_printer->printerName().toLocal8Bit().constData(),
-                                   file.toLocal8Bit().constData(), title.toLocal8Bit().constData(), count, options);
+    const QByteArray printer = m_printer->printerName().toLocal8Bit();
+    const QByteArray name = title.toLocal8Bit();
+    // A connection of the job's own: one that fails part-way is closed, which drops the document.
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    const int job = http ? cupsCreateJob(http, printer.constData(), name.constData(), count, options) : 0;
     cupsFreeOptions(count, options);
-    if (job == 0)
-        throw EError(FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(),
-                                QString::fromLocal8Bit(cupsLastErrorString())));
+    bool sent = job != 0 &&
+                cupsStartDocument(http, printer.constData(), job, name.constData(), CUPS_FORMAT_AUTO, 1) ==
+                    HTTP_STATUS_CONTINUE;
+    if (sent) {
+        TCupsDocument document(http);
+        try {
+            write(document);
+        } catch (const EError &) {
+            httpClose(http);
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            if (document.Failed)
+                refused();
+            throw;
+        }
+        sent = cupsFinishDocument(http, printer.constData()) == IPP_STATUS_OK;
+    }
+    if (!sent && job != 0)
+        cupsCancelJob2(http, printer.constData(), job, 0);
+    httpClose(http);
+    if (!sent)
+        refused();
+}
+
+void TPrinterSupport::refused() const
+{
+    throw EError(FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(),
+                            QString::fromLocal8Bit(cupsLastErrorString())));
 }
 
 QByteArray TPrinterSupport::DeviceMode() const
