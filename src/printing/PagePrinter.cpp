@@ -11,7 +11,10 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
+#include <QTransform>
 #include <array>
 #include <cmath>
 
@@ -105,31 +108,12 @@ void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPr
     ctx.DrawBitmap(bitmap, device.Left, device.Top, device.Right + 1, device.Bottom + 1);
 }
 
-// Whether the transformation maps page millimetres onto the device without a turn or a mirror.
-bool upright(TTransformation &t)
-{
-    const TPointF origin = t.TransformPoint(0, 0);
-    const TPointF right = t.TransformPoint(1, 0);
-    const TPointF down = t.TransformPoint(0, 1);
-    constexpr float kStraight = 1e-3f;
-    return right.X > origin.X && std::abs(right.Y - origin.Y) < kStraight && down.Y > origin.Y &&
-           std::abs(down.X - origin.X) < kStraight;
-}
-
-QRectF deviceRect(TTransformation &t, float left, float top, float right, float bottom)
-{
-    const TPointF topLeft = t.TransformPoint(left, top);
-    const TPointF bottomRight = t.TransformPoint(right, bottom);
-    return QRectF(QPointF(topLeft.X, topLeft.Y), QPointF(bottomRight.X, bottomRight.Y));
-}
-
 // The pixel size of the frame's stored JPEG when the page shows its pixels unchanged, so that the
-// device may take it as it stands: an opaque picture, upright in an upright frame without border,
-// at no more than the options' dpi. An invalid size otherwise.
+// device may take it as it stands: an opaque picture in an unturned frame without border, at no
+// more than the options' dpi. An invalid size otherwise.
 QSize storedJpegSize(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || !frame.ShowsOpaquePicture(false) ||
-        !upright(ctx.Transformation()))
+    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || !frame.ShowsOpaquePicture(false))
         return QSize();
     const TRect source = frame.SourceRect(false);
     if (source.Width() / (frame.Width / kMmPerInch) > options.MaxDpi ||
@@ -141,28 +125,39 @@ QSize storedJpegSize(const TFBPictureElement &frame, TPrinterDrawContext &ctx, c
     return item && plainJpegSize(item->Data) == size ? size : QSize();
 }
 
-// Hands the frame's stored JPEG of that size to the device, scaled and clipped to show the part
-// of it the frame shows.
+// Hands the frame's stored JPEG of that size to the device, placed, scaled and clipped to show
+// the part of it the frame shows; the PDF's matrix turns it with the page.
 void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, QSize size)
 {
     TTransformation &t = ctx.Transformation();
     const TRect source = frame.SourceRect(false);
-    const float mmPerPixelX = frame.Width / float(source.Width());
-    const float mmPerPixelY = frame.Height / float(source.Height());
     const float left = frame.CenterX - frame.Width / 2;
     const float top = frame.CenterY - frame.Height / 2;
-    const float pictureLeft = left - float(source.Left) * mmPerPixelX;
-    const float pictureTop = top - float(source.Top) * mmPerPixelY;
+    const float right = left + frame.Width;
+    const float bottom = top + frame.Height;
+    const auto onDevice = [&t](float x, float y) {
+        const TPointF p = t.TransformPoint(x, y);
+        return QPointF(p.X, p.Y);
+    };
+    // The picture's pixel (0, 0) and the steps of one pixel across and down, on the device.
+    const float mmPerPixelX = frame.Width / float(source.Width());
+    const float mmPerPixelY = frame.Height / float(source.Height());
+    const QPointF origin = onDevice(left - float(source.Left) * mmPerPixelX, top - float(source.Top) * mmPerPixelY);
+    const QPointF across = onDevice(left + mmPerPixelX, top) - onDevice(left, top);
+    const QPointF down = onDevice(left, top + mmPerPixelY) - onDevice(left, top);
+    QPainterPath clip;
+    clip.addPolygon(QPolygonF({onDevice(left, top), onDevice(right, top), onDevice(right, bottom), onDevice(left, bottom)}));
+    clip.closeSubpath();
     QPainter &canvas = ctx.Canvas();
     canvas.save();
-    canvas.setClipRect(deviceRect(t, left, top, left + frame.Width, top + frame.Height), Qt::IntersectClip);
-    canvas.drawImage(deviceRect(t, pictureLeft, pictureTop, pictureLeft + float(size.width()) * mmPerPixelX,
-                                pictureTop + float(size.height()) * mmPerPixelY),
+    canvas.setClipPath(clip, Qt::IntersectClip);
+    canvas.setTransform(QTransform(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y()), true);
+    canvas.drawImage(QRectF(QPointF(0, 0), QSizeF(size)),
                      ctx.JpegStandIn(TBildmanager::Instance().Find(frame.RefIndex())->Data, size));
     canvas.restore();
 }
 
-// The four strips around an upright frame that its shadow may fall on.
+// The four strips around an unturned frame that its shadow may fall on.
 std::array<TRectF, 4> shadowStrips(const TFBPictureElement &frame)
 {
     const float left = frame.CenterX - frame.Width / 2;

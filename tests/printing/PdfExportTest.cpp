@@ -257,4 +257,28 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
     }
 }
 
+// On a sheet the page lies turned; the stored JPEG turns with it and lands where the composed
+// picture of the same pixels (from a PNG) lands.
+TEST_F(PdfExportTest, AStoredJpegTurnsWithItsPageOnASheet)
+{
+    emptyPagesFrom(1);
+    TFBPictureElement &frame = *doc.Pages.at(0)->Picture(0);
+    const auto crop = [&frame] {
+        frame.SetZoom(1.3f);
+        frame.SetOffsetX(0.2f);
+    };
+    frame.SetPictureFile(writePhoto(path(QStringLiteral("photo.jpg")), false, QColorSpace::SRgb));
+    crop();
+    TSilentPrintStatus status;
+    ExportAlbumPdf(doc, path(QStringLiteral("stored.pdf")), {300, true, QString()}, status);
+    EXPECT_TRUE(embeddedJpegs(path(QStringLiteral("stored.pdf"))).contains(TBildmanager::Instance().Find(frame.RefIndex())->Data));
+
+    ASSERT_TRUE(TBildmanager::Instance().GetBitmap(frame.RefIndex()).save(path(QStringLiteral("photo.png"))));
+    frame.SetPictureFile(path(QStringLiteral("photo.png")));
+    crop();
+    ExportAlbumPdf(doc, path(QStringLiteral("composed.pdf")), {300, true, QString()}, status);
+    const QImage composed = pdfPage(path(QStringLiteral("composed.pdf")), 1, 40);
+    EXPECT_LT(differencesAwayFromEdges(pdfPage(path(QStringLiteral("stored.pdf")), 1, 40), composed), 20);
+}
+
 } // namespace
