@@ -112,7 +112,7 @@ public:
 private:
     void applyPaper(const TPaperInfo &paper);
     void submitJob(const QString &title, const std::function<void(QIODevice &)> &write) const;
-    [[noreturn]] void refused() const;
+    [[noreturn]] void refused(const QString &reason) const;
     void warn(const QString &text) const;
 
     std::unique_ptr<QPrinter> m_printer;
