@@ -6,8 +6,8 @@
 
 class QByteArray;
 class QImage;
-class QSize;
 class QPaintDevice;
+class QSize;
 
 // A draw context on a printer page (a QPrinter, or a QPdfWriter for print-ready files). It owns the
 // painter on the device; the printing layer starts new pages on the device while it lives. Elements

@@ -522,8 +522,8 @@ QSize plainJpegSize(const QByteArray &data)
     JOCTET *profile = nullptr;
     unsigned int profileLength = 0;
     if (plain && jpeg_read_icc_profile(&info, &profile, &profileLength)) {
-        plain = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileLength))) ==
-                QColorSpace(QColorSpace::SRgb);
+        const QByteArray icc(reinterpret_cast<const char *>(profile), qsizetype(profileLength));
+        plain = QColorSpace::fromIccProfile(icc) == QColorSpace(QColorSpace::SRgb);
         std::free(profile);
     }
     const QSize size(int(info.image_width), int(info.image_height));
@@ -560,7 +560,8 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
         jpeg_finish_compress(&info);
     });
     jpeg_destroy_compress(&info);
-    const QByteArray jpeg = encoded ? QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)) : QByteArray();
+    const QByteArray jpeg =
+        encoded ? QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)) : QByteArray();
     std::free(bytes);
     return jpeg;
 }

@@ -75,8 +75,8 @@ QByteArray pictureFormat(const QByteArray &data);
 QSize pictureHeaderSize(const QByteArray &data);
 
 // The size of a JPEG that a PDF reader shows as it stands and that decodes here to the same
-// pixels: three colour components, no colour profile but sRGB, no EXIF turn. An invalid size for any other
-// picture.
+// pixels: three colour components, no colour profile but sRGB, no EXIF turn. An invalid size for
+// any other picture.
 QSize plainJpegSize(const QByteArray &data);
 
 // A baseline JPEG (4:2:0) of a Format_RGB32 or Format_ARGB32 picture at the quality, its alpha

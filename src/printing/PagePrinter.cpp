@@ -146,7 +146,8 @@ void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, Q
     const QPointF across = onDevice(left + mmPerPixelX, top) - onDevice(left, top);
     const QPointF down = onDevice(left, top + mmPerPixelY) - onDevice(left, top);
     QPainterPath clip;
-    clip.addPolygon(QPolygonF({onDevice(left, top), onDevice(right, top), onDevice(right, bottom), onDevice(left, bottom)}));
+    clip.addPolygon(
+        QPolygonF({onDevice(left, top), onDevice(right, top), onDevice(right, bottom), onDevice(left, bottom)}));
     clip.closeSubpath();
     QPainter &canvas = ctx.Canvas();
     canvas.save();

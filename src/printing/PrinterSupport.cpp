@@ -510,7 +510,8 @@ void TPrinterSupport::submitJob(const QString &title, const std::function<void(Q
 
 void TPrinterSupport::refused(const QString &reason) const
 {
-    throw EError(FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(), reason));
+    throw EError(
+        FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(), reason));
 }
 
 QByteArray TPrinterSupport::DeviceMode() const

@@ -271,7 +271,8 @@ TEST_F(PdfExportTest, AStoredJpegTurnsWithItsPageOnASheet)
     crop();
     TSilentPrintStatus status;
     ExportAlbumPdf(doc, path(QStringLiteral("stored.pdf")), {300, true, QString()}, status);
-    EXPECT_TRUE(embeddedJpegs(path(QStringLiteral("stored.pdf"))).contains(TBildmanager::Instance().Find(frame.RefIndex())->Data));
+    const QByteArray stored = TBildmanager::Instance().Find(frame.RefIndex())->Data;
+    EXPECT_TRUE(embeddedJpegs(path(QStringLiteral("stored.pdf"))).contains(stored));
 
     ASSERT_TRUE(TBildmanager::Instance().GetBitmap(frame.RefIndex()).save(path(QStringLiteral("photo.png"))));
     frame.SetPictureFile(path(QStringLiteral("photo.png")));
