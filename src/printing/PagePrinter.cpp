@@ -3,6 +3,7 @@
 #include "document/ZereroduDocument.h"
 #include "draw/BitmapDrawContext.h"
 #include "draw/PrinterDrawContext.h"
+#include "draw/VectorLib.h"
 #include "pictures/BildManager.h"
 #include "pictures/PictureCodec.h"
 #include "printing/PrintStatus.h"
@@ -17,6 +18,7 @@
 #include <QTransform>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -172,31 +174,49 @@ std::array<TRectF, 4> shadowStrips(const TFBPictureElement &frame)
              {right, top, right + m, bottom}}};
 }
 
+// Draws the page's frames up to last that reach into the area composed for the element; the others
+// would be clipped away whole, and drawing them would decode their pictures for nothing.
+void drawFramesUnder(TFBPage &page, int last, const TFBElement &element, const TComposedBounds &bounds,
+                     TPrinterDrawContext &ctx, TDrawContext &composed)
+{
+    TTransformation &t = ctx.Transformation();
+    const TRect area = deviceBounds(t, element, bounds);
+    for (int i = 0; i <= last; ++i) {
+        TFBPictureElement &frame = *page.Picture(i);
+        const TRect reach = deviceBounds(t, frame, pictureBounds(frame));
+        if (!IntersectRect({area.Left, area.Top, area.Right + 1, area.Bottom + 1},
+                           {reach.Left, reach.Top, reach.Right + 1, reach.Bottom + 1})
+                 .IsEmpty())
+            DocumentDrawer().DrawPictureElement(frame, composed, true, false);
+    }
+}
+
 void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
     TFBPictureElement &frame = *page.Picture(index);
-    const auto drawBeneathAndFrame = [&](TDrawContext &composed) {
-        for (int i = 0; i <= index; ++i)
-            DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
+    const auto printWithBeneath = [&](const TComposedBounds &bounds) {
+        printComposed(frame, bounds, ctx, options, [&](TDrawContext &composed) {
+            drawFramesUnder(page, index, frame, bounds, ctx, composed);
+        });
     };
     const QSize stored = storedJpegSize(frame, ctx, options);
     if (!stored.isValid()) {
-        printComposed(frame, pictureBounds(frame), ctx, options, drawBeneathAndFrame);
+        printWithBeneath(pictureBounds(frame));
         return;
     }
     // What the shadow falls on is composed around the frame; the picture goes over it as it stands.
     if (frame.Document()->PicturesHaveShadows) {
         for (const TRectF &strip : shadowStrips(frame))
-            printComposed(frame, {strip, 0}, ctx, options, drawBeneathAndFrame);
+            printWithBeneath({strip, 0});
     }
     printStoredJpeg(frame, ctx, stored);
 }
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    printComposed(element, elementBounds(element), ctx, options, [&](TDrawContext &composed) {
-        for (int i = 0; i < page.Piclist.count(); ++i)
-            DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
+    const TComposedBounds bounds = elementBounds(element);
+    printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
+        drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
         for (TFBElement *calendar : page.Kalenderlist)
             calendar->Draw(composed, false);
         for (TFBElement *beneath : page.Elementlist) {
@@ -210,6 +230,30 @@ void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, 
         text->DrawTextOnly(ctx);
 }
 
+// A job goes through every picture of the album; the pictures that printing a page decodes are let
+// go once the page is done, so that no more than one page's pictures are held decoded for it.
+class TPageDecodes
+{
+public:
+    TPageDecodes()
+    {
+        for (const auto &item : TBildmanager::Instance().Items) {
+            if (!item->Bitmap)
+                m_undecoded.push_back(item->RefIndex);
+        }
+    }
+    ~TPageDecodes()
+    {
+        for (int id : m_undecoded)
+            TBildmanager::Instance().DiscardBitmap(id);
+    }
+    TPageDecodes(const TPageDecodes &) = delete;
+    TPageDecodes &operator=(const TPageDecodes &) = delete;
+
+private:
+    std::vector<int> m_undecoded;
+};
+
 } // namespace
 
 int ReductionFactor(int dpi, int maxDpi)
@@ -219,6 +263,7 @@ int ReductionFactor(int dpi, int maxDpi)
 
 void PrintPage(TFBPage &page, TPrinterDrawContext &ctx, const TPagePrintOptions &options, TPrintStatus &status)
 {
+    const TPageDecodes decodes;
     printBackground(page, ctx);
     for (int i = 0; i < page.Piclist.count(); ++i) {
         if (status.Cancelled())

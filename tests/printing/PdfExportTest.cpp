@@ -201,6 +201,25 @@ TEST_F(PdfExportTest, AnEmptyAlbumOrACancelLeavesTheExistingFileAlone)
     EXPECT_EQ(old.readAll(), "kept");
 }
 
+// An export goes through every picture of the album: those it decoded are let go again page by
+// page, those decoded before it stay. The text composed over the first page's picture still shows
+// the picture beneath it.
+TEST_F(PdfExportTest, AnExportLetsGoOfThePicturesItDecodedAndKeepsTheOthers)
+{
+    TBildmanager &pictures = TBildmanager::Instance();
+    const auto pictureOf = [this](int page) { return doc.Pages.at(page)->Picture(0)->RefIndex(); };
+    for (int page = 0; page < 5; ++page)
+        pictures.DiscardBitmap(pictureOf(page));
+    pictures.GetBitmap(pictureOf(2));
+    TSilentPrintStatus status;
+    ExportAlbumPdf(doc, path("book.pdf"), {150, false, QString()}, status);
+
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(pictures.Find(pictureOf(page))->Bitmap.has_value(), page == 2) << "page " << page + 1;
+    const QImage printed = pdfPage(path("book.pdf"), 1, 40);
+    EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(*doc.Pages.at(0), printed.size())), 20);
+}
+
 // A stored JPEG that the page shows as it stands goes into the file byte for byte (the shadow it
 // throws composed around it); one that needs its pixels changed is composed and encoded anew.
 // Either way the page looks as the page view.
