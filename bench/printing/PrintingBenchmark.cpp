@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -47,9 +48,11 @@ long statusKilobytes(const char *field)
     return 0;
 }
 
-// Starts the peak of the resident set (VmHWM) anew from what is resident now.
+// Starts the peak of the resident set (VmHWM) anew from what is resident now, after handing back
+// to the system what the heap keeps of memory already freed (making the album frees much).
 void resetPeakMemory()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+class QByteArray;
 class QImage;
 class QPaintDevice;
+class QSize;
 
 // A draw context on a printer page (a QPrinter, or a QPdfWriter for print-ready files). It owns the
 // painter on the device; the printing layer starts new pages on the device while it lives. Elements
@@ -23,6 +25,10 @@ public:
     // When set, DrawBitmap hands each bitmap to it and draws what it returns in the bitmap's place
     // (a file writer that puts the bitmaps in itself afterwards).
     std::function<QImage(const QImage &)> BitmapStandIn;
+    // When set, a picture stored as a JPEG that the page shows as it stands may be handed over
+    // undecoded: it returns what to draw in the JPEG's place (a file writer that embeds the bytes
+    // as they are). The JPEG's size is its pixel size.
+    std::function<QImage(const QByteArray &jpeg, QSize size)> JpegStandIn;
 
 private:
     QPaintDevice &m_printer;

@@ -411,6 +411,13 @@ QImage TBildmanager::GetBitmap(int id)
     return bitmap;
 }
 
+void TBildmanager::DiscardBitmap(int id)
+{
+    TBildManagerListItem *item = Find(id);
+    if (item && item->Bitmap && !item->Bitmap->isNull() && !item->Data.isEmpty())
+        item->Bitmap.reset();
+}
+
 QImage TBildmanager::GetThumbnail(int id)
 {
     TBildManagerListItem *item = Find(id);

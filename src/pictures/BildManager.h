@@ -103,6 +103,8 @@ public:
     void SetShownPictures(std::set<int> ids);
     // The bytes the decoded bitmaps of the store hold.
     qint64 DecodedBytes() const;
+    // Lets go of the entry's decoded bitmap when its bytes can give it again on the next request.
+    void DiscardBitmap(int id);
     // Reduces every picture still stored above the reduction limit, as saving does first.
     void ReduceOversized();
 

@@ -499,3 +499,71 @@ QImage makeThumbnail(const QImage &picture, int longestSide)
         return QImage();
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+QSize plainJpegSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    if (!reader.canRead() || reader.transformation() != QImageIOHandler::TransformationNone)
+        return QSize();
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    jpeg_create_decompress(&info);
+    const bool read = jpegStep(error, [&] {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_read_header(&info, TRUE);
+    });
+    bool plain = read && info.num_components == 3 &&
+                 (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
+    JOCTET *profile = nullptr;
+    unsigned int profileLength = 0;
+    if (plain && jpeg_read_icc_profile(&info, &profile, &profileLength)) {
+        const QByteArray icc(reinterpret_cast<const char *>(profile), qsizetype(profileLength));
+        plain = QColorSpace::fromIccProfile(icc) == QColorSpace(QColorSpace::SRgb);
+        std::free(profile);
+    }
+    const QSize size(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return plain ? size : QSize();
+}
+
+QByteArray encodeJpeg(const QImage &picture, int quality)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
+    if ((picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) || picture.isNull())
+        return QByteArray();
+    jpeg_compress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = keepJpegQuiet;
+    jpeg_create_compress(&info);
+    unsigned char *bytes = nullptr;
+    unsigned long length = 0;
+    const bool encoded = jpegStep(error, [&] {
+        jpeg_mem_dest(&info, &bytes, &length);
+        info.image_width = JDIMENSION(picture.width());
+        info.image_height = JDIMENSION(picture.height());
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_BGRX;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+    });
+    jpeg_destroy_compress(&info);
+    const QByteArray jpeg =
+        encoded ? QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)) : QByteArray();
+    std::free(bytes);
+    return jpeg;
+}

@@ -75,6 +75,16 @@ QByteArray pictureFormat(const QByteArray &data);
 // invalid when the format is not accepted, the header is unreadable or the size is refused.
 QSize pictureHeaderSize(const QByteArray &data);
 
+// The size of a JPEG that a PDF reader shows as it stands and that decodes here to the same
+// pixels: three colour components, no colour profile but sRGB, no EXIF turn. An invalid size for
+// any other picture.
+QSize plainJpegSize(const QByteArray &data);
+
+// A baseline JPEG (4:2:0) of a Format_RGB32 or Format_ARGB32 picture at the quality, its alpha
+// ignored, encoded by libjpeg straight from the 32-bit pixels; empty for another format or when
+// it cannot be encoded.
+QByteArray encodeJpeg(const QImage &picture, int quality);
+
 // PNG for pictures with an alpha channel, JPEG of quality 90 otherwise.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);

@@ -3,13 +3,22 @@
 #include "document/ZereroduDocument.h"
 #include "draw/BitmapDrawContext.h"
 #include "draw/PrinterDrawContext.h"
+#include "draw/VectorLib.h"
+#include "pictures/BildManager.h"
+#include "pictures/PictureCodec.h"
 #include "printing/PrintStatus.h"
 #include "render/DocDrawer.h"
 
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTransform>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,6 +26,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kBackgroundSize = 64;
 // What a frame's shadow and a text's shadow reach beyond the element's box.
 constexpr float kShadowReach = 2;
+constexpr float kMmPerInch = 25.4f;
 
 QColor modelColor(uint32_t colour)
 {
@@ -100,20 +110,113 @@ void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPr
     ctx.DrawBitmap(bitmap, device.Left, device.Top, device.Right + 1, device.Bottom + 1);
 }
 
+// The pixel size of the frame's stored JPEG when the page shows its pixels unchanged, so that the
+// device may take it as it stands: an opaque picture in an unturned frame without border, at no
+// more than the options' dpi. An invalid size otherwise.
+QSize storedJpegSize(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+{
+    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || !frame.ShowsOpaquePicture(false))
+        return QSize();
+    const TRect source = frame.SourceRect(false);
+    if (source.Width() / (frame.Width / kMmPerInch) > options.MaxDpi ||
+        source.Height() / (frame.Height / kMmPerInch) > options.MaxDpi)
+        return QSize();
+    TBildmanager &pictures = TBildmanager::Instance();
+    const QSize size = pictures.GetBitmap(frame.RefIndex()).size();
+    const TBildManagerListItem *item = pictures.Find(frame.RefIndex());
+    return item && plainJpegSize(item->Data) == size ? size : QSize();
+}
+
+// Hands the frame's stored JPEG of that size to the device, placed, scaled and clipped to show
+// the part of it the frame shows; the PDF's matrix turns it with the page.
+void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, QSize size)
+{
+    TTransformation &t = ctx.Transformation();
+    const TRect source = frame.SourceRect(false);
+    const float left = frame.CenterX - frame.Width / 2;
+    const float top = frame.CenterY - frame.Height / 2;
+    const float right = left + frame.Width;
+    const float bottom = top + frame.Height;
+    const auto onDevice = [&t](float x, float y) {
+        const TPointF p = t.TransformPoint(x, y);
+        return QPointF(p.X, p.Y);
+    };
+    // The picture's pixel (0, 0) and the steps of one pixel across and down, on the device.
+    const float mmPerPixelX = frame.Width / float(source.Width());
+    const float mmPerPixelY = frame.Height / float(source.Height());
+    const QPointF origin = onDevice(left - float(source.Left) * mmPerPixelX, top - float(source.Top) * mmPerPixelY);
+    const QPointF across = onDevice(left + mmPerPixelX, top) - onDevice(left, top);
+    const QPointF down = onDevice(left, top + mmPerPixelY) - onDevice(left, top);
+    QPainterPath clip;
+    clip.addPolygon(
+        QPolygonF({onDevice(left, top), onDevice(right, top), onDevice(right, bottom), onDevice(left, bottom)}));
+    clip.closeSubpath();
+    QPainter &canvas = ctx.Canvas();
+    canvas.save();
+    canvas.setClipPath(clip, Qt::IntersectClip);
+    canvas.setTransform(QTransform(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y()), true);
+    canvas.drawImage(QRectF(QPointF(0, 0), QSizeF(size)),
+                     ctx.JpegStandIn(TBildmanager::Instance().Find(frame.RefIndex())->Data, size));
+    canvas.restore();
+}
+
+// The four strips around an unturned frame that its shadow may fall on.
+std::array<TRectF, 4> shadowStrips(const TFBPictureElement &frame)
+{
+    const float left = frame.CenterX - frame.Width / 2;
+    const float top = frame.CenterY - frame.Height / 2;
+    const float right = left + frame.Width;
+    const float bottom = top + frame.Height;
+    const float m = kShadowReach;
+    return {{{left - m, top - m, right + m, top},
+             {left - m, bottom, right + m, bottom + m},
+             {left - m, top, left, bottom},
+             {right, top, right + m, bottom}}};
+}
+
+// Draws the page's frames up to last that reach into the area composed for the element; the others
+// would be clipped away whole, and drawing them would decode their pictures for nothing.
+void drawFramesUnder(TFBPage &page, int last, const TFBElement &element, const TComposedBounds &bounds,
+                     TPrinterDrawContext &ctx, TDrawContext &composed)
+{
+    TTransformation &t = ctx.Transformation();
+    const TRect area = deviceBounds(t, element, bounds);
+    for (int i = 0; i <= last; ++i) {
+        TFBPictureElement &frame = *page.Picture(i);
+        const TRect reach = deviceBounds(t, frame, pictureBounds(frame));
+        if (!IntersectRect({area.Left, area.Top, area.Right + 1, area.Bottom + 1},
+                           {reach.Left, reach.Top, reach.Right + 1, reach.Bottom + 1})
+                 .IsEmpty())
+            DocumentDrawer().DrawPictureElement(frame, composed, true, false);
+    }
+}
+
 void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
     TFBPictureElement &frame = *page.Picture(index);
-    printComposed(frame, pictureBounds(frame), ctx, options, [&](TDrawContext &composed) {
-        for (int i = 0; i <= index; ++i)
-            DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
-    });
+    const auto printWithBeneath = [&](const TComposedBounds &bounds) {
+        printComposed(frame, bounds, ctx, options, [&](TDrawContext &composed) {
+            drawFramesUnder(page, index, frame, bounds, ctx, composed);
+        });
+    };
+    const QSize stored = storedJpegSize(frame, ctx, options);
+    if (!stored.isValid()) {
+        printWithBeneath(pictureBounds(frame));
+        return;
+    }
+    // What the shadow falls on is composed around the frame; the picture goes over it as it stands.
+    if (frame.Document()->PicturesHaveShadows) {
+        for (const TRectF &strip : shadowStrips(frame))
+            printWithBeneath({strip, 0});
+    }
+    printStoredJpeg(frame, ctx, stored);
 }
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    printComposed(element, elementBounds(element), ctx, options, [&](TDrawContext &composed) {
-        for (int i = 0; i < page.Piclist.count(); ++i)
-            DocumentDrawer().DrawPictureElement(*page.Picture(i), composed, true, false);
+    const TComposedBounds bounds = elementBounds(element);
+    printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
+        drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
         for (TFBElement *calendar : page.Kalenderlist)
             calendar->Draw(composed, false);
         for (TFBElement *beneath : page.Elementlist) {
@@ -127,6 +230,30 @@ void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, 
         text->DrawTextOnly(ctx);
 }
 
+// A job goes through every picture of the album; the pictures that printing a page decodes are let
+// go once the page is done, so that no more than one page's pictures are held decoded for it.
+class TPageDecodes
+{
+public:
+    TPageDecodes()
+    {
+        for (const auto &item : TBildmanager::Instance().Items) {
+            if (!item->Bitmap)
+                m_undecoded.push_back(item->RefIndex);
+        }
+    }
+    ~TPageDecodes()
+    {
+        for (int id : m_undecoded)
+            TBildmanager::Instance().DiscardBitmap(id);
+    }
+    TPageDecodes(const TPageDecodes &) = delete;
+    TPageDecodes &operator=(const TPageDecodes &) = delete;
+
+private:
+    std::vector<int> m_undecoded;
+};
+
 } // namespace
 
 int ReductionFactor(int dpi, int maxDpi)
@@ -136,6 +263,7 @@ int ReductionFactor(int dpi, int maxDpi)
 
 void PrintPage(TFBPage &page, TPrinterDrawContext &ctx, const TPagePrintOptions &options, TPrintStatus &status)
 {
+    const TPageDecodes decodes;
     printBackground(page, ctx);
     for (int i = 0; i < page.Piclist.count(); ++i) {
         if (status.Cancelled())

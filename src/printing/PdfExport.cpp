@@ -47,7 +47,7 @@ int drawAlbum(TFBDocument &doc, QPdfWriter &writer, const TPdfExportOptions &opt
                                    QPageSize::ExactMatch));
     }
     TPrinterDrawContext ctx(writer);
-    ctx.BitmapStandIn = [&pictures](const QImage &bitmap) { return pictures.StandIn(bitmap); };
+    pictures.StandInFor(ctx);
     return options.Sheets ? printer.Print(writer, ctx, TPrintRange::All(doc)) : printer.PrintPagesAtTrimSize(writer, ctx);
 }
 

@@ -1,12 +1,12 @@
 #include "printing/PdfPictures.h"
 
 #include "draw/Alphablend.h"
+#include "draw/PrinterDrawContext.h"
 #include "localization/Localize.h"
+#include "pictures/PictureCodec.h"
 #include "platform/Error.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -106,27 +106,36 @@ TPdfPictures::~TPdfPictures()
         encoding.waitForFinished();
 }
 
-// Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The JPEG
-// writer takes the colour of 32-bit pixels as it stands, which is the plain copy wanted; other
-// formats are made opaque first.
+// Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The
+// colour of 32-bit pixels is taken as it stands, which is the plain copy wanted; other formats are
+// made opaque first.
 TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
 {
-    TEncoded encoded{QByteArray(), bitmap.size()};
-    QBuffer buffer(&encoded.Jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
     const bool plain = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
-    if (!writer.write(plain ? bitmap : OpaqueCopy(bitmap)))
-        encoded.Jpeg.clear();
-    return encoded;
+    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), kJpegQuality), bitmap.size()};
+}
+
+void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
+{
+    ctx.BitmapStandIn = [this](const QImage &bitmap) { return StandIn(bitmap); };
+    ctx.JpegStandIn = [this](const QByteArray &jpeg, QSize size) { return StandIn(jpeg, size); };
 }
 
 QImage TPdfPictures::StandIn(const QImage &bitmap)
 {
     keepEncoded(size_t(2 * std::max(1, QThread::idealThreadCount())) - 1);
+    return standIn(QtConcurrent::run(&TPdfPictures::encode, bitmap));
+}
+
+QImage TPdfPictures::StandIn(const QByteArray &jpeg, QSize size)
+{
+    return standIn(QtFuture::makeReadyFuture(TEncoded{jpeg, size, true}));
+}
+
+QImage TPdfPictures::standIn(QFuture<TEncoded> encoding)
+{
     const int number = int(m_kept.size() + m_encoded.size());
-    m_encoded.push_back(QtConcurrent::run(&TPdfPictures::encode, bitmap));
+    m_encoded.push_back(std::move(encoding));
     QImage standIn(1, 1, QImage::Format_RGB32);
     standIn.fill(Qt::white);
     standIn.setText(QLatin1String(kStandInKey), QString::number(number));
@@ -140,9 +149,13 @@ void TPdfPictures::keepEncoded(size_t waiting)
     while (!m_encoded.empty() && (m_encoded.size() > waiting || m_encoded.front().isFinished())) {
         const TEncoded encoded = m_encoded.front().result();
         m_encoded.pop_front();
+        if (encoded.AsStored) {
+            m_kept.push_back({0, encoded.Jpeg.size(), encoded.Size, encoded.Jpeg});
+            continue;
+        }
         if (!m_spill.isOpen() && !m_spill.open())
             failed();
-        m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size});
+        m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size, QByteArray()});
         if (encoded.Jpeg.isEmpty() || m_spill.write(encoded.Jpeg) != encoded.Jpeg.size())
             failed();
     }
@@ -185,9 +198,9 @@ void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
             failed();
         embedded[standIn] = true;
         const TKept &kept = m_kept[standIn];
-        if (!m_spill.seek(kept.Offset))
+        if (kept.Jpeg.isEmpty() && !m_spill.seek(kept.Offset))
             failed();
-        write(imageObject(number, m_spill.read(kept.Length), kept.Size));
+        write(imageObject(number, kept.Jpeg.isEmpty() ? m_spill.read(kept.Length) : kept.Jpeg, kept.Size));
     }
     if (std::find(embedded.begin(), embedded.end(), false) != embedded.end())
         failed();
@@ -206,16 +219,10 @@ void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
     write("startxref\n" + QByteArray::number(table) + "\n%%EOF\n");
 }
 
-void TPdfPictures::EmbedInFile(const QString &path)
+void TPdfPictures::Embed(const QString &drawn, QIODevice &target)
 {
-    QFile file(path);
+    QFile file(drawn);
     if (!file.open(QIODevice::ReadOnly))
         failed();
-    const QByteArray pdf = file.readAll();
-    file.close();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        failed();
-    Embed(pdf, file);
-    if (!file.flush())
-        failed();
+    Embed(file.readAll(), target);
 }

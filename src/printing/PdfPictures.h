@@ -8,6 +8,7 @@
 #include <vector>
 
 class QIODevice;
+class TPrinterDrawContext;
 
 // The composed bitmaps of a PDF, encoded as JPEG on the thread pool while the pages go on. Qt's PDF
 // writer would encode each of them on the drawing thread; it gets a stand-in of one pixel instead,
@@ -22,29 +23,37 @@ public:
     TPdfPictures(const TPdfPictures &) = delete;
     TPdfPictures &operator=(const TPdfPictures &) = delete;
 
+    // Lets the context draw its bitmaps and stored JPEGs through the stand-ins below.
+    void StandInFor(TPrinterDrawContext &ctx);
+
     // Starts encoding the bitmap (its alpha ignored) and returns what to draw in its place. Waits
     // while more bitmaps than the cores can take are still waiting, so memory stays bounded.
     QImage StandIn(const QImage &bitmap);
+    // The same for a JPEG of that pixel size, embedded as it stands (neither decoded nor encoded).
+    QImage StandIn(const QByteArray &jpeg, QSize size);
 
     // Writes the PDF that a writer made with these stand-ins to target, each replaced by its
     // encoded bitmap. Raises an EError when the file is not laid out as the writer lays it out or
     // a stand-in is missing.
     void Embed(const QByteArray &pdf, QIODevice &target);
-    // The same for a file, rewritten where it is.
-    void EmbedInFile(const QString &path);
+    // The same for the PDF in the file drawn.
+    void Embed(const QString &drawn, QIODevice &target);
 
 private:
     struct TEncoded {
         QByteArray Jpeg;
         QSize Size;
+        bool AsStored = false; // a JPEG that stays in memory instead of going to the spill file
     };
-    // Where an encoded bitmap lies in the spill file.
+    // Where an encoded bitmap lies in the spill file; a JPEG embedded as it stands stays in Jpeg.
     struct TKept {
         qint64 Offset = 0;
         qint64 Length = 0;
         QSize Size;
+        QByteArray Jpeg;
     };
     static TEncoded encode(const QImage &bitmap);
+    QImage standIn(QFuture<TEncoded> encoding);
     void keepEncoded(size_t waiting);
 
     // The bitmaps being encoded, in order, after those kept.

@@ -174,6 +174,46 @@ QString choiceName(TPrinterOption option, const QString &value, const TCupsDestI
     return info.localized(attributeName(option), value.toUtf8().constData());
 }
 
+// The printer's settings and the chosen options as CUPS job options, to be freed with
+// cupsFreeOptions; their count.
+int jobOptions(const QPrinter &printer, const std::array<QString, 3> &chosen, cups_option_t **options)
+{
+    int count = 0;
+    const QByteArray media = printer.pageLayout().pageSize().key().toLocal8Bit();
+    count = cupsAddOption("media", media.constData(), count, options);
+    const QByteArray copies = QByteArray::number(printer.copyCount());
+    if (printer.copyCount() > 1)
+        count = cupsAddOption("copies", copies.constData(), count, options);
+    const bool twoSided = printer.duplex() == QPrinter::DuplexLongSide;
+    count = cupsAddOption("sides", twoSided ? "two-sided-long-edge" : "one-sided", count, options);
+    count = cupsAddOption("print-color-mode", printer.colorMode() == QPrinter::Color ? "color" : "monochrome",
+                          count, options);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (!chosen[i].isEmpty())
+            count = cupsAddOption(attributeName(TPrinterOption(i)), chosen[i].toUtf8().constData(), count, options);
+    }
+    return count;
+}
+
+// The document of a job, written to CUPS as it comes.
+class TCupsDocument : public QIODevice
+{
+public:
+    explicit TCupsDocument(http_t *http) : m_http(http) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool Failed = false;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        Failed = Failed || cupsWriteRequestData(m_http, data, size_t(size)) != HTTP_STATUS_CONTINUE;
+        return Failed ? -1 : size;
+    }
+
+private:
+    http_t *m_http;
+};
+
 } // namespace
 
 bool TPaperInfo::Borderless() const
@@ -407,7 +447,8 @@ QString TPrinterSupport::GetPortName() const
     return TCupsDest(m_printer->printerName()).option("device-uri");
 }
 
-void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print)
+void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print,
+                            const TJobDocument &document)
 {
     if (!InstalledPrinters().contains(m_printer->printerName()))
         throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), m_printer->printerName()));
@@ -420,33 +461,57 @@ void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPri
         ~TFileOutput() { printer.setOutputFileName(QString()); }
     } fileOutput{*m_printer};
     m_printer->setOutputFileName(job.fileName());
-    if (print(*m_printer))
-        submitJob(job.fileName(), title);
+    if (!print(*m_printer))
+        return;
+    submitJob(title, [&](QIODevice &out) {
+        if (document) {
+            document(job.fileName(), out);
+            return;
+        }
+        if (!job.open() || out.write(job.readAll()) != job.size())
+            throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
+    });
 }
 
-void TPrinterSupport::submitJob(const QString &file, const QString &title) const
+void TPrinterSupport::submitJob(const QString &title, const std::function<void(QIODevice &)> &write) const
 {
     cups_option_t *options = nullptr;
-    int count = 0;
-    const QByteArray media = m_printer->pageLayout().pageSize().key().toLocal8Bit();
-    count = cupsAddOption("media", media.constData(), count, &options);
-    const QByteArray copies = QByteArray::number(m_printer->copyCount());
-    if (m_printer->copyCount() > 1)
-        count = cupsAddOption("copies", copies.constData(), count, &options);
-    const bool twoSided = m_printer->duplex() == QPrinter::DuplexLongSide;
-    count = cupsAddOption("sides", twoSided ? "two-sided-long-edge" : "one-sided", count, &options);
-    count = cupsAddOption("print-color-mode", m_printer->colorMode() == QPrinter::Color ? "color" : "monochrome",
-                          count, &options);
-    for (size_t i = 0; i < m_options.size(); ++i) {
-        if (!m_options[i].isEmpty())
-            count = cupsAddOption(attributeName(TPrinterOption(i)), m_options[i].toUtf8().constData(), count, &options);
-    }
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_printer->printerName().toLocal8Bit().constData(),
-                                   file.toLocal8Bit().constData(), title.toLocal8Bit().constData(), count, options);
+    const int count = jobOptions(*m_printer, m_options, &options);
+    const QByteArray printer = m_printer->printerName().toLocal8Bit();
+    const QByteArray name = title.toLocal8Bit();
+    // A connection of the job's own: one that fails part-way is closed, which drops the document.
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    const int job = http ? cupsCreateJob(http, printer.constData(), name.constData(), count, options) : 0;
     cupsFreeOptions(count, options);
-    if (job == 0)
-        throw EError(FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(),
-                                QString::fromLocal8Bit(cupsLastErrorString())));
+    bool sent = job != 0 &&
+                cupsStartDocument(http, printer.constData(), job, name.constData(), CUPS_FORMAT_AUTO, 1) ==
+                    HTTP_STATUS_CONTINUE;
+    if (sent) {
+        TCupsDocument document(http);
+        try {
+            write(document);
+        } catch (const EError &) {
+            const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
+            httpClose(http);
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            if (document.Failed)
+                refused(reason);
+            throw;
+        }
+        sent = cupsFinishDocument(http, printer.constData()) == IPP_STATUS_OK;
+    }
+    const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
+    httpClose(http);
+    if (!sent && job != 0)
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+    if (!sent)
+        refused(reason);
+}
+
+void TPrinterSupport::refused(const QString &reason) const
+{
+    throw EError(
+        FormatText(tr("Der Drucker \"%s\" hat den Druckauftrag abgelehnt: %s"), m_printer->printerName(), reason));
 }
 
 QByteArray TPrinterSupport::DeviceMode() const

@@ -90,11 +90,15 @@ public:
     QString GetDeviceName() const;
     QString GetPortName() const;
 
-    // Runs a job on the current printer: print draws its pages on the printer. The printer's
-    // engine writes them into a file of ours, which goes to CUPS with the printer's settings
-    // (paper, copies, sides, colour) as job options unless print returns false (a cancel).
-    // Raises an EError when the printer is gone, cannot begin or CUPS refuses the job.
-    void RunJob(const QString &title, const std::function<bool(QPrinter &)> &print);
+    // What goes to CUPS as a job's document, written from the file the printer's engine drew.
+    using TJobDocument = std::function<void(const QString &drawn, QIODevice &job)>;
+    // Runs a job on the current printer: print draws its pages on the printer, whose engine writes
+    // them into a file of ours. Unless print returns false (a cancel), the job goes to CUPS with
+    // the printer's settings (paper, copies, sides, colour) as job options, its document streamed
+    // as document writes it (without one, the file as it is). Raises an EError when the printer is
+    // gone, cannot begin or CUPS refuses the job; a job whose document fails part-way is cancelled.
+    void RunJob(const QString &title, const std::function<bool(QPrinter &)> &print,
+                const TJobDocument &document = {});
 
     QByteArray DeviceMode() const;
     // Applies a block DeviceMode wrote; false (and nothing changed) for one that is damaged, of
@@ -107,7 +111,8 @@ public:
 
 private:
     void applyPaper(const TPaperInfo &paper);
-    void submitJob(const QString &file, const QString &title) const;
+    void submitJob(const QString &title, const std::function<void(QIODevice &)> &write) const;
+    [[noreturn]] void refused(const QString &reason) const;
     void warn(const QString &text) const;
 
     std::unique_ptr<QPrinter> m_printer;

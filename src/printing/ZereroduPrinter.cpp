@@ -162,19 +162,18 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
     TSheetPrinter sheets(m_doc, TPagePrintOptions(), status);
     sheets.Shift = Shift;
     int printed = 0;
-    support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), [&](QPrinter &device) {
-        TPdfPictures pictures;
+    TPdfPictures pictures;
+    const auto print = [&](QPrinter &device) {
         {
             TPrinterDrawContext ctx(device);
             if (!ctx.Canvas().isActive())
                 throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-            ctx.BitmapStandIn = [&pictures](const QImage &bitmap) { return pictures.StandIn(bitmap); };
+            pictures.StandInFor(ctx);
             printed = sheets.Print(device, ctx, Range);
         }
-        if (status.Cancelled())
-            return false;
-        pictures.EmbedInFile(device.outputFileName());
-        return true;
-    });
+        return !status.Cancelled();
+    };
+    support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), print,
+                   [&](const QString &drawn, QIODevice &job) { pictures.Embed(drawn, job); });
     return printed;
 }

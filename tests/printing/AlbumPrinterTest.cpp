@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QThread>
 
@@ -270,6 +271,36 @@ TEST_F(AlbumPrinterTest, APrinterThatIsGoneFailsTheJobAndLeavesTheAlbumAlone)
     EXPECT_TRUE(doc.Pages.at(0)->HasContent());
     std::system(qPrintable(lpadmin + QStringLiteral("-p DZ_Raw -E -v dzjobs:%1/jobs/DZ_Raw -m raw 2>/dev/null")
                                          .arg(PrivateCupsFolder())));
+}
+
+// The document goes to CUPS as it is written: one that fails part-way takes its job with it, and
+// the next job arrives whole.
+TEST_F(AlbumPrinterTest, AJobWhoseDocumentFailsPartWayNeverArrives)
+{
+    TPrinterSupport &support = PrinterSupport();
+    ASSERT_TRUE(support.SelectPrinter(QStringLiteral("DZ_Raw")));
+    const auto drawPage = [](QPrinter &printer) {
+        QPainter painter(&printer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Probe"));
+        return true;
+    };
+    const int before = jobsOf(QStringLiteral("DZ_Raw"), 0).size();
+    try {
+        support.RunJob(QStringLiteral("Halb"), drawPage, [](const QString &drawn, QIODevice &job) {
+            QFile file(drawn);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            job.write(file.read(file.size() / 2));
+            throw EError(QStringLiteral("kaputt"));
+        });
+        ADD_FAILURE() << "the failure reaches the caller";
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("kaputt"));
+    }
+    support.RunJob(QStringLiteral("Ganz"), drawPage);
+    const QStringList jobs = jobsOf(QStringLiteral("DZ_Raw"), before + 1);
+    QThread::msleep(500); // the half job, had it been sent, would be here by now
+    ASSERT_EQ(jobsOf(QStringLiteral("DZ_Raw"), before + 1).size(), before + 1);
+    EXPECT_EQ(pdfPageSizes(jobs.last()).size(), 1);
 }
 
 } // namespace

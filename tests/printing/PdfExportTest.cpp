@@ -1,10 +1,18 @@
 #include "AlbumFixture.h"
 
+#include "draw/BitmapDrawContext.h"
+#include "pictures/BildManager.h"
 #include "platform/Error.h"
 #include "printing/PdfExport.h"
 #include "printing/PrintStatus.h"
+#include "render/DocDrawer.h"
 
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace {
@@ -24,6 +32,87 @@ double shareOf(const QImage &image, const QRect &r, QColor colour)
         }
     }
     return double(near) / (r.width() * r.height());
+}
+
+// A JPEG of 600 x 400 pixels in four coloured quarters with a dark bar across, so that a picture
+// placed, cropped or turned wrongly shows; turned, its EXIF orientation asks for a quarter turn.
+QString writePhoto(const QString &file, bool turned, QColorSpace::NamedColorSpace space)
+{
+    QImage photo(600, 400, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.fillRect(0, 0, 300, 200, QColor(220, 40, 40));
+    painter.fillRect(300, 0, 300, 200, QColor(40, 200, 60));
+    painter.fillRect(0, 200, 300, 200, QColor(40, 60, 220));
+    painter.fillRect(300, 200, 300, 200, QColor(240, 220, 40));
+    painter.fillRect(100, 260, 420, 50, QColor(20, 20, 20));
+    painter.end();
+    photo.setColorSpace(space);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    EXPECT_TRUE(writer.write(photo)) << qPrintable(writer.errorString());
+    if (turned) {
+        // An EXIF block whose one entry, the orientation, asks for a quarter turn clockwise.
+        static const char exif[] = "\xFF\xE1\x00\x22"
+                                   "Exif\0\0MM\x00\x2A\x00\x00\x00\x08\x00\x01"
+                                   "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00";
+        jpeg.insert(2, QByteArray(exif, sizeof(exif) - 1));
+    }
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(jpeg) == jpeg.size());
+    return file;
+}
+
+// The JPEG streams of a PDF as they are stored in it.
+QList<QByteArray> embeddedJpegs(const QString &pdf)
+{
+    const QString prefix = pdf + QStringLiteral("-image");
+    programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, prefix});
+    QList<QByteArray> jpegs;
+    const QFileInfo info(prefix);
+    for (const QString &name : info.dir().entryList({info.fileName() + QStringLiteral("*.jpg")})) {
+        QFile file(info.dir().filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        jpegs.append(file.readAll());
+    }
+    return jpegs;
+}
+
+// The page as the page drawer shows it, at the size of the image.
+QImage drawnPage(TFBPage &page, QSize size)
+{
+    QImage bitmap(size, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    TBitmapDrawContext ctx(bitmap);
+    ctx.Transformation().Scale(float(size.width()) / page.Document->PageWidth,
+                               float(size.height()) / page.Document->PageHeight);
+    DocumentDrawer().DrawPage(page, ctx, true, false);
+    return bitmap;
+}
+
+// The pixels where the images differ by more than a little, counted only where the reference is
+// even around them: edges, smoothed differently by each drawer, do not count.
+int differencesAwayFromEdges(const QImage &image, const QImage &reference)
+{
+    EXPECT_EQ(image.size(), reference.size());
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    };
+    int different = 0;
+    for (int y = 2; y + 2 < reference.height(); ++y) {
+        for (int x = 2; x + 2 < reference.width(); ++x) {
+            const QRgb centre = reference.pixel(x, y);
+            bool even = true;
+            for (int dy = -2; dy <= 2 && even; ++dy) {
+                for (int dx = -2; dx <= 2 && even; ++dx)
+                    even = distance(reference.pixel(x + dx, y + dy), centre) < 16;
+            }
+            different += even && distance(image.pixel(x, y), centre) > 48;
+        }
+    }
+    return different;
 }
 
 class CancelAfter : public TSilentPrintStatus
@@ -110,6 +199,106 @@ TEST_F(PdfExportTest, AnEmptyAlbumOrACancelLeavesTheExistingFileAlone)
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "kept");
+}
+
+// An export goes through every picture of the album: those it decoded are let go again page by
+// page, those decoded before it stay. The text composed over the first page's picture still shows
+// the picture beneath it.
+TEST_F(PdfExportTest, AnExportLetsGoOfThePicturesItDecodedAndKeepsTheOthers)
+{
+    TBildmanager &pictures = TBildmanager::Instance();
+    const auto pictureOf = [this](int page) { return doc.Pages.at(page)->Picture(0)->RefIndex(); };
+    for (int page = 0; page < 5; ++page)
+        pictures.DiscardBitmap(pictureOf(page));
+    pictures.GetBitmap(pictureOf(2));
+    TSilentPrintStatus status;
+    ExportAlbumPdf(doc, path("book.pdf"), {150, false, QString()}, status);
+
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(pictures.Find(pictureOf(page))->Bitmap.has_value(), page == 2) << "page " << page + 1;
+    const QImage printed = pdfPage(path("book.pdf"), 1, 40);
+    EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(*doc.Pages.at(0), printed.size())), 20);
+}
+
+// A stored JPEG that the page shows as it stands goes into the file byte for byte (the shadow it
+// throws composed around it); one that needs its pixels changed is composed and encoded anew.
+// Either way the page looks as the page view.
+TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TFBDocument &, TFBPictureElement &)> change;
+        bool turned = false;
+        QColorSpace::NamedColorSpace space = QColorSpace::SRgb;
+        int dpi = 300;
+        bool asStored = false;
+    };
+    const auto same = [](TFBDocument &, TFBPictureElement &) {};
+    const Case cases[] = {
+        {"shown as it stands", same, false, QColorSpace::SRgb, 300, true},
+        {"cropped by zoom and offsets",
+         [](TFBDocument &, TFBPictureElement &frame) {
+             frame.SetZoom(1.6f);
+             frame.SetOffsetX(0.1f);
+             frame.SetOffsetY(0.9f);
+         },
+         false, QColorSpace::SRgb, 300, true},
+        {"with a border", [](TFBDocument &, TFBPictureElement &frame) { frame.SetBorderWidth(1.5f); }},
+        {"throwing a shadow", [](TFBDocument &doc, TFBPictureElement &) { doc.PicturesHaveShadows = true; }, false,
+         QColorSpace::SRgb, 300, true},
+        {"in a turned frame", [](TFBDocument &, TFBPictureElement &frame) { frame.Angle = 8; }},
+        {"above the resolution", same, false, QColorSpace::SRgb, 45},
+        {"turned by its EXIF orientation", same, true},
+        {"with a colour profile", same, false, QColorSpace::DisplayP3},
+    };
+    emptyPagesFrom(0);
+    TFBPage &page = *doc.Pages.at(0);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        doc.PicturesHaveShadows = false;
+        TFBPictureElement &frame = *page.Picture(0);
+        frame.SetZoom(1);
+        frame.SetOffsetX(0.5f);
+        frame.SetOffsetY(0.5f);
+        frame.SetBorderWidth(0);
+        frame.Angle = 0;
+        frame.SetPictureFile(writePhoto(path(QStringLiteral("photo%1.jpg").arg(i)), c.turned, c.space));
+        c.change(doc, frame);
+        const QString pdf = path(QStringLiteral("case%1.pdf").arg(i));
+        TSilentPrintStatus status;
+        ExportAlbumPdf(doc, pdf, {c.dpi, false, QString()}, status);
+
+        const QByteArray stored = TBildmanager::Instance().Find(frame.RefIndex())->Data;
+        EXPECT_EQ(embeddedJpegs(pdf).contains(stored), c.asStored);
+        const QImage printed = pdfPage(pdf, 1, 40);
+        EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(page, printed.size())), 20);
+    }
+}
+
+// On a sheet the page lies turned; the stored JPEG turns with it and lands where the composed
+// picture of the same pixels (from a PNG) lands.
+TEST_F(PdfExportTest, AStoredJpegTurnsWithItsPageOnASheet)
+{
+    emptyPagesFrom(1);
+    TFBPictureElement &frame = *doc.Pages.at(0)->Picture(0);
+    const auto crop = [&frame] {
+        frame.SetZoom(1.3f);
+        frame.SetOffsetX(0.2f);
+    };
+    frame.SetPictureFile(writePhoto(path(QStringLiteral("photo.jpg")), false, QColorSpace::SRgb));
+    crop();
+    TSilentPrintStatus status;
+    ExportAlbumPdf(doc, path(QStringLiteral("stored.pdf")), {300, true, QString()}, status);
+    const QByteArray stored = TBildmanager::Instance().Find(frame.RefIndex())->Data;
+    EXPECT_TRUE(embeddedJpegs(path(QStringLiteral("stored.pdf"))).contains(stored));
+
+    ASSERT_TRUE(TBildmanager::Instance().GetBitmap(frame.RefIndex()).save(path(QStringLiteral("photo.png"))));
+    frame.SetPictureFile(path(QStringLiteral("photo.png")));
+    crop();
+    ExportAlbumPdf(doc, path(QStringLiteral("composed.pdf")), {300, true, QString()}, status);
+    const QImage composed = pdfPage(path(QStringLiteral("composed.pdf")), 1, 40);
+    EXPECT_LT(differencesAwayFromEdges(pdfPage(path(QStringLiteral("stored.pdf")), 1, 40), composed), 20);
 }
 
 } // namespace
