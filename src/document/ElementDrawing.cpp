@@ -196,7 +196,12 @@ TRectF TFBTextElement::ChangedArea()
         drawer.Layout(Width);
     float top = 0;
     float bottom = 0;
-    if (!drawer.ChangedBand(Height, VertAlign, top, bottom)) {
+    const bool textCompared = drawer.ChangedBand(Height, VertAlign, top, bottom);
+    // The comparison of the lines holds for the box, alignment and shadow they were compared in.
+    const TShownBox box{Width, Height, HorzAlign, VertAlign, m_hasShadow};
+    const bool sameBox = box == m_shownBox;
+    m_shownBox = box;
+    if (!textCompared || !sameBox) {
         top = -Height / 2;
         bottom = Height / 2;
     }

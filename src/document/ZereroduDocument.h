@@ -266,6 +266,16 @@ private:
     TRTFDrawer m_drawer;
     uint8_t m_shadowHorzAlign = 0; // the alignment the shadow mask was made for
     uint8_t m_shadowVertAlign = 0;
+    // The box as ChangedArea last saw it.
+    struct TShownBox {
+        float Width = 0;
+        float Height = 0;
+        uint8_t HorzAlign = 0;
+        uint8_t VertAlign = 0;
+        bool HasShadow = false;
+        bool operator==(const TShownBox &) const = default;
+    };
+    TShownBox m_shownBox;
 };
 
 // A picture placed freely on a page; transparent pixels of the picture are not part of it.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace PageViewFixture;
@@ -419,6 +420,14 @@ TEST_F(PageViewPhotoTest, TypedTextLooksAsAFullRepaintOfIt)
             const QImage typed = view->BackBitmap().copy();
             view->viewport()->repaint();
             EXPECT_TRUE(typed == view->BackBitmap()) << edit.where << (shadow ? " with shadow" : "");
+        }
+        // The alignment and the shadow chosen in the panel show at once too.
+        for (const char *button : {"sbZentriert", "sbMitte", "sbSchatten"}) {
+            panel.findChild<QToolButton *>(QString::fromLatin1(button))->click();
+            QCoreApplication::processEvents();
+            const QImage changed = view->BackBitmap().copy();
+            view->viewport()->repaint();
+            EXPECT_TRUE(changed == view->BackBitmap()) << button << (shadow ? " with shadow" : "");
         }
         Multicaster().OnElementChanged = {};
         page.Elementlist.remove(text);
