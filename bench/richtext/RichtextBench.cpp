@@ -3,12 +3,15 @@
 // in the same run on a 10,000-word text formatted the way the text editor writes it. Then what the
 // text panel's round trip costs: writing the editor's document as RTF and parsing that against
 // the parse alone, and typing one character into a 2,000-word text on a photo spread (editor,
-// RTF into the element, the page view repainting the text's area) against a full repaint of the
-// view.
+// RTF into the element, the page view repainting the lines that changed) against a full repaint
+// of the view. The text's paragraphs are 60 words long; the typing goes on at the end of one
+// half-way down the box, where the user sees it (the end of the text lies beyond the box). The
+// shadow is held while typing and made again after a pause, outside the measurement.
 
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "PhotoSpread.h"
+#include "TimeRatios.h"
 #include "platform/Windows1252.h"
 #include "richtext/RTFDocument.h"
 #include "richtext/RTFDrawer.h"
@@ -20,12 +23,10 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -113,8 +114,11 @@ struct TypingScene {
         view = new TFBMainView(&doc);
         auto *textElement = static_cast<TFBTextElement *>(doc.LeftPage(1)->Elementlist.at(0));
         QString words = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs12 ");
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 2000; ++i) {
             words += i % 9 == 4 ? QStringLiteral("{\\b Sommer} ") : QStringLiteral("Meer ");
+            if (i % 60 == 59)
+                words += QStringLiteral("\\par ");
+        }
         textElement->SetRTF(words + '}');
         textElement->Height = doc.PageHeight * 0.8f;
         panel = new TSFormDlgRTFText(&tab);
@@ -124,6 +128,10 @@ struct TypingScene {
         };
         showSpread(*view, 1);
         panel->ShowElement(textElement);
+        // Typing goes on at the end of a paragraph half-way down the box.
+        QTextCursor cursor(panel->Editor()->document()->findBlockByNumber(7));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        panel->Editor()->setTextCursor(cursor);
     }
 };
 
@@ -174,31 +182,13 @@ void LayoutForNewWidth(benchmark::State &state)
     }
 }
 
-BENCHMARK(BareParse)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(SetRTF)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(LayoutForNewWidth)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(ParseWritten)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(WriteAndParse)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(TypeOneCharacter)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(FullRepaint)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(7);
-
-// Keeps the shortest processor time of each benchmark's repetitions for the ratios: all three
-// run on one thread, and on a busy machine the shortest time is the one least disturbed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            auto [entry, added] = milliseconds.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
-            entry->second = std::min(entry->second, run.GetAdjustedCPUTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
+BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(SetRTF)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayoutForNewWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseWritten)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeOneCharacter)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRepaint)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -207,18 +197,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double parse = reporter.milliseconds["BareParse"];
-    const double setRtf = reporter.milliseconds["SetRTF"];
-    const double layout = reporter.milliseconds["LayoutForNewWidth"];
-    std::printf("SetRTF  %6.2f x the bare parse (goal at most 3 x)\n", setRtf / parse);
-    std::printf("Layout  %6.3f x SetRTF         (goal at most 0.2 x)\n", layout / setRtf);
-    std::printf("Write and parse %6.2f x the parse alone     (goal at most 2 x)\n",
-                reporter.milliseconds["WriteAndParse"] / reporter.milliseconds["ParseWritten"]);
-    std::printf("Typing one character %6.3f x a full repaint (goal at most 0.1 x)\n",
-                reporter.milliseconds["TypeOneCharacter"] / reporter.milliseconds["FullRepaint"]);
+    InitializeRepeatedBenchmarks(argc, argv);
+    TTimeRatios ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
+    ratios.Print("SetRTF against the bare parse", "SetRTF", "BareParse", "goal at most 3 x");
+    ratios.Print("Layout for a new width against SetRTF", "LayoutForNewWidth", "SetRTF", "goal at most 0.2 x");
+    ratios.Print("Write and parse against the parse alone", "WriteAndParse", "ParseWritten", "goal at most 2 x");
+    // The page view's painting shares big areas out among the cores: the CPU time counts them all.
+    ratios.Print("Typing one character against a full repaint", "TypeOneCharacter", "FullRepaint",
+                 "goal at most 0.1 x, CPU");
     benchmark::Shutdown();
     return 0;
 }

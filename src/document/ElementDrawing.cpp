@@ -169,14 +169,15 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
     if (!m_hasShadow) {
         ShadowBitmap.reset();
     } else {
+        bool remake = ShadowDirty && !ShadowOnHold;
         if (!ShadowBitmap) {
             ShadowBitmap = std::make_unique<TShadowBitmap>();
-            ShadowDirty = true;
+            remake = true;
         }
         if (Width != ShadowWidth || Height != ShadowHeight || HorzAlign != m_shadowHorzAlign ||
             VertAlign != m_shadowVertAlign)
-            ShadowDirty = true;
-        if (ShadowDirty)
+            remake = true;
+        if (remake)
             RebuildShadow();
         TSavedTransformation saved(t);
         t.Translate(CenterX + kTextShadowOffset, CenterY + kTextShadowOffset);
@@ -186,6 +187,31 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
                            ShadowBitmap->height());
     }
     DrawTextOnly(ctx);
+}
+
+TRectF TFBTextElement::ChangedArea()
+{
+    TRTFDrawer &drawer = Drawer();
+    if (drawer.LayoutWidth() != double(Width))
+        drawer.Layout(Width);
+    float top = 0;
+    float bottom = 0;
+    const bool textCompared = drawer.ChangedBand(Height, VertAlign, top, bottom);
+    // The comparison of the lines holds for the box, alignment and shadow they were compared in.
+    const TShownBox box{Width, Height, HorzAlign, VertAlign, m_hasShadow};
+    const bool sameBox = box == m_shownBox;
+    m_shownBox = box;
+    if (!textCompared || !sameBox) {
+        top = -Height / 2;
+        bottom = Height / 2;
+    }
+    // The text is clipped to the box; its shadow falls beyond it, blurred and offset.
+    top = std::max(top, -Height / 2);
+    bottom = std::min(bottom, Height / 2);
+    if (top >= bottom)
+        return {};
+    const float reach = kShadowMaskMargin + kTextShadowOffset;
+    return {-Width / 2 - reach, top - reach, Width / 2 + reach, bottom + reach};
 }
 
 void TFBTextElement::DrawTextOnly(TDrawContext &ctx)

@@ -239,6 +239,10 @@ public:
     uint8_t VertAlign = 0; // 0 top, 1 centre, 2 bottom
     // Set for a text just placed; the text panel gives it the default text attributes.
     bool IsNew = false;
+    // While set, a changed text is drawn over the shadow made for the text before it rather than
+    // over a new one (a new box size or alignment still makes a new one): the page view holds the
+    // shadow while the user types and lets go after a pause. Printing and export never hold it.
+    bool ShadowOnHold = false;
 
     void Draw(TDrawContext &ctx, bool thumbnail) override;
     // The text without its shadow, clipped to the box.
@@ -247,6 +251,10 @@ public:
     void RebuildShadow();
     // The text laid out for drawing; it reads RTF() again whenever that changed.
     TRTFDrawer &Drawer();
+    // The part of the element, in its own coordinates centred on the origin, that drawing it
+    // shows differently since the text was last laid out (the text read again and laid out for
+    // its width, the shadow included); an all-zero rectangle when nothing changed.
+    TRectF ChangedArea();
     std::unique_ptr<TShadowBitmap> ShadowBitmap; // while the text has a shadow and was drawn
 
 private:
@@ -258,6 +266,16 @@ private:
     TRTFDrawer m_drawer;
     uint8_t m_shadowHorzAlign = 0; // the alignment the shadow mask was made for
     uint8_t m_shadowVertAlign = 0;
+    // The box as ChangedArea last saw it.
+    struct TShownBox {
+        float Width = 0;
+        float Height = 0;
+        uint8_t HorzAlign = 0;
+        uint8_t VertAlign = 0;
+        bool HasShadow = false;
+        bool operator==(const TShownBox &) const = default;
+    };
+    TShownBox m_shownBox;
 };
 
 // A picture placed freely on a page; transparent pixels of the picture are not part of it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <QImage>
 #include <QPainter>
 
@@ -214,11 +215,12 @@ auto insideSourceRectangle(int xSrc, int ySrc, int w, int h)
     };
 }
 
-// Whether each row holds a pixel that is not wholly transparent.
-std::vector<bool> rowsWithInk(const TBitmapData &data)
+// Whether each row holds a pixel that is not wholly transparent; only the rows from first to last
+// are looked at, the others count as inked.
+std::vector<bool> rowsWithInk(const TBitmapData &data, int first, int last)
 {
-    std::vector<bool> inked(data.Height);
-    for (uint32_t y = 0; y < data.Height; ++y) {
+    std::vector<bool> inked(data.Height, true);
+    for (uint32_t y = uint32_t(std::max(first, 0)); y <= uint32_t(last) && y < data.Height; ++y) {
         const uint32_t *row = sourceRow(data, int(y));
         uint32_t all = 0;
         for (uint32_t x = 0; x < data.Width; ++x)
@@ -525,7 +527,17 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
     };
     // Masks are mostly empty: a device row whose sampling window rows are wholly transparent is
     // skipped at once.
-    const std::vector<bool> inked = rowsWithInk(data);
+    // Only the source rows that the drawn rectangles sample are looked at.
+    float top = float(data.Height);
+    float bottom = 0;
+    for (const TRect &r : rects) {
+        for (const auto &[x, y] : {std::pair(r.Left, r.Top), {r.Right, r.Top}, {r.Left, r.Bottom}, {r.Right, r.Bottom}}) {
+            const float v = t.InverseTransformPoint(float(x), float(y)).Y;
+            top = std::min(top, v);
+            bottom = std::max(bottom, v);
+        }
+    }
+    const std::vector<bool> inked = rowsWithInk(data, int(std::floor(top)) - 2, int(std::ceil(bottom)) + 2);
     const auto windowHasInk = [&](int32_t v) {
         int y = v >> 16;
         if (data.Height == 1)

@@ -182,7 +182,7 @@ void TDocumentDrawer::DrawPage(TFBPage &page, TDrawContext &ctx, bool bare, bool
         FillRectangle(ctx, 0, 0, width, height, page.Seitenfarbe);
         OutlineRectangle(ctx, 0, 0, width, height, kPageOutlineColor);
     }
-    ctx.ClipRect(RGN_COPY, 0, 0, width, height);
+    ctx.ClipRect(RGN_AND, 0, 0, width, height);
     const TClipScope clip(ctx);
     for (int i = 0; i < page.Piclist.count(); ++i)
         DrawPictureElement(*page.Picture(i), ctx, bare, thumbnail);
@@ -235,7 +235,7 @@ void TDocumentDrawer::DrawViewSpread(const TFBDocument &doc, TDrawContext &ctx, 
                 continue;
             TSavedTransformation saved(ctx.Transformation());
             doc.PlacePageInSpread(ctx.Transformation(), page);
-            ctx.ClipRect(RGN_COPY, 0, 0, doc.PageWidth, doc.PageHeight);
+            ctx.ClipRect(RGN_AND, 0, 0, doc.PageWidth, doc.PageHeight);
             const TClipScope clip(ctx);
             switch (kind) {
             case ElementKind::Pictures:

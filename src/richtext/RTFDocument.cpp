@@ -85,6 +85,7 @@ public:
     QString write()
     {
         m_body.reserve(m_document.characterCount() * 5 / 4 + 64);
+        m_text = m_document.toRawText();
         for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
             if (block != m_document.begin())
                 m_body += QLatin1String("\\par\r\n");
@@ -118,25 +119,31 @@ private:
         else if (alignment & Qt::AlignJustify)
             m_body += QLatin1String("\\qj");
         bool empty = true;
+        // A fragment's text is read from the text of the whole document: asking the fragment for it
+        // would build a string of its own for every run, and for its position would search the
+        // document. The fragments of a block follow each other from the block's start.
+        int position = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || fragment.text().isEmpty())
+            const int length = fragment.length();
+            if (length == 0)
                 continue;
-            writeFormat(fragment.charFormatIndex(), fragment.charFormat());
-            writeText(fragment.text());
+            writeFormat(fragment.charFormatIndex());
+            escapeInto(QStringView(m_text).sliced(position, length), m_body);
+            position += length;
             empty = false;
         }
         // An empty paragraph keeps the font its line is as high as.
         if (empty)
-            writeFormat(block.charFormatIndex(), block.charFormat());
+            writeFormat(block.charFormatIndex());
     }
 
     // The document shares one format among all runs that have it; its control words are made once.
-    void writeFormat(int formatIndex, const QTextCharFormat &format)
+    void writeFormat(int formatIndex)
     {
         auto known = m_formats.constFind(formatIndex);
         if (known == m_formats.constEnd())
-            known = m_formats.insert(formatIndex, controlWords(format));
+            known = m_formats.insert(formatIndex, controlWords(m_document.allFormats().at(formatIndex).toCharFormat()));
         m_body += *known;
     }
 
@@ -158,8 +165,6 @@ private:
         return words;
     }
 
-    void writeText(const QString &text) { escapeInto(text, m_body); }
-
     static QString escaped(const QString &text)
     {
         QString out;
@@ -169,10 +174,9 @@ private:
 
     static bool isPlain(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}'; }
 
-    static void escapeInto(const QString &text, QString &out)
+    static void escapeInto(QStringView view, QString &out)
     {
         static constexpr char hex[] = "0123456789abcdef";
-        const QStringView view(text);
         for (qsizetype i = 0; i < view.size();) {
             // Runs of plain ASCII, the common case, go over in one piece.
             qsizetype end = i;
@@ -228,6 +232,7 @@ private:
     QHash<int, QString> m_formats; // control words by the document's format index
     QStringList m_faces;
     QList<uint32_t> m_colours{0};
+    QString m_text; // the document's characters, fragments at their positions
     QString m_body;
 };
 

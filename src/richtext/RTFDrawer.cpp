@@ -111,6 +111,17 @@ bool isTextToken(const TRTFToken &token)
            token.Kind == TRTFTokenKind::Field;
 }
 
+bool sameToken(const TRTFToken &a, const TRTFToken &b)
+{
+    return a.Kind == b.Kind && a.Alignment == b.Alignment && a.Text == b.Text && a.Font == b.Font;
+}
+
+// A space leaves a mark only where it is underlined or struck out.
+bool hasInk(const TRTFToken &token)
+{
+    return token.Kind != TRTFTokenKind::Break || token.Font.Underline || token.Font.StrikeOut;
+}
+
 } // namespace
 
 TRTFBasicDrawer::TRTFBasicDrawer() = default;
@@ -427,8 +438,87 @@ TRTFDrawer::TRTFDrawer() = default;
 
 void TRTFDrawer::SetRTF(const QString &text)
 {
+    // A text that was laid out is kept until ChangedBand compares the new one with it.
+    m_previousWidth = m_layoutWidth;
+    if (m_layoutWidth >= 0) {
+        m_previousTokens.swap(m_tokens);
+        m_previousPositions.swap(m_positions);
+        m_previousLines.swap(m_lines);
+    }
     m_layoutWidth = -1;
     TRTFBasicDrawer::SetRTF(text);
+}
+
+bool TRTFDrawer::sameLine(size_t previous, size_t current) const
+{
+    const TRTFLine &a = m_previousLines[previous];
+    const TRTFLine &b = m_lines[current];
+    if (a.Height != b.Height || a.Width != b.Width || a.BreakCount != b.BreakCount ||
+        a.ParagraphEnd != b.ParagraphEnd || a.Alignment != b.Alignment ||
+        a.LastToken - a.FirstToken != b.LastToken - b.FirstToken)
+        return false;
+    for (int k = 0; k <= a.LastToken - a.FirstToken; ++k) {
+        if (!sameToken(m_previousTokens[size_t(a.FirstToken + k)], m_tokens[size_t(b.FirstToken + k)]))
+            return false;
+    }
+    return true;
+}
+
+float TRTFDrawer::firstLineY(float cy, float h, int vertAlign, float totalHeight)
+{
+    const float top = cy - h / 2;
+    const float y = vertAlign == 1 ? cy - totalHeight / 2 : vertAlign == 2 ? cy + h / 2 - totalHeight : top;
+    return std::max(top, y);
+}
+
+bool TRTFDrawer::ChangedBand(float h, int vertAlign, float &top, float &bottom)
+{
+    const auto forget = qScopeGuard([this] {
+        m_previousTokens.clear();
+        m_previousPositions.clear();
+        m_previousLines.clear();
+        m_previousWidth = -1;
+    });
+    if (m_previousWidth < 0 || m_previousWidth != m_layoutWidth)
+        return false;
+    float previousTotal = 0;
+    for (const TRTFLine &line : m_previousLines)
+        previousTotal += line.Height;
+    const float previousY = firstLineY(0, h, vertAlign, previousTotal);
+    const float y0 = firstLineY(0, h, vertAlign, m_totalHeight);
+    if (previousY != y0)
+        return false;
+
+    // The lines alike at the start stay where they were.
+    const size_t before = m_previousLines.size();
+    const size_t after = m_lines.size();
+    size_t first = 0;
+    while (first < before && first < after && sameLine(first, first))
+        ++first;
+    size_t tail = 0; // lines alike at the end
+    while (tail < before - first && tail < after - first && sameLine(before - 1 - tail, after - 1 - tail))
+        ++tail;
+    float previousTailY = previousY;
+    for (size_t i = 0; i < before - tail; ++i)
+        previousTailY += m_previousLines[i].Height;
+    float y = y0;
+    float margin = 0;
+    for (size_t i = 0; i < after - tail; ++i) {
+        if (i == first)
+            top = y;
+        if (i >= first)
+            margin = std::max(margin, m_lines[i].Height);
+        y += m_lines[i].Height;
+    }
+    for (size_t i = first; i < before - tail; ++i)
+        margin = std::max(margin, m_previousLines[i].Height);
+    if (first >= after - tail)
+        top = y;
+    // The lines alike at the end stay only where they start at the same height as before.
+    bottom = y == previousTailY ? y : std::max({h / 2, y, previousTailY});
+    top -= margin / 2;
+    bottom += margin / 2;
+    return true;
 }
 
 void TRTFDrawer::Clear()
@@ -528,46 +618,52 @@ void TRTFDrawer::Draw(TDrawContext &ctx, float cx, float cy, float w, float h, i
 {
     if (m_layoutWidth != double(w))
         Layout(w);
-    measureDeviceFonts(ctx, h);
     ctx.Brush().Style = TBrushStyle::Clear;
 
-    const float top = cy - h / 2;
     const float bottom = cy + h / 2;
-    float y = vertAlign == 1 ? cy - m_totalHeight / 2 : vertAlign == 2 ? bottom - m_totalHeight : top;
-    y = std::max(top, y);
+    float y = firstLineY(cy, h, vertAlign, m_totalHeight);
+    const TRect drawn = IntersectRect(ctx.TargetBounds(), ctx.ClipRectangle());
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        const TRTFLine &line = m_lines[i];
+        TRTFLine &line = m_lines[i];
         if (i > 0 && y + line.Height > bottom + kHeightTolerance)
             break;
         const float left = cx - w / 2;
-        float x = horzAlign == raCenter ? cx - line.Width / 2 : horzAlign == raRight ? cx + w / 2 - line.Width : left;
-        drawLine(ctx, line, std::max(left, x), y, w, horzAlign);
+        if (reaches(drawn, ctx.Transformation(), line, left, y, w)) {
+            float x = horzAlign == raCenter ? cx - line.Width / 2 : horzAlign == raRight ? cx + w / 2 - line.Width : left;
+            measureDeviceFonts(ctx, line);
+            drawLine(ctx, line, std::max(left, x), y, w, horzAlign);
+        }
         y += line.Height;
     }
 }
 
-// The device fonts decide where the baseline of each line lies; only the lines that can be
-// drawn are measured.
-void TRTFDrawer::measureDeviceFonts(TDrawContext &ctx, float boxHeight)
+// Whether the glyphs of the line at (left, y) may touch the device area drawn. Half the line's
+// height away from its box on every side leaves room for accents and slanted letters beyond their
+// cells; a word too long for the box reaches beyond it to the right.
+bool TRTFDrawer::reaches(const TRect &drawn, TTransformation &t, const TRTFLine &line, float left, float y,
+                         float boxWidth)
 {
-    float height = 0;
-    for (TRTFLine &line : m_lines) {
-        line.Ascent = 0;
-        line.DeviceAscent = 0;
-        for (int i = line.FirstToken; i <= line.LastToken; ++i) {
-            TRTFToken &token = m_tokens[size_t(i)];
-            if (!isTextToken(token))
-                continue;
-            ctx.SetFont(token.Font);
-            const TTextMetric tm = ctx.GetTextMetrics();
-            token.DeviceHeight = tm.Height;
-            token.DeviceAscent = tm.Ascent;
-            line.Ascent = std::max(line.Ascent, token.Ascent);
-            line.DeviceAscent = std::max(line.DeviceAscent, tm.Ascent);
-        }
-        height += line.Height;
-        if (height > boxHeight)
-            break;
+    const float margin = line.Height / 2;
+    const TRect bounds = t.TransformedBounds(left - margin, y - margin, left + std::max(boxWidth, line.Width) + margin,
+                                             y + line.Height + margin);
+    return !IntersectRect({bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1}, drawn).IsEmpty();
+}
+
+// The device font decides where the baseline of a line lies.
+void TRTFDrawer::measureDeviceFonts(TDrawContext &ctx, TRTFLine &line)
+{
+    line.Ascent = 0;
+    line.DeviceAscent = 0;
+    for (int i = line.FirstToken; i <= line.LastToken; ++i) {
+        TRTFToken &token = m_tokens[size_t(i)];
+        if (!isTextToken(token))
+            continue;
+        ctx.SetFont(token.Font);
+        const TTextMetric tm = ctx.GetTextMetrics();
+        token.DeviceHeight = tm.Height;
+        token.DeviceAscent = tm.Ascent;
+        line.Ascent = std::max(line.Ascent, token.Ascent);
+        line.DeviceAscent = std::max(line.DeviceAscent, tm.Ascent);
     }
 }
 
@@ -588,7 +684,7 @@ void TRTFDrawer::drawLine(TDrawContext &ctx, const TRTFLine &line, float x, floa
     mirrorRightToLeftWords(line, starts, advances);
     for (int k = 0; k < count; ++k) {
         const TRTFToken &token = m_tokens[size_t(line.FirstToken + k)];
-        if (!isTextToken(token) || token.Text.isEmpty())
+        if (!isTextToken(token) || token.Text.isEmpty() || !hasInk(token))
             continue;
         ctx.SetFont(token.Font);
         // The tops of the character cells go where all tokens share the line's baseline.

@@ -10,6 +10,8 @@
 #include <vector>
 
 class TDrawContext;
+class TTransformation;
+struct TRect;
 class TRTFParser;
 
 enum class TRTFTokenKind : uint8_t {
@@ -154,6 +156,12 @@ public:
     // 1 centre, 2 bottom.
     void Draw(TDrawContext &ctx, float cx, float cy, float w, float h, int horzAlign, int vertAlign);
 
+    // After SetRTF and a Layout for the width the text before it was laid out for: the band of a
+    // box h high centred on 0 (top and bottom in millimetres) outside which Draw draws the new
+    // text as it drew the one before, with half a line's height to spare on either side; false when
+    // the two cannot be compared and the whole box counts. Compares once per new text.
+    bool ChangedBand(float h, int vertAlign, float &top, float &bottom);
+
     const std::vector<TRTFLine> &Lines() const { return m_lines; }
     double LayoutWidth() const { return m_layoutWidth; }
     float TotalHeight() const { return m_totalHeight; }
@@ -161,12 +169,23 @@ public:
 private:
     void addLine(int first, int last, bool paragraphEnd, uint8_t alignment);
     void finishLines();
-    void measureDeviceFonts(TDrawContext &ctx, float boxHeight);
+    static bool reaches(const TRect &drawn, TTransformation &t, const TRTFLine &line, float left, float y,
+                        float boxWidth);
+    void measureDeviceFonts(TDrawContext &ctx, TRTFLine &line);
     void drawLine(TDrawContext &ctx, const TRTFLine &line, float x, float y, float boxWidth, int horzAlign);
     void mirrorRightToLeftWords(const TRTFLine &line, std::vector<float> &starts,
                                 const std::vector<float> &advances) const;
 
+    // Where Draw puts the top of the first line of a text totalHeight high.
+    static float firstLineY(float cy, float h, int vertAlign, float totalHeight);
+    bool sameLine(size_t previous, size_t current) const;
+
     std::vector<TRTFLine> m_lines;
     double m_layoutWidth = -1;
+    // The text read before the current one and its lines, while ChangedBand may still ask.
+    std::vector<TRTFToken> m_previousTokens;
+    std::vector<float> m_previousPositions;
+    std::vector<TRTFLine> m_previousLines;
+    double m_previousWidth = -1;
     float m_totalHeight = 0;
 };

@@ -10,11 +10,23 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+// How long a text's shadow stays as it was after the last key: making it again costs several
+// times what typing a character does.
+constexpr std::chrono::milliseconds kShadowPause{250};
+
+} // namespace
 
 TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
     : TPaintWindow(parent), m_doc(document), m_pictureCommands(new TPictureCommands(*this)),
-      m_menu(std::make_unique<TMainViewMenu>(*this))
+      m_menu(std::make_unique<TMainViewMenu>(*this)), m_shadowPause(new QTimer(this))
 {
+    m_shadowPause->setSingleShot(true);
+    m_shadowPause->setInterval(kShadowPause);
+    connect(m_shadowPause, &QTimer::timeout, this, &TFBMainView::releaseShadows);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
@@ -27,6 +39,7 @@ TFBMainView::~TFBMainView() = default;
 
 void TFBMainView::SetDocument(TFBDocument *document)
 {
+    m_shadowPause->stop(); // the texts it was for are gone with their album
     m_focusedElement = nullptr;
     m_contextElement = nullptr;
     m_contextPage = nullptr;

@@ -91,7 +91,7 @@ public:
     void PasteClipboard() override;
     bool CanPaste() const override;
     void RepaintView() override { viewport()->repaint(); }
-    void RepaintElement(TFBElement *element) override { InvalidateElement(element); }
+    void RepaintElement(TFBElement *element) override;
     void RotateFocusedPicture(int direction);
     void InsertPages(bool after);
     void DeletePages();
@@ -155,7 +155,12 @@ private:
     void paintTextOutlines(class TDrawContext &ctx, const TFBPage &page);
     void paintCoverMarker(class TDrawContext &ctx);
     QRect elementRect(TFBElement &element);
+    // A part of the element, in its own coordinates centred on the origin.
+    QRect elementRect(TFBElement &element, const TRectF &area);
     void showContextMenu(const QPoint &position);
+    // Lets go of the shadows held while texts were typed, repainting the elements whose shadow
+    // is stale.
+    void releaseShadows();
     TFBPictureElement *focusedPicture() const;
     TFBPage *textTargetPage() const;
 
@@ -212,4 +217,6 @@ private:
     void pasteFromClipboard();
     void showProgress(const QString &text, int step, int total);
     class QProgressBar *m_messagePanel = nullptr;
+    // Started by every change typed into a text; the shadows are made again when it runs out.
+    class QTimer *m_shadowPause;
 };

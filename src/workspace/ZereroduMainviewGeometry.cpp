@@ -6,6 +6,7 @@
 #include "workspace/ZereroduMainview.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -231,15 +232,51 @@ TFBElement *TFBMainView::ElementAt(int x, int y, int kinds)
 
 QRect TFBMainView::elementRect(TFBElement &element)
 {
+    const float w = element.Width / 2 + 1;
+    const float h = element.Height / 2 + 1;
+    // Room for the selection's handles.
+    return elementRect(element, {-w, -h, w, h}).adjusted(-10, -10, 10, 10);
+}
+
+QRect TFBMainView::elementRect(TFBElement &element, const TRectF &area)
+{
     SetupTransformation();
     TSavedTransformation saved(m_transformation);
     m_doc->PlacePageInSpread(m_transformation, element.Page);
     m_transformation.Translate(element.CenterX, element.CenterY);
     m_transformation.Rotate(element.Angle);
-    const float w = element.Width / 2 + 1;
-    const float h = element.Height / 2 + 1;
-    const TRect r = m_transformation.TransformedBounds(-w, -h, w, h);
-    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).adjusted(-10, -10, 10, 10);
+    const TRect r = m_transformation.TransformedBounds(area.Left, area.Top, area.Right, area.Bottom);
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).adjusted(-1, -1, 1, 1);
+}
+
+// A text the text panel changed is repainted only where it looks different.
+void TFBMainView::RepaintElement(TFBElement *element)
+{
+    auto *text = dynamic_cast<TFBTextElement *>(element);
+    if (!text) {
+        InvalidateElement(element);
+        return;
+    }
+    text->ShadowOnHold = true;
+    m_shadowPause->start();
+    const TRectF area = text->ChangedArea();
+    if (area.Right > area.Left)
+        viewport()->update(elementRect(*text, area));
+}
+
+void TFBMainView::releaseShadows()
+{
+    m_shadowPause->stop();
+    for (TFBPage *page : m_doc->Pages) {
+        for (TFBElement *element : page->Elementlist) {
+            auto *text = dynamic_cast<TFBTextElement *>(element);
+            if (!text || !text->ShadowOnHold)
+                continue;
+            text->ShadowOnHold = false;
+            if (text->ShadowDirty && text->HasShadow())
+                InvalidateElement(text);
+        }
+    }
 }
 
 void TFBMainView::InvalidateElement(TFBElement *element)

@@ -69,15 +69,17 @@ void TFBMainView::paintSpread(const QRect &pixels)
     BitmapTransformation(toBitmap);
     const QRegion covered = DocumentDrawer().ViewSpreadCover(*m_doc, toBitmap, m_viewIndex);
     PaintViewBackground(m_backBitmap, QRegion(pixels) - covered);
-    // A window onto the area of the back bitmap: nothing outside it can be drawn.
-    const qsizetype stride = m_backBitmap.bytesPerLine();
-    QImage part(m_backBitmap.bits() + pixels.y() * stride + pixels.x() * 4, pixels.width(), pixels.height(), stride,
-                QImage::Format_ARGB32);
-    TBitmapDrawContext ctx(part);
-    TTransformation shift;
-    shift.Translate(-float(pixels.x()), -float(pixels.y()));
+    // Everything is drawn where a paint of the whole view draws it, clipped to the area: the
+    // pixels inside come out the same, glyphs and resampled pictures cut by its edges included.
+    // The drawing speaks in the bitmap's own pixels, whatever the screen's density.
+    QImage whole(m_backBitmap.bits(), m_backBitmap.width(), m_backBitmap.height(), m_backBitmap.bytesPerLine(),
+                 QImage::Format_ARGB32);
+    TBitmapDrawContext ctx(whole);
+    const TRect area{pixels.left(), pixels.top(), pixels.right() + 1, pixels.bottom() + 1};
+    ctx.SetClipRectangle(area);
+    ctx.ClipRect(RGN_AND, float(area.Left), float(area.Top), float(area.Right), float(area.Bottom));
+    const TClipScope clip(ctx);
     ctx.Transformation().Assign(toBitmap);
-    ctx.Transformation().MultiplyLeft(shift);
     ctx.Transformation().Update();
     TBildmanager::Instance().SetShownPictures(m_doc->PicturesOfSpread(m_viewIndex));
     try {

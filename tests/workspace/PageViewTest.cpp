@@ -2,6 +2,9 @@
 #include "PageViewFixture.h"
 #include "pictures/BildManager.h"
 #include "render/DocDrawer.h"
+#include "workspace/Multicaster.h"
+#include "workspace/RichTextEdit.h"
+#include "workspace/SFormDlgRTFText.h"
 #include "workspace/ZereroduMainview.h"
 #include "workspace/ZereroduMainviewMenu.h"
 
@@ -11,7 +14,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace PageViewFixture;
@@ -360,6 +365,74 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// Typing repaints only the lines that changed, and the view then shows what a full repaint shows,
+// pixel for pixel, over the photos: with and without the shadow (made again after a pause), at a
+// paragraph's end, in its middle (the rest of the paragraph flows again) and in a new paragraph.
+TEST_F(PageViewPhotoTest, TypedTextLooksAsAFullRepaintOfIt)
+{
+    struct Edit {
+        const char *where;
+        int paragraph;
+        bool atEnd;
+        QString typed;
+    };
+    const Edit edits[] = {
+        {"end of a paragraph", 0, true, QStringLiteral(" Grüße Ω")},
+        {"middle of a paragraph", 1, false, QStringLiteral("xyz ")},
+        {"new paragraph", 2, true, QStringLiteral("\nNeu")},
+    };
+    TFBPage &page = *doc.LeftPage(1);
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 ");
+    for (int i = 0; i < 120; ++i)
+        rtf += (i % 7 == 3 ? QStringLiteral("{\\b Sommer} ") : QStringLiteral("Meer ")) +
+               (i % 40 == 39 ? QStringLiteral("\\par ") : QString());
+    for (const bool shadow : {false, true}) {
+        auto element = std::make_unique<TFBTextElement>(&page);
+        element->SetRTF(rtf + '}');
+        element->SetHasShadow(shadow);
+        element->Width = doc.PageWidth * 0.8f;
+        element->Height = doc.PageHeight * 0.8f;
+        element->CenterX = doc.PageWidth / 2;
+        element->CenterY = doc.PageHeight / 2;
+        auto *text = static_cast<TFBTextElement *>(page.Elementlist.add(std::move(element)));
+        view->viewport()->repaint();
+        QWidget tab;
+        TSFormDlgRTFText panel(&tab);
+        Multicaster().OnElementChanged = [&](QObject *, TFBPage *, TFBElement *changed) {
+            view->RepaintElement(changed);
+        };
+        panel.ShowElement(text);
+        for (const Edit &edit : edits) {
+            QTextCursor cursor(panel.Editor()->document()->findBlockByNumber(edit.paragraph));
+            cursor.movePosition(edit.atEnd ? QTextCursor::EndOfBlock : QTextCursor::NextWord, QTextCursor::MoveAnchor,
+                                edit.atEnd ? 1 : 20);
+            panel.Editor()->setTextCursor(cursor);
+            for (const QChar c : edit.typed) {
+                panel.Editor()->insertPlainText(c);
+                QCoreApplication::processEvents();
+            }
+            if (shadow) {
+                EXPECT_TRUE(text->ShadowDirty) << edit.where; // held while typing
+                QTest::qWait(400);
+                EXPECT_FALSE(text->ShadowDirty) << edit.where;
+            }
+            const QImage typed = view->BackBitmap().copy();
+            view->viewport()->repaint();
+            EXPECT_TRUE(typed == view->BackBitmap()) << edit.where << (shadow ? " with shadow" : "");
+        }
+        // The alignment and the shadow chosen in the panel show at once too.
+        for (const char *button : {"sbZentriert", "sbMitte", "sbSchatten"}) {
+            panel.findChild<QToolButton *>(QString::fromLatin1(button))->click();
+            QCoreApplication::processEvents();
+            const QImage changed = view->BackBitmap().copy();
+            view->viewport()->repaint();
+            EXPECT_TRUE(changed == view->BackBitmap()) << button << (shadow ? " with shadow" : "");
+        }
+        Multicaster().OnElementChanged = {};
+        page.Elementlist.remove(text);
+    }
+}
 
 TEST_F(PageViewPhotoTest, ContextMenuTurnsTheFramesPicture)
 {
