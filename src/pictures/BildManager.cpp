@@ -612,8 +612,8 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
         entry.bitmap = std::move(picture.image);
         return entry;
     }
-    // The reduction replaces the full-size encoding for good: the album keeps the smaller one. The
-    // reduced bitmap in hand is the decoded picture; its encoding is not decoded again.
+    // The reduction (or the turn) replaces the stored encoding for good: the album keeps the new one.
+    // The bitmap in hand is the decoded picture; its encoding is not decoded again.
     if (reduced)
         entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap");
     if (turn >= 0)
@@ -622,12 +622,6 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     entry.reducedData = encodePicture(picture.image);
     if (entry.reducedData.isEmpty())
         return failed(PictureGenericError);
-    // A turned picture is shown as its encoding decodes, as a turn in the album shows it.
-    if (turn >= 0) {
-        picture = decodePicture(entry.reducedData, TColourProfiles::Apply);
-        if (picture.status != PictureOk)
-            return failed(picture.status);
-    }
     entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
     entry.bitmap = std::move(picture.image);
     entry.turn = turn;

@@ -4,6 +4,8 @@
 #include "document/AlbumSwap.h"
 #include "document/ZereroduDocumentHelper.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <QFile>
 
 namespace {
@@ -40,6 +42,18 @@ protected:
         return colours;
     }
 };
+
+// The same colours, but for the loss of the album's JPEG encoding: a picture made in the album is
+// shown as made, the same picture read from the saved file as its encoding decodes.
+bool sameColours(const QList<QColor> &a, const QList<QColor> &b)
+{
+    constexpr int kEncodingLoss = 3;
+    const auto near = [](const QColor &x, const QColor &y) {
+        return x.isValid() == y.isValid() && std::abs(x.red() - y.red()) <= kEncodingLoss &&
+               std::abs(x.green() - y.green()) <= kEncodingLoss && std::abs(x.blue() - y.blue()) <= kEncodingLoss;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), near);
+}
 
 TEST_F(AlbumSwapTest, AnAlbumThatFailsToLoadLeavesTheCurrentOneAndItsPicturesAlone)
 {
@@ -85,12 +99,12 @@ TEST_F(AlbumSwapTest, ALoadedAlbumTakesThePlaceOfTheCurrentOneWithOnlyItsOwnPict
     TFBDocument *turnedTo = nullptr;
     ReplaceByAlbumFile(current, path(QStringLiteral("other.pmp")), [&](TFBDocument &next) {
         turnedTo = &next;
-        EXPECT_EQ(frameColours(next), saved) << "the views may draw the new album at once";
+        EXPECT_TRUE(sameColours(frameColours(next), saved)) << "the views may draw the new album at once";
     });
     EXPECT_EQ(turnedTo, current.get());
     EXPECT_EQ(current->Pages.count(), 3);
     EXPECT_EQ(current->FileName, path(QStringLiteral("other.pmp")));
-    EXPECT_EQ(frameColours(*current), saved);
+    EXPECT_TRUE(sameColours(frameColours(*current), saved));
     EXPECT_EQ(pictures().Items.size(), 3u);
 }
 
