@@ -169,7 +169,7 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
     if (!m_hasShadow) {
         ShadowBitmap.reset();
     } else {
-        bool remake = ShadowDirty && !ShadowOnHold;
+        bool remake = ShadowDirty && !(ShadowOnHold && ctx.ShowsHeldShadows());
         if (!ShadowBitmap) {
             ShadowBitmap = std::make_unique<TShadowBitmap>();
             remake = true;

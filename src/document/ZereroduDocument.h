@@ -239,9 +239,10 @@ public:
     uint8_t VertAlign = 0; // 0 top, 1 centre, 2 bottom
     // Set for a text just placed; the text panel gives it the default text attributes.
     bool IsNew = false;
-    // While set, a changed text is drawn over the shadow made for the text before it rather than
-    // over a new one (a new box size or alignment still makes a new one): the page view holds the
-    // shadow while the user types and lets go after a pause. Printing and export never hold it.
+    // While set, a drawing context that shows held shadows draws a changed text over the shadow
+    // made for the text before it rather than over a new one (a new box size or alignment still
+    // makes a new one): the page view holds the shadow while the user types and lets go after a
+    // pause. Every other context makes the shadow of the text as it is.
     bool ShadowOnHold = false;
 
     void Draw(TDrawContext &ctx, bool thumbnail) override;

@@ -114,6 +114,10 @@ public:
     // The area the image, shadow and text operations draw into; everything outside is skipped.
     const TRect &ClipRectangle() const { return m_clipRectangle; }
     void SetClipRectangle(const TRect &r) { m_clipRectangle = r; }
+    // Set by the screen's previews only: a text being typed may then show the shadow it had
+    // before the last keys. Printing, export and saved thumbnails always get the text's own.
+    bool ShowsHeldShadows() const { return m_showsHeldShadows; }
+    void SetShowsHeldShadows(bool shows) { m_showsHeldShadows = shows; }
 
     // Vector drawing with the pen and brush; between BeginPath and EndPath the figures go into
     // the current path instead of onto the device.
@@ -198,6 +202,7 @@ private:
     TFont m_font;
     TRect m_targetBounds{-32000, -32000, 32000, 32000};
     TRect m_clipRectangle{-32000, -32000, 32000, 32000};
+    bool m_showsHeldShadows = false;
     QPainter *m_canvas = nullptr;
     TTransformation m_transformation;
     std::vector<QRegion> m_clipStack;

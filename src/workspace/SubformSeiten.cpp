@@ -265,6 +265,7 @@ void TSFormSeiten::drawCell(int index)
         QImage pixels(m_cellBitmap.bits(), m_cellBitmap.width(), m_cellBitmap.height(), m_cellBitmap.bytesPerLine(),
                       QImage::Format_ARGB32);
         TBitmapDrawContext ctx(pixels);
+        ctx.SetShowsHeldShadows(true); // redrawn when the page view lets go of them
         thumbnailTransformation(index, CellRect(0, ThumbnailArea), ctx.Transformation());
         TTransformation toPixels;
         toPixels.Scale(float(ratio));

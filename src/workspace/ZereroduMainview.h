@@ -158,8 +158,8 @@ private:
     // A part of the element, in its own coordinates centred on the origin.
     QRect elementRect(TFBElement &element, const TRectF &area);
     void showContextMenu(const QPoint &position);
-    // Lets go of the shadows held while texts were typed, repainting the elements whose shadow
-    // is stale.
+    // Lets go of the shadows held while texts were typed: the texts with a shadow are drawn
+    // again here and announced as changed, so that the pages panel draws them again too.
     void releaseShadows();
     TFBPictureElement *focusedPicture() const;
     TFBPage *textTargetPage() const;

@@ -273,8 +273,12 @@ void TFBMainView::releaseShadows()
             if (!text || !text->ShadowOnHold)
                 continue;
             text->ShadowOnHold = false;
-            if (text->ShadowDirty && text->HasShadow())
+            // Another drawing may have made the new shadow meanwhile; what showed the held one
+            // is drawn again all the same.
+            if (text->HasShadow()) {
                 InvalidateElement(text);
+                emit ElementChanged(text);
+            }
         }
     }
 }

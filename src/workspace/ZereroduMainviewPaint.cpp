@@ -77,6 +77,7 @@ void TFBMainView::paintSpread(const QRect &pixels)
     TBitmapDrawContext ctx(whole);
     const TRect area{pixels.left(), pixels.top(), pixels.right() + 1, pixels.bottom() + 1};
     ctx.SetClipRectangle(area);
+    ctx.SetShowsHeldShadows(true); // the view lets go of them after a pause in typing
     ctx.ClipRect(RGN_AND, float(area.Left), float(area.Top), float(area.Right), float(area.Bottom));
     const TClipScope clip(ctx);
     ctx.Transformation().Assign(toBitmap);

@@ -5,8 +5,10 @@
 #include "document/ColorList.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "draw/BitmapDrawContext.h"
 #include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
+#include "render/DocDrawer.h"
 #include "workspace/ColorDialog.h"
 #include "workspace/DateiNeuDlg.h"
 #include "workspace/MainActions.h"
@@ -14,9 +16,12 @@
 #include "workspace/Multicaster.h"
 #include "workspace/PageBar.h"
 #include "workspace/ProgressDlg.h"
+#include "workspace/RichTextEdit.h"
+#include "workspace/SFormDlgRTFText.h"
 #include "workspace/StartUp.h"
 #include "workspace/SubFormBild.h"
 #include "workspace/SubFormFarbFlaeche.h"
+#include "workspace/SubformSeiten.h"
 #include "workspace/ToolArea.h"
 #include "workspace/ZereroduMainview.h"
 
@@ -604,6 +609,83 @@ TEST_F(MainformTest, PropertyPanelsFollowTheFocusedElementAndUndo)
     view->SetFocusedElement(nullptr);
     EXPECT_EQ(shownTab(), QStringLiteral("tsSeiten"));
     EXPECT_EQ(colorPanel->Frame(), nullptr);
+}
+
+// While a text is typed only the page view keeps showing the shadow of the text before the last
+// keys: a print, an export or a thumbnail made at once shows the shadow of the text as typed, and
+// the pages panel draws the new shadow once typing pauses.
+TEST_F(MainformTest, OnlyThePageViewHoldsTheShadowOfATextBeingTyped)
+{
+    window->OpenAlbum(makeAlbum(QStringLiteral("album.pmp"), 11));
+    auto *view = window->findChild<TFBMainView *>();
+    auto *pagesPanel = window->findChild<TSFormSeiten *>();
+    auto *textPanel = window->findChild<TSFormDlgRTFText *>();
+    ASSERT_TRUE(view && pagesPanel && textPanel);
+    TFBPage &page = *document().Pages.at(0);
+    auto element = std::make_unique<TFBTextElement>(&page);
+    element->SetRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs96 Sommer am Meer\\par Wellen}"));
+    element->SetHasShadow(true);
+    element->Width = document().PageWidth * 0.8f;
+    element->Height = document().PageHeight * 0.6f;
+    element->CenterX = document().PageWidth / 2;
+    element->CenterY = document().PageHeight / 2;
+    auto *text = static_cast<TFBTextElement *>(page.Elementlist.add(std::move(element)));
+    const int spread = document().SpreadOfPage(0);
+    view->SetViewIndex(spread);
+    view->SetFocusedElement(text);
+    QCoreApplication::processEvents();
+
+    const auto printed = [&] {
+        QImage image(qRound(document().PageWidth * 3), qRound(document().PageHeight * 3), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        TBitmapDrawContext ctx(image);
+        ctx.Transformation().Scale(3);
+        ctx.Transformation().Update();
+        DocumentDrawer().DrawPage(page, ctx, true, false);
+        return image;
+    };
+    const auto thumbnail = [&] {
+        return RenderSpreadPicture(document(), spread, SpreadPictureSize(document(), spread, 600), false);
+    };
+    const auto type = [&](const QString &typed) {
+        view->SetFocusedElement(text);
+        textPanel->Editor()->moveCursor(QTextCursor::Start);
+        for (const QChar c : typed)
+            textPanel->Editor()->insertPlainText(c);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(text->ShadowOnHold);
+    };
+    QWidget *strip = pagesPanel->widget();
+    const auto shownStrip = [&] {
+        const QRect shown(strip->mapTo(window.get(), QPoint()), pagesPanel->viewport()->size());
+        return window->screen()->grabWindow(window->winId(), shown.x(), shown.y(), shown.width(), shown.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+
+    // Typing pushes the text a line down; the pages panel, brought to the front within the pause,
+    // draws the held shadow and the new one after it.
+    type(QStringLiteral("Hallo\n"));
+    view->SetFocusedElement(nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(strip->isVisible());
+    const QImage held = shownStrip();
+    QTest::qWait(400);
+    ASSERT_FALSE(text->ShadowOnHold);
+    const QImage after = shownStrip();
+    EXPECT_FALSE(after == held);
+    EXPECT_TRUE(after == strip->grab(QRect(QPoint(), after.size())).toImage().convertToFormat(QImage::Format_RGB32));
+
+    // A print, an export or a thumbnail made at once shows the new shadow.
+    const QImage printedBefore = printed();
+    type(QStringLiteral("Gruß\n"));
+    const QImage printedTyped = printed();
+    const QImage thumbnailTyped = thumbnail();
+    EXPECT_FALSE(printedTyped == printedBefore);
+    QTest::qWait(400);
+    ASSERT_FALSE(text->ShadowOnHold);
+    EXPECT_TRUE(printedTyped == printed()) << "a print made while typing";
+    EXPECT_TRUE(thumbnailTyped == thumbnail()) << "a thumbnail made while typing";
 }
 
 // The caption marks unsaved changes the way the platform does, from the first edit to the save.
