@@ -101,7 +101,6 @@ void WriteAndParse(benchmark::State &state)
 
 // A photo spread in the page view with a 2,000-word text, shown in the text panel.
 struct TypingScene {
-    QTemporaryDir dir;
     TFBDocument doc;
     TFBMainView *view = nullptr;
     QWidget tab;
@@ -110,7 +109,8 @@ struct TypingScene {
     TypingScene()
     {
         SetupDocument(doc, 31, 8);
-        fillSpread(doc, 1, dir);
+        QTemporaryDir photos; // the album keeps the photos inside once they are in its frames
+        fillSpread(doc, 1, photos);
         view = new TFBMainView(&doc);
         auto *textElement = static_cast<TFBTextElement *>(doc.LeftPage(1)->Elementlist.at(0));
         QString words = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs12 ");
