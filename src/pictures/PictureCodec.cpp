@@ -136,6 +136,15 @@ void keepJpegQuiet(j_common_ptr)
 {
 }
 
+// libjpeg's errors for one decode or encode: a fault jumps back out of the step, messages stay unsaid.
+jpeg_error_mgr *quietJpegErrors(TJpegError &error)
+{
+    jpeg_error_mgr *manager = jpeg_std_error(&error.manager);
+    manager->error_exit = leaveJpeg;
+    manager->output_message = keepJpegQuiet;
+    return manager;
+}
+
 // libjpeg keeps every coefficient of a JPEG of several scans (progressive ones above all) until
 // its last scan, at full size whatever size it decodes to: 64 coefficients of two bytes per block
 // of eight by eight samples of each component. Read from the header by libjpeg itself, so that it
@@ -144,9 +153,7 @@ qint64 multiScanJpegBytes(const QByteArray &data)
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = leaveJpeg;
-    error.manager.output_message = keepJpegQuiet;
+    info.err = quietJpegErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return 0;
@@ -207,9 +214,7 @@ QImage decodeJpegDirect(const QByteArray &data, TDecodedPicture &result, bool &h
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
     jpeg_decompress_struct info{};
     TJpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = leaveJpeg;
-    error.manager.output_message = keepJpegQuiet;
+    info.err = quietJpegErrors(error);
     jpeg_create_decompress(&info);
     handled = false;
     result.status = PictureInvalidParameter;
@@ -510,9 +515,7 @@ QSize plainJpegSize(const QByteArray &data)
         return QSize();
     jpeg_decompress_struct info{};
     TJpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = leaveJpeg;
-    error.manager.output_message = keepJpegQuiet;
+    info.err = quietJpegErrors(error);
     jpeg_create_decompress(&info);
     const bool read = jpegStep(error, [&] {
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
@@ -540,9 +543,7 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
         return QByteArray();
     jpeg_compress_struct info{};
     TJpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = leaveJpeg;
-    error.manager.output_message = keepJpegQuiet;
+    info.err = quietJpegErrors(error);
     jpeg_create_compress(&info);
     unsigned char *bytes = nullptr;
     unsigned long length = 0;
