@@ -291,15 +291,19 @@ bool interlacedPng(const QByteArray &data)
     return data.size() > interlaceOffset && data[interlaceOffset] != 0;
 }
 
-// The orientation a header asks for, applied to a picture decoded as stored.
+// The orientation a header asks for, applied to a picture decoded as stored. Qt's turn forgets
+// the colour profile; the turned picture keeps it, so that it is still converted to sRGB.
 QImage oriented(QImage image, QImageIOHandler::Transformations transformation)
 {
     const bool mirror = transformation & QImageIOHandler::TransformationMirror;
     const bool flip = transformation & QImageIOHandler::TransformationFlip;
     if (mirror || flip)
         image = image.mirrored(mirror, flip);
-    if (transformation & QImageIOHandler::TransformationRotate90)
+    if (transformation & QImageIOHandler::TransformationRotate90) {
+        const QColorSpace profile = image.colorSpace();
         image = image.transformed(QTransform().rotate(90));
+        image.setColorSpace(profile);
+    }
     return image;
 }
 
@@ -356,8 +360,9 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
+    // The reader's own turning forgets the colour profile: the picture is turned here instead.
     QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
 
     TDecodedPicture result;
     const TDecoderMessages decoderMessages(result.messages);
@@ -421,8 +426,11 @@ TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, 
         else
             return result;
     }
-    if (image.isNull())
+    if (image.isNull()) {
         image = readPicture(reader, expected, result.status);
+        if (result.status == PictureOk)
+            image = oriented(std::move(image), reader.transformation());
+    }
     if (result.status != PictureOk)
         return result;
     if (!result.fullSize.isValid())

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTransform>
+#include <cstdlib>
 
 using namespace TestPictures;
 
@@ -89,6 +91,46 @@ TEST(JpegDecode, GivesWhatQtsReaderGives)
         EXPECT_EQ(ours.image.colorSpace(), qt.colorSpace());
         EXPECT_EQ(ours.image.textKeys(), qt.textKeys());
         EXPECT_TRUE(encodePicture(ours.image) == encodePicture(qt)) << "re-encoded bytes";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A photo in a wide-gamut profile that its camera stored turned comes out upright and in sRGB,
+// whether it is decoded whole or reduced on the way.
+TEST(JpegDecode, ATurnedPhotoInAWideGamutProfileComesOutInSrgb)
+{
+    QImage wide = gradient({120, 80});
+    wide.setColorSpace(QColorSpace::AdobeRgb);
+    const QByteArray bytes = withExifOrientation(written(wide, 90), 6);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage asStored = QImageReader(&buffer).read();
+    ASSERT_EQ(asStored.colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    const QImage upright =
+        asStored.convertedToColorSpace(QColorSpace::SRgb).transformed(QTransform().rotate(90)).convertToFormat(
+            QImage::Format_RGB32);
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    for (const QSize size : {QSize(80, 120), QSize(40, 60)}) {
+        SCOPED_TRACE(size.width());
+        const TDecodedPicture decoded =
+            decodePicture(bytes, TColourProfiles::Apply, [size](QSize) { return size; });
+        ASSERT_EQ(decoded.status, PictureOk);
+        ASSERT_EQ(decoded.image.size(), size);
+        EXPECT_EQ(decoded.image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+        // A point inside the gradient, where the two profiles differ most.
+        const QPoint inSource(70, 50);
+        const QPoint turned(upright.width() - 1 - inSource.y(), inSource.x());
+        const QRgb seen = decoded.image.pixel(turned.x() * size.width() / upright.width(),
+                                              turned.y() * size.height() / upright.height());
+        EXPECT_TRUE(near(seen, upright.pixel(turned))) << std::hex << seen << " " << upright.pixel(turned);
+        EXPECT_FALSE(near(seen, asStored.pixel(inSource))) << "still in the camera's profile";
     }
 }
 
