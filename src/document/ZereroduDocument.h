@@ -246,6 +246,8 @@ public:
     bool ShadowOnHold = false;
 
     void Draw(TDrawContext &ctx, bool thumbnail) override;
+    // The shadow without the text over it (nothing for a text without shadow).
+    void DrawShadowOnly(TDrawContext &ctx);
     // The text without its shadow, clipped to the box.
     void DrawTextOnly(TDrawContext &ctx);
     // Renders the soft shadow mask of the text (150 dpi); Draw does so whenever it is stale.
@@ -259,6 +261,9 @@ public:
     std::unique_ptr<TShadowBitmap> ShadowBitmap; // while the text has a shadow and was drawn
 
 private:
+    // Whether the text or its shadow reaches into the context's clip.
+    bool reachesClip(TDrawContext &ctx) const;
+    void drawShadow(TDrawContext &ctx);
     void SaveText(TCustomDataFile &file, const QString &section) const;
     void LoadText(TCustomDataFile &file, const QString &section);
 

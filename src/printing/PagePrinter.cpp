@@ -214,19 +214,25 @@ void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPageP
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
+    auto *text = dynamic_cast<TFBTextElement *>(&element);
+    const bool textOver = text && options.TextOverComposed;
     const TComposedBounds bounds = elementBounds(element);
     printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
         drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
         for (TFBElement *calendar : page.Kalenderlist)
             calendar->Draw(composed, false);
         for (TFBElement *beneath : page.Elementlist) {
-            beneath->Draw(composed, false);
             if (beneath == &element)
                 break;
+            beneath->Draw(composed, false);
         }
+        // Text drawn as text over the bitmap needs only its shadow in it.
+        if (textOver)
+            text->DrawShadowOnly(composed);
+        else
+            element.Draw(composed, false);
     });
-    auto *text = dynamic_cast<TFBTextElement *>(&element);
-    if (text && options.TextOverComposed)
+    if (textOver)
         text->DrawTextOnly(ctx);
 }
 
