@@ -50,15 +50,16 @@ struct TComposedBounds {
     float Angle = 0;
 };
 
+// A frame's shadow falls to the lower right of it: the box takes in the frame with its border and
+// the strips right of it and below it; the rest around it shows what lies beneath unchanged.
 TComposedBounds pictureBounds(const TFBPictureElement &frame)
 {
     const TFBDocument &doc = *frame.Document();
     const TPointF size = frame.Angle == 0 ? TPointF{frame.Width, frame.Height} : frame.RotatedSize();
-    float margin = doc.PicturesHaveShadows ? kShadowReach : 0;
-    if (frame.BorderWidth() > 0)
-        margin += frame.BorderWidth();
-    return {{frame.CenterX - size.X / 2 - margin, frame.CenterY - size.Y / 2 - margin,
-             frame.CenterX + size.X / 2 + margin, frame.CenterY + size.Y / 2 + margin},
+    const float border = std::max(0.0f, frame.BorderWidth());
+    const float shadow = doc.PicturesHaveShadows ? kShadowReach : 0;
+    return {{frame.CenterX - size.X / 2 - border, frame.CenterY - size.Y / 2 - border,
+             frame.CenterX + size.X / 2 + border + shadow, frame.CenterY + size.Y / 2 + border + shadow},
             0};
 }
 
@@ -160,18 +161,15 @@ void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, Q
     canvas.restore();
 }
 
-// The four strips around an unturned frame that its shadow may fall on.
-std::array<TRectF, 4> shadowStrips(const TFBPictureElement &frame)
+// The two strips, right of an unturned frame and below it, that its shadow may fall on.
+std::array<TRectF, 2> shadowStrips(const TFBPictureElement &frame)
 {
     const float left = frame.CenterX - frame.Width / 2;
     const float top = frame.CenterY - frame.Height / 2;
     const float right = left + frame.Width;
     const float bottom = top + frame.Height;
     const float m = kShadowReach;
-    return {{{left - m, top - m, right + m, top},
-             {left - m, bottom, right + m, bottom + m},
-             {left - m, top, left, bottom},
-             {right, top, right + m, bottom}}};
+    return {{{right, top, right + m, bottom + m}, {left, bottom, right, bottom + m}}};
 }
 
 // Draws the page's frames up to last that reach into the area composed for the element; the others
