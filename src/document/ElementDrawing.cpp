@@ -181,13 +181,9 @@ bool TFBTextElement::reachesClip(TDrawContext &ctx) const
                 .IsEmpty();
 }
 
-void TFBTextElement::drawShadow(TDrawContext &ctx)
+void TFBTextElement::makeShadowCurrent(bool held)
 {
-    if (!m_hasShadow) {
-        ShadowBitmap.reset();
-        return;
-    }
-    bool remake = ShadowDirty && !(ShadowOnHold && ctx.ShowsHeldShadows());
+    bool remake = ShadowDirty && !(ShadowOnHold && held);
     if (!ShadowBitmap) {
         ShadowBitmap = std::make_unique<TShadowBitmap>();
         remake = true;
@@ -197,6 +193,33 @@ void TFBTextElement::drawShadow(TDrawContext &ctx)
         remake = true;
     if (remake)
         RebuildShadow();
+}
+
+TRectF TFBTextElement::ShadowInkBounds()
+{
+    Drawer();
+    if (!m_hasShadow)
+        return {};
+    makeShadowCurrent(false);
+    const QRect ink = ShadowBitmap->InkRect();
+    if (ink.isEmpty())
+        return {};
+    // A device pixel samples the mask between two of its pixels: one more each side.
+    const float mmPerPixelX = ShadowBitmapWidth / float(ShadowBitmap->width());
+    const float mmPerPixelY = ShadowBitmapHeight / float(ShadowBitmap->height());
+    const float left = CenterX + kTextShadowOffset - ShadowBitmapWidth / 2;
+    const float top = CenterY + kTextShadowOffset - ShadowBitmapHeight / 2;
+    return {left + float(ink.left() - 1) * mmPerPixelX, top + float(ink.top() - 1) * mmPerPixelY,
+            left + float(ink.right() + 2) * mmPerPixelX, top + float(ink.bottom() + 2) * mmPerPixelY};
+}
+
+void TFBTextElement::drawShadow(TDrawContext &ctx)
+{
+    if (!m_hasShadow) {
+        ShadowBitmap.reset();
+        return;
+    }
+    makeShadowCurrent(ctx.ShowsHeldShadows());
     TTransformation &t = ctx.Transformation();
     TSavedTransformation saved(t);
     t.Translate(CenterX + kTextShadowOffset, CenterY + kTextShadowOffset);

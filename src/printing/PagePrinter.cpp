@@ -71,6 +71,19 @@ TComposedBounds elementBounds(const TFBElement &element)
             element.Angle};
 }
 
+// Under a text drawn as text over it, the composed bitmap need hold only where the text's shadow
+// darkens the page: elsewhere the device shows what lies beneath already. Empty without ink.
+TComposedBounds shadowBounds(TFBTextElement &text)
+{
+    const TComposedBounds bounds = elementBounds(text);
+    if (text.Angle != 0)
+        return bounds;
+    const TRectF ink = text.ShadowInkBounds();
+    return {{std::max(bounds.Box.Left, ink.Left), std::max(bounds.Box.Top, ink.Top),
+             std::min(bounds.Box.Right, ink.Right), std::min(bounds.Box.Bottom, ink.Bottom)},
+            0};
+}
+
 TRect deviceBounds(TTransformation &t, const TFBElement &element, const TComposedBounds &bounds)
 {
     TSavedTransformation saved(t);
@@ -214,22 +227,24 @@ void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, 
 {
     auto *text = dynamic_cast<TFBTextElement *>(&element);
     const bool textOver = text && options.TextOverComposed;
-    const TComposedBounds bounds = elementBounds(element);
-    printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
-        drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
-        for (TFBElement *calendar : page.Kalenderlist)
-            calendar->Draw(composed, false);
-        for (TFBElement *beneath : page.Elementlist) {
-            if (beneath == &element)
-                break;
-            beneath->Draw(composed, false);
-        }
-        // Text drawn as text over the bitmap needs only its shadow in it.
-        if (textOver)
-            text->DrawShadowOnly(composed);
-        else
-            element.Draw(composed, false);
-    });
+    const TComposedBounds bounds = textOver ? shadowBounds(*text) : elementBounds(element);
+    if (bounds.Box.Left < bounds.Box.Right && bounds.Box.Top < bounds.Box.Bottom) {
+        printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
+            drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
+            for (TFBElement *calendar : page.Kalenderlist)
+                calendar->Draw(composed, false);
+            for (TFBElement *beneath : page.Elementlist) {
+                if (beneath == &element)
+                    break;
+                beneath->Draw(composed, false);
+            }
+            // Text drawn as text over the bitmap needs only its shadow in it.
+            if (textOver)
+                text->DrawShadowOnly(composed);
+            else
+                element.Draw(composed, false);
+        });
+    }
     if (textOver)
         text->DrawTextOnly(ctx);
 }
