@@ -151,6 +151,21 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
 {
     // A changed text is laid out again first; that makes the shadow stale.
     Drawer();
+    if (!reachesClip(ctx))
+        return;
+    drawShadow(ctx);
+    DrawTextOnly(ctx);
+}
+
+void TFBTextElement::DrawShadowOnly(TDrawContext &ctx)
+{
+    Drawer();
+    if (reachesClip(ctx))
+        drawShadow(ctx);
+}
+
+bool TFBTextElement::reachesClip(TDrawContext &ctx) const
+{
     TTransformation &t = ctx.Transformation();
     TRect bounds;
     {
@@ -162,31 +177,56 @@ void TFBTextElement::Draw(TDrawContext &ctx, bool /*thumbnail*/)
         const float y = Height / 2 + kShadowMaskMargin + kTextShadowOffset;
         bounds = t.TransformedBounds(-x, -y, x, y);
     }
-    if (IntersectRect({bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1}, ctx.ClipRectangle())
-            .IsEmpty())
-        return;
+    return !IntersectRect({bounds.Left, bounds.Top, bounds.Right + 1, bounds.Bottom + 1}, ctx.ClipRectangle())
+                .IsEmpty();
+}
 
+void TFBTextElement::makeShadowCurrent(bool held)
+{
+    bool remake = ShadowDirty && !(ShadowOnHold && held);
+    if (!ShadowBitmap) {
+        ShadowBitmap = std::make_unique<TShadowBitmap>();
+        remake = true;
+    }
+    if (Width != ShadowWidth || Height != ShadowHeight || HorzAlign != m_shadowHorzAlign ||
+        VertAlign != m_shadowVertAlign)
+        remake = true;
+    if (remake)
+        RebuildShadow();
+}
+
+TRectF TFBTextElement::ShadowInkBounds()
+{
+    Drawer();
+    if (!m_hasShadow)
+        return {};
+    makeShadowCurrent(false);
+    const QRect ink = ShadowBitmap->InkRect();
+    if (ink.isEmpty())
+        return {};
+    // A device pixel samples the mask between two of its pixels: one more each side.
+    const float mmPerPixelX = ShadowBitmapWidth / float(ShadowBitmap->width());
+    const float mmPerPixelY = ShadowBitmapHeight / float(ShadowBitmap->height());
+    const float left = CenterX + kTextShadowOffset - ShadowBitmapWidth / 2;
+    const float top = CenterY + kTextShadowOffset - ShadowBitmapHeight / 2;
+    return {left + float(ink.left() - 1) * mmPerPixelX, top + float(ink.top() - 1) * mmPerPixelY,
+            left + float(ink.right() + 2) * mmPerPixelX, top + float(ink.bottom() + 2) * mmPerPixelY};
+}
+
+void TFBTextElement::drawShadow(TDrawContext &ctx)
+{
     if (!m_hasShadow) {
         ShadowBitmap.reset();
-    } else {
-        bool remake = ShadowDirty && !(ShadowOnHold && ctx.ShowsHeldShadows());
-        if (!ShadowBitmap) {
-            ShadowBitmap = std::make_unique<TShadowBitmap>();
-            remake = true;
-        }
-        if (Width != ShadowWidth || Height != ShadowHeight || HorzAlign != m_shadowHorzAlign ||
-            VertAlign != m_shadowVertAlign)
-            remake = true;
-        if (remake)
-            RebuildShadow();
-        TSavedTransformation saved(t);
-        t.Translate(CenterX + kTextShadowOffset, CenterY + kTextShadowOffset);
-        t.Rotate(Angle);
-        ctx.DrawImageAlpha(BitmapToBitmapData(*ShadowBitmap), -ShadowBitmapWidth / 2, -ShadowBitmapHeight / 2,
-                           ShadowBitmapWidth, ShadowBitmapHeight, 0, 0, ShadowBitmap->width(),
-                           ShadowBitmap->height());
+        return;
     }
-    DrawTextOnly(ctx);
+    makeShadowCurrent(ctx.ShowsHeldShadows());
+    TTransformation &t = ctx.Transformation();
+    TSavedTransformation saved(t);
+    t.Translate(CenterX + kTextShadowOffset, CenterY + kTextShadowOffset);
+    t.Rotate(Angle);
+    ctx.DrawImageAlpha(BitmapToBitmapData(*ShadowBitmap), -ShadowBitmapWidth / 2, -ShadowBitmapHeight / 2,
+                       ShadowBitmapWidth, ShadowBitmapHeight, 0, 0, ShadowBitmap->width(),
+                       ShadowBitmap->height());
 }
 
 TRectF TFBTextElement::ChangedArea()

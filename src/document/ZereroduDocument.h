@@ -246,6 +246,11 @@ public:
     bool ShadowOnHold = false;
 
     void Draw(TDrawContext &ctx, bool thumbnail) override;
+    // The shadow without the text over it (nothing for a text without shadow).
+    void DrawShadowOnly(TDrawContext &ctx);
+    // Where the shadow of an unturned text darkens the page, in page millimetres (made anew when
+    // stale); an empty rectangle for a text without shadow or without ink.
+    TRectF ShadowInkBounds();
     // The text without its shadow, clipped to the box.
     void DrawTextOnly(TDrawContext &ctx);
     // Renders the soft shadow mask of the text (150 dpi); Draw does so whenever it is stale.
@@ -259,6 +264,11 @@ public:
     std::unique_ptr<TShadowBitmap> ShadowBitmap; // while the text has a shadow and was drawn
 
 private:
+    // Whether the text or its shadow reaches into the context's clip.
+    bool reachesClip(TDrawContext &ctx) const;
+    // Makes the shadow mask anew when it is stale; held shows the one made before while it is held.
+    void makeShadowCurrent(bool held);
+    void drawShadow(TDrawContext &ctx);
     void SaveText(TCustomDataFile &file, const QString &section) const;
     void LoadText(TCustomDataFile &file, const QString &section);
 

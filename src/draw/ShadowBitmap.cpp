@@ -35,3 +35,20 @@ void TShadowBitmap::Blur(uint32_t colour, float sigma)
 {
     BlurMask(*this, colour, sigma);
 }
+
+QRect TShadowBitmap::InkRect() const
+{
+    int left = width(), top = height(), right = -1, bottom = -1;
+    for (int y = 0; y < height(); ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(constScanLine(y));
+        for (int x = 0; x < width(); ++x) {
+            if (row[x] >> 24 == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}

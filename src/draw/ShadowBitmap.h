@@ -21,6 +21,8 @@ public:
     // 0 % gives level 255 (an opaque shadow after blurring), 100 % gives 0; clamped to 0..100.
     void SetDensity(float percent);
     void Blur(uint32_t colour, float sigma);
+    // The smallest rectangle that holds every pixel with some alpha; an empty one when none has.
+    QRect InkRect() const;
 
 private:
     uint8_t m_level = 128;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 #include <mutex>
 #include <new>
 #include <QBuffer>
@@ -544,19 +545,53 @@ QSize plainJpegSize(const QByteArray &data)
     return plain ? size : QSize();
 }
 
+namespace {
+
+constexpr qsizetype kLeastJpegBuffer = 64 * 1024;
+
+// libjpeg's output written straight into a byte array that doubles whenever it is full.
+struct TArrayDestination : jpeg_destination_mgr {
+    explicit TArrayDestination(qsizetype size) : Bytes(size, Qt::Uninitialized)
+    {
+        init_destination = [](j_compress_ptr info) {
+            auto *self = static_cast<TArrayDestination *>(info->dest);
+            self->next_output_byte = reinterpret_cast<JOCTET *>(self->Bytes.data());
+            self->free_in_buffer = size_t(self->Bytes.size());
+        };
+        empty_output_buffer = [](j_compress_ptr info) -> boolean {
+            auto *self = static_cast<TArrayDestination *>(info->dest);
+            const qsizetype full = self->Bytes.size();
+            self->Bytes.resize(2 * full);
+            self->next_output_byte = reinterpret_cast<JOCTET *>(self->Bytes.data()) + full;
+            self->free_in_buffer = size_t(self->Bytes.size() - full);
+            return TRUE;
+        };
+        term_destination = [](j_compress_ptr info) {
+            auto *self = static_cast<TArrayDestination *>(info->dest);
+            self->Bytes.truncate(self->Bytes.size() - qsizetype(self->free_in_buffer));
+        };
+    }
+    QByteArray Bytes;
+};
+
+} // namespace
+
 QByteArray encodeJpeg(const QImage &picture, int quality)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
     if ((picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) || picture.isNull())
         return QByteArray();
+    std::vector<JSAMPROW> rows(size_t(picture.height()));
+    for (int y = 0; y < picture.height(); ++y)
+        rows[size_t(y)] = const_cast<JSAMPROW>(picture.constScanLine(y));
     jpeg_compress_struct info{};
     TJpegError error{};
     info.err = quietJpegErrors(error);
     jpeg_create_compress(&info);
-    unsigned char *bytes = nullptr;
-    unsigned long length = 0;
+    // Half a byte a pixel holds a photo at high quality; the array grows should it need more.
+    TArrayDestination destination(qsizetype(picture.width()) * picture.height() / 2 + kLeastJpegBuffer);
     const bool encoded = jpegStep(error, [&] {
-        jpeg_mem_dest(&info, &bytes, &length);
+        info.dest = &destination;
         info.image_width = JDIMENSION(picture.width());
         info.image_height = JDIMENSION(picture.height());
         info.input_components = 4;
@@ -564,15 +599,11 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, quality, TRUE);
         jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
-            jpeg_write_scanlines(&info, &row, 1);
-        }
+        while (info.next_scanline < info.image_height)
+            jpeg_write_scanlines(&info, rows.data() + info.next_scanline,
+                                 info.image_height - info.next_scanline);
         jpeg_finish_compress(&info);
     });
     jpeg_destroy_compress(&info);
-    const QByteArray jpeg =
-        encoded ? QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)) : QByteArray();
-    std::free(bytes);
-    return jpeg;
+    return encoded ? destination.Bytes : QByteArray();
 }

@@ -50,15 +50,16 @@ struct TComposedBounds {
     float Angle = 0;
 };
 
+// A frame's shadow falls to the lower right of it: the box takes in the frame with its border and
+// the strips right of it and below it; the rest around it shows what lies beneath unchanged.
 TComposedBounds pictureBounds(const TFBPictureElement &frame)
 {
     const TFBDocument &doc = *frame.Document();
     const TPointF size = frame.Angle == 0 ? TPointF{frame.Width, frame.Height} : frame.RotatedSize();
-    float margin = doc.PicturesHaveShadows ? kShadowReach : 0;
-    if (frame.BorderWidth() > 0)
-        margin += frame.BorderWidth();
-    return {{frame.CenterX - size.X / 2 - margin, frame.CenterY - size.Y / 2 - margin,
-             frame.CenterX + size.X / 2 + margin, frame.CenterY + size.Y / 2 + margin},
+    const float border = std::max(0.0f, frame.BorderWidth());
+    const float shadow = doc.PicturesHaveShadows ? kShadowReach : 0;
+    return {{frame.CenterX - size.X / 2 - border, frame.CenterY - size.Y / 2 - border,
+             frame.CenterX + size.X / 2 + border + shadow, frame.CenterY + size.Y / 2 + border + shadow},
             0};
 }
 
@@ -68,6 +69,19 @@ TComposedBounds elementBounds(const TFBElement &element)
     const float margin = element.HasShadow() ? kShadowReach : 0;
     return {{element.Left() - margin, element.Top() - margin, element.Right() + margin, element.Bottom() + margin},
             element.Angle};
+}
+
+// Under a text drawn as text over it, the composed bitmap need hold only where the text's shadow
+// darkens the page: elsewhere the device shows what lies beneath already. Empty without ink.
+TComposedBounds shadowBounds(TFBTextElement &text)
+{
+    const TComposedBounds bounds = elementBounds(text);
+    if (text.Angle != 0)
+        return bounds;
+    const TRectF ink = text.ShadowInkBounds();
+    return {{std::max(bounds.Box.Left, ink.Left), std::max(bounds.Box.Top, ink.Top),
+             std::min(bounds.Box.Right, ink.Right), std::min(bounds.Box.Bottom, ink.Bottom)},
+            0};
 }
 
 TRect deviceBounds(TTransformation &t, const TFBElement &element, const TComposedBounds &bounds)
@@ -160,18 +174,15 @@ void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, Q
     canvas.restore();
 }
 
-// The four strips around an unturned frame that its shadow may fall on.
-std::array<TRectF, 4> shadowStrips(const TFBPictureElement &frame)
+// The two strips, right of an unturned frame and below it, that its shadow may fall on.
+std::array<TRectF, 2> shadowStrips(const TFBPictureElement &frame)
 {
     const float left = frame.CenterX - frame.Width / 2;
     const float top = frame.CenterY - frame.Height / 2;
     const float right = left + frame.Width;
     const float bottom = top + frame.Height;
     const float m = kShadowReach;
-    return {{{left - m, top - m, right + m, top},
-             {left - m, bottom, right + m, bottom + m},
-             {left - m, top, left, bottom},
-             {right, top, right + m, bottom}}};
+    return {{{right, top, right + m, bottom + m}, {left, bottom, right, bottom + m}}};
 }
 
 // Draws the page's frames up to last that reach into the area composed for the element; the others
@@ -214,19 +225,27 @@ void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPageP
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    const TComposedBounds bounds = elementBounds(element);
-    printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
-        drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
-        for (TFBElement *calendar : page.Kalenderlist)
-            calendar->Draw(composed, false);
-        for (TFBElement *beneath : page.Elementlist) {
-            beneath->Draw(composed, false);
-            if (beneath == &element)
-                break;
-        }
-    });
     auto *text = dynamic_cast<TFBTextElement *>(&element);
-    if (text && options.TextOverComposed)
+    const bool textOver = text && options.TextOverComposed;
+    const TComposedBounds bounds = textOver ? shadowBounds(*text) : elementBounds(element);
+    if (bounds.Box.Left < bounds.Box.Right && bounds.Box.Top < bounds.Box.Bottom) {
+        printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
+            drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);
+            for (TFBElement *calendar : page.Kalenderlist)
+                calendar->Draw(composed, false);
+            for (TFBElement *beneath : page.Elementlist) {
+                if (beneath == &element)
+                    break;
+                beneath->Draw(composed, false);
+            }
+            // Text drawn as text over the bitmap needs only its shadow in it.
+            if (textOver)
+                text->DrawShadowOnly(composed);
+            else
+                element.Draw(composed, false);
+        });
+    }
+    if (textOver)
         text->DrawTextOnly(ctx);
 }
 

@@ -13,8 +13,9 @@ class TPrintStatus;
 // context's transformation maps page millimetres to the device.
 struct TPagePrintOptions {
     int MaxDpi = 365;
-    // For files that people read on screen: text with a shadow is drawn once more as text over its
-    // composed bitmap, so it stays sharp, selectable and searchable.
+    // For files that people read on screen: text with a shadow is drawn as text over its composed
+    // bitmap, which then holds only the shadow and what lies beneath, so the text stays sharp,
+    // selectable and searchable.
     bool TextOverComposed = false;
 };
 

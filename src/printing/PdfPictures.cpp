@@ -100,6 +100,10 @@ QByteArray imageObject(int number, const QByteArray &jpeg, QSize size)
 
 } // namespace
 
+TPdfPictures::TPdfPictures(qint64 keptInMemory) : m_keptInMemory(keptInMemory)
+{
+}
+
 TPdfPictures::~TPdfPictures()
 {
     for (QFuture<TEncoded> &encoding : m_encoded)
@@ -142,21 +146,25 @@ QImage TPdfPictures::standIn(QFuture<TEncoded> encoding)
     return standIn;
 }
 
-// Moves encoded bitmaps, oldest first, into the spill file: those done already, and as many more
-// (waiting for them) as it takes to leave no more than waiting of them being encoded.
+// Keeps encoded bitmaps, oldest first, in memory or in the spill file: those done already, and as
+// many more (waiting for them) as it takes to leave no more than waiting of them being encoded.
 void TPdfPictures::keepEncoded(size_t waiting)
 {
     while (!m_encoded.empty() && (m_encoded.size() > waiting || m_encoded.front().isFinished())) {
         const TEncoded encoded = m_encoded.front().result();
         m_encoded.pop_front();
-        if (encoded.AsStored) {
+        if (encoded.Jpeg.isEmpty())
+            failed();
+        if (encoded.AsStored || m_inMemory + encoded.Jpeg.size() <= m_keptInMemory) {
+            if (!encoded.AsStored)
+                m_inMemory += encoded.Jpeg.size();
             m_kept.push_back({0, encoded.Jpeg.size(), encoded.Size, encoded.Jpeg});
             continue;
         }
         if (!m_spill.isOpen() && !m_spill.open())
             failed();
         m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size, QByteArray()});
-        if (encoded.Jpeg.isEmpty() || m_spill.write(encoded.Jpeg) != encoded.Jpeg.size())
+        if (m_spill.write(encoded.Jpeg) != encoded.Jpeg.size())
             failed();
     }
 }

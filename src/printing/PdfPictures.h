@@ -18,7 +18,10 @@ class TPrinterDrawContext;
 class TPdfPictures
 {
 public:
-    TPdfPictures() = default;
+    // The encoded bitmaps wait in memory up to this many bytes, the rest in a spill file.
+    static constexpr qint64 DefaultKeptInMemory = 64 * 1024 * 1024;
+
+    explicit TPdfPictures(qint64 keptInMemory = DefaultKeptInMemory);
     ~TPdfPictures();
     TPdfPictures(const TPdfPictures &) = delete;
     TPdfPictures &operator=(const TPdfPictures &) = delete;
@@ -43,9 +46,9 @@ private:
     struct TEncoded {
         QByteArray Jpeg;
         QSize Size;
-        bool AsStored = false; // a JPEG that stays in memory instead of going to the spill file
+        bool AsStored = false; // a stored JPEG: the picture manager holds its bytes anyway
     };
-    // Where an encoded bitmap lies in the spill file; a JPEG embedded as it stands stays in Jpeg.
+    // Where an encoded bitmap lies in the spill file, or its bytes in Jpeg while it waits in memory.
     struct TKept {
         qint64 Offset = 0;
         qint64 Length = 0;
@@ -59,6 +62,8 @@ private:
     // The bitmaps being encoded, in order, after those kept.
     std::deque<QFuture<TEncoded>> m_encoded;
     std::vector<TKept> m_kept;
-    // The encoded bitmaps wait on disk rather than in memory until the file is finished.
+    // The encoded bitmaps beyond a budget in memory wait on disk until the file is finished.
     QTemporaryFile m_spill;
+    qint64 m_keptInMemory;
+    qint64 m_inMemory = 0; // bytes of the encoded bitmaps kept in memory
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <vector>
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -268,6 +269,30 @@ TEST(ShadowBitmapTest, EverythingDrawnComesOutInTheGreyLevel)
     EXPECT_GT(inked, 19 * 19);
     shadow.Clear();
     EXPECT_EQ(shadow.pixel(10, 10), 0u);
+}
+
+TEST(ShadowBitmapTest, TheInkRectHoldsEveryPixelWithAlphaAndNoOther)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<QPoint, QRgb>> pixels;
+        QRect ink;
+    } cases[] = {
+        {"no ink", {}, QRect()},
+        {"colour without alpha", {{{5, 5}, qRgba(200, 200, 200, 0)}}, QRect()},
+        {"one faint pixel in a corner", {{{39, 19}, qRgba(0, 0, 0, 1)}}, QRect(39, 19, 1, 1)},
+        {"pixels far apart",
+         {{{3, 7}, qRgba(0, 0, 0, 90)}, {{30, 2}, qRgba(0, 0, 0, 255)}},
+         QRect(QPoint(3, 2), QPoint(30, 7))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TShadowBitmap shadow;
+        shadow.SetSize(40, 20);
+        for (const auto &[at, pixel] : c.pixels)
+            shadow.setPixel(at, pixel);
+        EXPECT_EQ(shadow.InkRect(), c.ink);
+    }
 }
 
 } // namespace

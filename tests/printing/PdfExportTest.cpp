@@ -301,4 +301,51 @@ TEST_F(PdfExportTest, AStoredJpegTurnsWithItsPageOnASheet)
     EXPECT_LT(differencesAwayFromEdges(pdfPage(path(QStringLiteral("stored.pdf")), 1, 40), composed), 20);
 }
 
+// The bitmap composed under a text drawn as text holds only the shadow's ink: every pixel the
+// shadow darkens lies within it, whatever the text's size and alignment, and a short text's
+// is narrower than its box.
+TEST_F(PdfExportTest, AShadowsInkBoundsHoldAllItDarkens)
+{
+    constexpr float kPixelsPerMm = 10;
+    auto *text = static_cast<TFBTextElement *>(doc.Pages.at(0)->Elementlist.at(0));
+    const struct {
+        const char *rtf;
+        uint8_t horzAlign;
+        uint8_t vertAlign;
+    } cases[] = {
+        {"\\fs40 Meer", 0, 0},
+        {"\\fs160 Meer", 1, 1},
+        {"\\fs24 Wellen am Strand", 2, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        text->SetRTF(QStringLiteral("{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0") + QLatin1String(c.rtf) +
+                     QLatin1Char('}'));
+        text->HorzAlign = c.horzAlign;
+        text->VertAlign = c.vertAlign;
+        QImage page(qRound(doc.PageWidth * kPixelsPerMm), qRound(doc.PageHeight * kPixelsPerMm),
+                    QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        {
+            TBitmapDrawContext ctx(page);
+            ctx.Transformation().Scale(kPixelsPerMm);
+            text->DrawShadowOnly(ctx);
+        }
+        QRect darkened;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                if (page.pixel(x, y) != qRgb(255, 255, 255))
+                    darkened |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(darkened.isEmpty());
+        const TRectF ink = text->ShadowInkBounds();
+        EXPECT_LE(ink.Left, darkened.left() / kPixelsPerMm);
+        EXPECT_LE(ink.Top, darkened.top() / kPixelsPerMm);
+        EXPECT_GE(ink.Right, (darkened.right() + 1) / kPixelsPerMm);
+        EXPECT_GE(ink.Bottom, (darkened.bottom() + 1) / kPixelsPerMm);
+        EXPECT_LT(ink.Right - ink.Left, text->Width);
+    }
+}
+
 } // namespace

@@ -55,41 +55,46 @@ void expectTableFits(const QByteArray &pdf)
 
 TEST(PdfPicturesTest, BitmapsTakeThePlaceOfTheirStandInsWithTheirPixelsAndTheTableFollows)
 {
-    TPdfPictures pictures;
-    const QByteArray drawn = writtenPdf([&](QPainter &painter) {
-        painter.drawImage(QRect(0, 0, 200, 394), pictures.StandIn(filled({60, 30}, Qt::red)));
-        painter.drawText(QPointF(50, 250), QStringLiteral("Mitte"));
-        painter.drawImage(QRect(200, 0, 194, 394), pictures.StandIn(filled({40, 80}, Qt::blue)));
-    });
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    pictures.Embed(drawn, out);
-    expectTableFits(out.data());
+    // Kept in memory, or all of them in the spill file.
+    for (const qint64 keptInMemory : {TPdfPictures::DefaultKeptInMemory, qint64(0)}) {
+        SCOPED_TRACE(keptInMemory);
+        TPdfPictures pictures(keptInMemory);
+        const QByteArray drawn = writtenPdf([&](QPainter &painter) {
+            painter.drawImage(QRect(0, 0, 200, 394), pictures.StandIn(filled({60, 30}, Qt::red)));
+            painter.drawText(QPointF(50, 250), QStringLiteral("Mitte"));
+            painter.drawImage(QRect(200, 0, 194, 394), pictures.StandIn(filled({40, 80}, Qt::blue)));
+        });
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        pictures.Embed(drawn, out);
+        expectTableFits(out.data());
 
-    const QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(out.data());
-    file.close();
-    const QStringList images = programOutput("pdfimages", {"-list", path}).split('\n').mid(2, 2);
-    ASSERT_EQ(images.size(), 2);
-    for (const auto &[line, width, height] : {std::tuple{images[0], "60", "30"}, std::tuple{images[1], "40", "80"}}) {
-        const QStringList fields = line.simplified().split(' ');
-        ASSERT_GE(fields.size(), 9) << qPrintable(line);
-        EXPECT_EQ(fields[3], width);
-        EXPECT_EQ(fields[4], height);
-        EXPECT_EQ(fields[5], "rgb");
-        EXPECT_EQ(fields[8], "jpeg");
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(out.data());
+        file.close();
+        const QStringList images = programOutput("pdfimages", {"-list", path}).split('\n').mid(2, 2);
+        ASSERT_EQ(images.size(), 2);
+        for (const auto &[line, width, height] :
+             {std::tuple{images[0], "60", "30"}, std::tuple{images[1], "40", "80"}}) {
+            const QStringList fields = line.simplified().split(' ');
+            ASSERT_GE(fields.size(), 9) << qPrintable(line);
+            EXPECT_EQ(fields[3], width);
+            EXPECT_EQ(fields[4], height);
+            EXPECT_EQ(fields[5], "rgb");
+            EXPECT_EQ(fields[8], "jpeg");
+        }
+        const QImage page = pdfPage(path, 1, 50);
+        const QColor left = page.pixelColor(page.width() / 4, page.height() / 4);
+        const QColor right = page.pixelColor(page.width() * 3 / 4, page.height() / 4);
+        EXPECT_GT(left.red(), 200);
+        EXPECT_LT(left.blue(), 60);
+        EXPECT_GT(right.blue(), 200);
+        EXPECT_LT(right.red(), 60);
+        EXPECT_TRUE(programOutput("pdftotext", {path, "-"}).contains(QStringLiteral("Mitte")));
     }
-    const QImage page = pdfPage(path, 1, 50);
-    const QColor left = page.pixelColor(page.width() / 4, page.height() / 4);
-    const QColor right = page.pixelColor(page.width() * 3 / 4, page.height() / 4);
-    EXPECT_GT(left.red(), 200);
-    EXPECT_LT(left.blue(), 60);
-    EXPECT_GT(right.blue(), 200);
-    EXPECT_LT(right.red(), 60);
-    EXPECT_TRUE(programOutput("pdftotext", {path, "-"}).contains(QStringLiteral("Mitte")));
 }
 
 TEST(PdfPicturesTest, AFileThatDoesNotFitItsStandInsIsRefused)
