@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -105,6 +106,28 @@ int charsetCodePage(int charset)
     }
 }
 
+// The length of the longest common start (or end) of two texts.
+qsizetype commonLength(QStringView a, QStringView b, bool fromEnd)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    if (fromEnd) {
+        a = a.last(shorter);
+        b = b.last(shorter);
+    }
+    // Blocks of characters compare at the speed of memory; the block that differs goes by character.
+    constexpr qsizetype kBlock = 64;
+    qsizetype same = 0;
+    while (same + kBlock <= shorter) {
+        const qsizetype at = fromEnd ? shorter - same - kBlock : same;
+        if (std::memcmp(a.data() + at, b.data() + at, kBlock * sizeof(QChar)) != 0)
+            break;
+        same += kBlock;
+    }
+    while (same < shorter && (fromEnd ? a[shorter - 1 - same] == b[shorter - 1 - same] : a[same] == b[same]))
+        ++same;
+    return same;
+}
+
 bool isTextToken(const TRTFToken &token)
 {
     return token.Kind == TRTFTokenKind::Word || token.Kind == TRTFTokenKind::Break ||
@@ -130,34 +153,215 @@ TRTFBasicDrawer::~TRTFBasicDrawer() = default;
 
 void TRTFBasicDrawer::SetRTF(const QString &text)
 {
+    Before before;
+    const size_t first = resumeReading(text, before);
     m_rtf = text;
-    Clear();
-    // Each text starts at group level 0 in the body, whatever an earlier text left behind.
-    m_lastDepth = 0;
-    m_fontStack.clear();
+    // Each text starts in the body, whatever an earlier text left behind.
     m_destination = Destination::Body;
     m_ignoring = false;
-    m_fieldInstruction = false;
-    m_pendingFace.clear();
-    m_red = m_green = m_blue = 0;
-    m_ansiCodePage = 1252;
 
     TRTFParser parser;
     m_parser = &parser;
-    const auto done = qScopeGuard([this] { m_parser = nullptr; });
+    m_before = &before;
+    const auto done = qScopeGuard([this] {
+        m_parser = nullptr;
+        m_before = nullptr;
+    });
     parser.OnText = [this](TRTFParser &, const QString &run) { handleText(run); };
     parser.OnControl = [this](TRTFParser &p, QByteArrayView name, bool hasParam, int param) {
         handleControl(p.Depth(), name, hasParam, param);
     };
     parser.OnGroup = [this](TRTFParser &p) { handleGroup(p.Depth()); };
-    parser.Parse(Windows1252::fromUnicode(text));
-
-    // Empty paragraphs at the end take no room.
-    while (!m_tokens.empty() && m_tokens.back().Kind == TRTFTokenKind::ParagraphEnd)
-        m_tokens.pop_back();
-    Measure(720);
+    const TRTFParser::Mark from = m_marks.empty() ? TRTFParser::Mark() : m_marks.back().parser;
+    try {
+        parser.Parse(Windows1252::fromUnicode(text), from);
+    } catch (const RTFParseException &) {
+        // What was read counts as read anew, without advances; the next text is read whole.
+        m_reread.first = 0;
+        m_reread.count = m_tokens.size();
+        m_reread.replaced.assign(m_tokens.begin(), m_tokens.begin() + qsizetype(first));
+        m_reread.replaced.insert(m_reread.replaced.end(), std::make_move_iterator(before.rest.begin()),
+                                 std::make_move_iterator(before.rest.end()));
+        for (TRTFToken &token : m_tokens) {
+            token.Positions = {};
+            token.Width = token.Height = token.Ascent = 0;
+        }
+        forgetReplacedAdvances();
+        m_marks.clear();
+        throw;
+    }
+    const size_t tail = rejoin(before);
+    finishReading(first, tail);
     if (OnChange)
         OnChange();
+}
+
+// Everything up to the last paragraph end before the first difference from the text before stays
+// as it was read; the reading resumes there. Returns the number of tokens kept.
+size_t TRTFBasicDrawer::resumeReading(const QString &text, Before &before)
+{
+    // Without a mark nothing can be kept; the comparison is spared.
+    const QStringView previous = m_marks.empty() ? QStringView() : QStringView(m_rtf);
+    const qsizetype prefix = commonLength(previous, text, false);
+    const qsizetype suffix = commonLength(previous.sliced(prefix), QStringView(text).sliced(prefix), true);
+
+    // The state at a mark depends on the input up to the byte after it, which the parser looks at.
+    const auto resume = std::partition_point(m_marks.begin(), m_marks.end(), [prefix](const ParagraphMark &mark) {
+        return mark.parser.Position() < prefix;
+    });
+    before.marks.assign(std::make_move_iterator(resume), std::make_move_iterator(m_marks.end()));
+    m_marks.erase(resume, m_marks.end());
+    before.fontTable = m_fontTable;
+    before.colorTable = m_colorTable;
+    before.shift = previous.size() - text.size();
+    before.sameFrom = text.size() - suffix;
+
+    const size_t first = m_marks.empty() ? 0 : m_marks.back().tokens;
+    carry(m_marks.empty() ? Carried() : m_marks.back().carried);
+    before.restStart = first;
+    // The tokens replaced last time give their room to the ones read now: a whole reading takes
+    // it for the new tokens, a partial one for the tokens it may replace.
+    if (first == 0) {
+        before.rest.swap(m_tokens);
+        m_tokens.swap(m_reread.replaced);
+        m_tokens.clear();
+    } else {
+        before.rest.swap(m_reread.replaced);
+        before.rest.clear();
+        before.rest.insert(before.rest.end(), std::make_move_iterator(m_tokens.begin() + qsizetype(first)),
+                           std::make_move_iterator(m_tokens.end()));
+        m_tokens.resize(first);
+    }
+    return first;
+}
+
+// Once the reading joined the text before, its tokens after the join follow the ones read anew.
+// Returns their number.
+size_t TRTFBasicDrawer::rejoin(Before &before)
+{
+    if (before.joinedMark < 0) {
+        m_reread.replaced = std::move(before.rest);
+        return 0;
+    }
+    const size_t joinedAt = before.marks[size_t(before.joinedMark)].tokens;
+    const size_t readEnd = m_tokens.size();
+    const auto tailStart = before.rest.begin() + qsizetype(joinedAt - before.restStart);
+    m_tokens.insert(m_tokens.end(), std::make_move_iterator(tailStart), std::make_move_iterator(before.rest.end()));
+    before.rest.erase(tailStart, before.rest.end());
+    m_reread.replaced = std::move(before.rest);
+    for (auto mark = before.marks.begin() + before.joinedMark; mark != before.marks.end(); ++mark) {
+        mark->parser.Move(-before.shift);
+        mark->tokens = mark->tokens - joinedAt + readEnd;
+        m_marks.push_back(std::move(*mark));
+    }
+    // The tables were equal up to the join, and what follows is the same.
+    m_fontTable = std::move(before.fontTable);
+    m_colorTable = std::move(before.colorTable);
+    return m_tokens.size() - readEnd;
+}
+
+void TRTFBasicDrawer::finishReading(size_t first, size_t tail)
+{
+    // Empty paragraphs at the end take no room. The text before ended in tokens that are not
+    // paragraph ends, so these are the ones read anew or, all of them gone, kept ones before them.
+    while (!m_tokens.empty() && m_tokens.back().Kind == TRTFTokenKind::ParagraphEnd) {
+        if (m_tokens.size() <= first) {
+            --first;
+            m_reread.replaced.insert(m_reread.replaced.begin(), std::move(m_tokens.back()));
+        }
+        m_tokens.pop_back();
+    }
+    while (!m_marks.empty() && m_marks.back().tokens > m_tokens.size())
+        m_marks.pop_back();
+    m_reread.first = first;
+    m_reread.count = m_tokens.size() - first - tail;
+    measure(720, first, first + m_reread.count);
+    forgetReplacedAdvances();
+}
+
+// The replaced tokens are kept for comparing only; their advances lay in a block that is gone.
+void TRTFBasicDrawer::forgetReplacedAdvances()
+{
+    for (TRTFToken &token : m_reread.replaced)
+        token.Positions = {};
+}
+
+void TRTFBasicDrawer::markParagraphEnd()
+{
+    if (!m_parser->CanMark())
+        return;
+    ParagraphMark mark{m_parser->Here(), m_tokens.size(), carried()};
+    if (m_before && joins(mark)) {
+        m_parser->Stop();
+        return;
+    }
+    m_marks.push_back(std::move(mark));
+}
+
+// Whether the reading stands as that of the text before stood at one of its paragraph ends, with
+// the same input to follow.
+bool TRTFBasicDrawer::joins(const ParagraphMark &mark)
+{
+    Before &before = *m_before;
+    const qsizetype position = mark.parser.Position();
+    if (position < before.sameFrom)
+        return false;
+    const auto found = std::partition_point(before.marks.begin(), before.marks.end(), [&](const ParagraphMark &m) {
+        return m.parser.Position() < position + before.shift;
+    });
+    if (found == before.marks.end() || found->parser.Position() != position + before.shift ||
+        !found->parser.SameState(mark.parser) || !(found->carried == mark.carried) ||
+        !std::equal(m_fontTable.begin(), m_fontTable.end(), before.fontTable.begin()) ||
+        !std::equal(m_colorTable.begin(), m_colorTable.end(), before.colorTable.begin()))
+        return false;
+    before.joinedMark = int(found - before.marks.begin());
+    return true;
+}
+
+TRTFBasicDrawer::Carried TRTFBasicDrawer::carried() const
+{
+    return {m_font,           m_fontStack,      m_lastDepth, m_defaultFont, m_ansiCodePage,
+            m_tableFontNumber, m_tableCharset,  m_red,       m_green,       m_blue,
+            m_pendingFace,     m_fieldInstruction, m_fontTable.size(), m_colorTable.size()};
+}
+
+void TRTFBasicDrawer::carry(const Carried &state)
+{
+    m_font = state.font;
+    m_fontStack = state.fontStack;
+    m_lastDepth = state.lastDepth;
+    m_defaultFont = state.defaultFont;
+    m_ansiCodePage = state.ansiCodePage;
+    m_tableFontNumber = state.tableFontNumber;
+    m_tableCharset = state.tableCharset;
+    m_red = state.red;
+    m_green = state.green;
+    m_blue = state.blue;
+    m_pendingFace = state.pendingFace;
+    m_fieldInstruction = state.fieldInstruction;
+    m_fontTable.resize(state.fontTableSize);
+    m_colorTable.resize(state.colorTableSize);
+}
+
+int TRTFBasicDrawer::KeptTokens(int first, int last) const
+{
+    const size_t replacedEnd = m_reread.first + m_reread.replaced.size();
+    if (size_t(last) < m_reread.first)
+        return first;
+    if (size_t(first) >= replacedEnd)
+        return int(size_t(first) - replacedEnd + m_reread.first + m_reread.count);
+    return -1;
+}
+
+const TRTFToken &TRTFBasicDrawer::PreviousToken(int index) const
+{
+    const auto i = size_t(index);
+    const size_t replacedEnd = m_reread.first + m_reread.replaced.size();
+    if (i < m_reread.first)
+        return m_tokens[i];
+    if (i < replacedEnd)
+        return m_reread.replaced[i - m_reread.first];
+    return m_tokens[i - replacedEnd + m_reread.first + m_reread.count];
 }
 
 void TRTFBasicDrawer::Clear()
@@ -166,21 +370,43 @@ void TRTFBasicDrawer::Clear()
     m_positions.clear();
     m_fontTable.clear();
     m_colorTable.clear();
+    m_marks.clear();
+    m_reread.first = m_reread.count = 0;
+    m_reread.replaced.clear();
 }
 
 void TRTFBasicDrawer::Measure(int ppi)
 {
+    measure(ppi, 0, m_tokens.size());
+}
+
+// Measures the tokens first..end (exclusive); the others keep their advances, which move into the
+// new block.
+void TRTFBasicDrawer::measure(int ppi, size_t first, size_t end)
+{
     size_t characters = 0;
     for (const TRTFToken &token : m_tokens)
         characters += isTextToken(token) ? size_t(token.Text.size()) : 0;
-    m_positions.resize(characters);
-    float *positions = m_positions.data();
+    // Kept advances move into a new block; measuring all reuses the block.
+    const bool keeps = first > 0 || end < m_tokens.size();
+    std::vector<float> newBlock;
+    std::vector<float> &block = keeps ? newBlock : m_positions;
+    block.resize(characters);
+    float *positions = block.data();
 
     // Runs of tokens share their font, so the cache is asked only when the font changes.
     const TFont *lastFont = nullptr;
     const TFontInfo *info = nullptr;
     float unitsToMm = 0;
-    for (TRTFToken &token : m_tokens) {
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        TRTFToken &token = m_tokens[i];
+        if (i < first || i >= end) {
+            const size_t count = token.Positions.size();
+            std::copy(token.Positions.begin(), token.Positions.end(), positions);
+            token.Positions = {positions, count};
+            positions += count;
+            continue;
+        }
         if (!lastFont || token.Font.Size != lastFont->Size || !token.Font.SameStyle(*lastFont) ||
             !sameName(token.Font, *lastFont)) {
             info = &FontCache().GetFontInfo(token.Font);
@@ -199,6 +425,8 @@ void TRTFBasicDrawer::Measure(int ppi)
         }
         token.Width = token.Positions.empty() ? 0 : token.Positions.back();
     }
+    if (keeps)
+        m_positions.swap(newBlock);
 }
 
 void TRTFBasicDrawer::handleGroup(int depth)
@@ -286,6 +514,7 @@ void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int 
         addAlignmentMark(raLeft);
     } else if (name == "par") {
         addToken(TRTFTokenKind::ParagraphEnd, QString());
+        markParagraphEnd();
     } else if (name == "ql" || name == "qc" || name == "qr" || name == "qj") {
         static constexpr char marks[] = "lcrj";
         addAlignmentMark(uint8_t(std::find(marks, marks + 4, name[1]) - marks));
@@ -438,13 +667,14 @@ TRTFDrawer::TRTFDrawer() = default;
 
 void TRTFDrawer::SetRTF(const QString &text)
 {
-    // A text that was laid out is kept until ChangedBand compares the new one with it.
+    // The lines of a text that was laid out are kept until ChangedBand compares the new ones with
+    // them.
     m_previousWidth = m_layoutWidth;
-    if (m_layoutWidth >= 0) {
-        m_previousTokens.swap(m_tokens);
-        m_previousPositions.swap(m_positions);
+    m_previousLines.clear();
+    if (m_layoutWidth >= 0)
         m_previousLines.swap(m_lines);
-    }
+    m_lines.clear();
+    m_totalHeight = 0;
     m_layoutWidth = -1;
     TRTFBasicDrawer::SetRTF(text);
 }
@@ -457,8 +687,11 @@ bool TRTFDrawer::sameLine(size_t previous, size_t current) const
         a.ParagraphEnd != b.ParagraphEnd || a.Alignment != b.Alignment ||
         a.LastToken - a.FirstToken != b.LastToken - b.FirstToken)
         return false;
+    // Tokens that were not read again are the same tokens.
+    if (KeptTokens(a.FirstToken, a.LastToken) == b.FirstToken)
+        return true;
     for (int k = 0; k <= a.LastToken - a.FirstToken; ++k) {
-        if (!sameToken(m_previousTokens[size_t(a.FirstToken + k)], m_tokens[size_t(b.FirstToken + k)]))
+        if (!sameToken(PreviousToken(a.FirstToken + k), m_tokens[size_t(b.FirstToken + k)]))
             return false;
     }
     return true;
@@ -474,8 +707,6 @@ float TRTFDrawer::firstLineY(float cy, float h, int vertAlign, float totalHeight
 bool TRTFDrawer::ChangedBand(float h, int vertAlign, float &top, float &bottom)
 {
     const auto forget = qScopeGuard([this] {
-        m_previousTokens.clear();
-        m_previousPositions.clear();
         m_previousLines.clear();
         m_previousWidth = -1;
     });
@@ -526,6 +757,9 @@ void TRTFDrawer::Clear()
     TRTFBasicDrawer::Clear();
     m_lines.clear();
     m_totalHeight = 0;
+    m_layoutWidth = -1;
+    m_previousLines.clear();
+    m_previousWidth = -1;
 }
 
 void TRTFDrawer::Layout(double width)
