@@ -154,7 +154,7 @@ TRTFBasicDrawer::~TRTFBasicDrawer() = default;
 void TRTFBasicDrawer::SetRTF(const QString &text)
 {
     Before before;
-    const size_t first = resumeReading(text, before);
+    resumeReading(text, before);
     m_rtf = text;
     // Each text starts in the body, whatever an earlier text left behind.
     m_destination = Destination::Body;
@@ -172,33 +172,42 @@ void TRTFBasicDrawer::SetRTF(const QString &text)
         handleControl(p.Depth(), name, hasParam, param);
     };
     parser.OnGroup = [this](TRTFParser &p) { handleGroup(p.Depth()); };
-    const TRTFParser::Mark from = m_marks.empty() ? TRTFParser::Mark() : m_marks.back().parser;
+    // Only the text from the mark on is read; the parser counts from there.
+    TRTFParser::Mark from = m_marks.empty() ? TRTFParser::Mark() : m_marks.back().parser;
+    before.readFrom = from.Position();
+    from.Move(-before.readFrom);
     try {
-        parser.Parse(Windows1252::fromUnicode(text), from);
+        parser.Parse(Windows1252::fromUnicode(QStringView(text).sliced(before.readFrom)), from);
     } catch (const RTFParseException &) {
-        // What was read counts as read anew, without advances; the next text is read whole.
-        m_reread.first = 0;
-        m_reread.count = m_tokens.size();
-        m_reread.replaced.assign(m_tokens.begin(), m_tokens.begin() + qsizetype(first));
-        m_reread.replaced.insert(m_reread.replaced.end(), std::make_move_iterator(before.rest.begin()),
-                                 std::make_move_iterator(before.rest.end()));
-        for (TRTFToken &token : m_tokens) {
-            token.Positions = {};
-            token.Width = token.Height = token.Ascent = 0;
-        }
-        forgetReplacedAdvances();
-        m_marks.clear();
+        readAgainWhole(before);
         throw;
     }
     const size_t tail = rejoin(before);
-    finishReading(first, tail);
+    finishReading(before.first, tail);
     if (OnChange)
         OnChange();
 }
 
+// After a parse error: what was read counts as read anew, without measures, and the next text is
+// read whole.
+void TRTFBasicDrawer::readAgainWhole(Before &before)
+{
+    before.joinedMark = -1;
+    rejoin(before);
+    m_reread.replaced.insert(m_reread.replaced.begin(), m_tokens.begin(), m_tokens.begin() + qsizetype(before.first));
+    m_reread.first = 0;
+    m_reread.count = m_tokens.size();
+    for (TRTFToken &token : m_tokens) {
+        token.Positions = {};
+        token.Width = token.Height = token.Ascent = 0;
+    }
+    forgetReplacedAdvances();
+    m_marks.clear();
+}
+
 // Everything up to the last paragraph end before the first difference from the text before stays
-// as it was read; the reading resumes there. Returns the number of tokens kept.
-size_t TRTFBasicDrawer::resumeReading(const QString &text, Before &before)
+// as it was read; the reading resumes there.
+void TRTFBasicDrawer::resumeReading(const QString &text, Before &before)
 {
     // Without a mark nothing can be kept; the comparison is spared.
     const QStringView previous = m_marks.empty() ? QStringView() : QStringView(m_rtf);
@@ -215,49 +224,49 @@ size_t TRTFBasicDrawer::resumeReading(const QString &text, Before &before)
     before.colorTable = m_colorTable;
     before.shift = previous.size() - text.size();
     before.sameFrom = text.size() - suffix;
-
-    const size_t first = m_marks.empty() ? 0 : m_marks.back().tokens;
+    before.first = m_marks.empty() ? 0 : m_marks.back().tokens;
     carry(m_marks.empty() ? Carried() : m_marks.back().carried);
-    before.restStart = first;
-    // The tokens replaced last time give their room to the ones read now: a whole reading takes
-    // it for the new tokens, a partial one for the tokens it may replace.
-    if (first == 0) {
-        before.rest.swap(m_tokens);
-        m_tokens.swap(m_reread.replaced);
-        m_tokens.clear();
-    } else {
-        before.rest.swap(m_reread.replaced);
-        before.rest.clear();
-        before.rest.insert(before.rest.end(), std::make_move_iterator(m_tokens.begin() + qsizetype(first)),
-                           std::make_move_iterator(m_tokens.end()));
-        m_tokens.resize(first);
-    }
-    return first;
+    // The tokens read now go where those replaced last time were.
+    before.tokens.swap(m_tokens);
+    m_tokens.swap(m_reread.replaced);
+    m_tokens.clear();
 }
 
-// Once the reading joined the text before, its tokens after the join follow the ones read anew.
-// Returns their number.
+// The tokens read anew take the place of those they replace among the tokens of the text before:
+// those before them are kept, and so are those after the join. Returns the number of these.
 size_t TRTFBasicDrawer::rejoin(Before &before)
 {
-    if (before.joinedMark < 0) {
-        m_reread.replaced = std::move(before.rest);
-        return 0;
+    std::vector<TRTFToken> &read = m_tokens;
+    std::vector<TRTFToken> &all = before.tokens;
+    const size_t first = before.first;
+    const size_t joinedAt = before.joinedMark < 0 ? all.size() : before.marks[size_t(before.joinedMark)].tokens;
+    const size_t replacedCount = joinedAt - first;
+    const size_t readCount = read.size();
+    // Tokens are swapped where the counts meet, the rest moves; read ends up holding the replaced.
+    const size_t common = std::min(replacedCount, readCount);
+    const auto at = all.begin() + qsizetype(first + common);
+    std::swap_ranges(all.begin() + qsizetype(first), at, read.begin());
+    if (readCount > replacedCount) {
+        all.insert(at, std::make_move_iterator(read.begin() + qsizetype(common)), std::make_move_iterator(read.end()));
+        read.resize(common);
+    } else {
+        const auto replacedEnd = at + qsizetype(replacedCount - common);
+        read.insert(read.end(), std::make_move_iterator(at), std::make_move_iterator(replacedEnd));
+        all.erase(at, replacedEnd);
     }
-    const size_t joinedAt = before.marks[size_t(before.joinedMark)].tokens;
-    const size_t readEnd = m_tokens.size();
-    const auto tailStart = before.rest.begin() + qsizetype(joinedAt - before.restStart);
-    m_tokens.insert(m_tokens.end(), std::make_move_iterator(tailStart), std::make_move_iterator(before.rest.end()));
-    before.rest.erase(tailStart, before.rest.end());
-    m_reread.replaced = std::move(before.rest);
+    m_reread.replaced.swap(read);
+    m_tokens.swap(all);
+    if (before.joinedMark < 0)
+        return 0;
     for (auto mark = before.marks.begin() + before.joinedMark; mark != before.marks.end(); ++mark) {
         mark->parser.Move(-before.shift);
-        mark->tokens = mark->tokens - joinedAt + readEnd;
+        mark->tokens = mark->tokens - joinedAt + first + readCount;
         m_marks.push_back(std::move(*mark));
     }
     // The tables were equal up to the join, and what follows is the same.
     m_fontTable = std::move(before.fontTable);
     m_colorTable = std::move(before.colorTable);
-    return m_tokens.size() - readEnd;
+    return m_tokens.size() - (first + readCount);
 }
 
 void TRTFBasicDrawer::finishReading(size_t first, size_t tail)
@@ -290,8 +299,9 @@ void TRTFBasicDrawer::markParagraphEnd()
 {
     if (!m_parser->CanMark())
         return;
-    ParagraphMark mark{m_parser->Here(), m_tokens.size(), carried()};
-    if (m_before && joins(mark)) {
+    ParagraphMark mark{m_parser->Here(), m_before->first + m_tokens.size(), carried()};
+    mark.parser.Move(m_before->readFrom);
+    if (joins(mark)) {
         m_parser->Stop();
         return;
     }
@@ -367,7 +377,8 @@ const TRTFToken &TRTFBasicDrawer::PreviousToken(int index) const
 void TRTFBasicDrawer::Clear()
 {
     m_tokens.clear();
-    m_positions.clear();
+    m_positions.resize(std::min<size_t>(m_positions.size(), 1));
+    m_storedPositions = m_usedPositions = 0;
     m_fontTable.clear();
     m_colorTable.clear();
     m_marks.clear();
@@ -380,33 +391,46 @@ void TRTFBasicDrawer::Measure(int ppi)
     measure(ppi, 0, m_tokens.size());
 }
 
-// Measures the tokens first..end (exclusive); the others keep their advances, which move into the
-// new block.
+namespace {
+
+size_t positionCount(const TRTFToken &token)
+{
+    return isTextToken(token) ? size_t(token.Text.size()) : 0;
+}
+
+} // namespace
+
+// Measures the tokens first..end (exclusive); the others keep their positions.
 void TRTFBasicDrawer::measure(int ppi, size_t first, size_t end)
 {
-    size_t characters = 0;
-    for (const TRTFToken &token : m_tokens)
-        characters += isTextToken(token) ? size_t(token.Text.size()) : 0;
-    // Kept advances move into a new block; measuring all reuses the block.
-    const bool keeps = first > 0 || end < m_tokens.size();
-    std::vector<float> newBlock;
-    std::vector<float> &block = keeps ? newBlock : m_positions;
-    block.resize(characters);
-    float *positions = block.data();
+    size_t count = 0;
+    for (size_t i = first; i < end; ++i)
+        count += positionCount(m_tokens[i]);
+    if (first == 0 && end == m_tokens.size()) {
+        // One block for all; the first one's room is used again.
+        m_positions.resize(1);
+        m_positions.front().resize(count);
+        m_storedPositions = m_usedPositions = 0;
+    } else {
+        m_positions.emplace_back(count);
+        for (const TRTFToken &token : m_reread.replaced)
+            m_usedPositions -= token.Positions.size();
+    }
+    measureTokens(ppi, first, end, m_positions.back().data());
+    m_storedPositions += count;
+    m_usedPositions += count;
+    if (m_positions.size() > 1 && m_storedPositions > 2 * m_usedPositions + 4096)
+        joinPositionBlocks();
+}
 
+void TRTFBasicDrawer::measureTokens(int ppi, size_t first, size_t end, float *positions)
+{
     // Runs of tokens share their font, so the cache is asked only when the font changes.
     const TFont *lastFont = nullptr;
     const TFontInfo *info = nullptr;
     float unitsToMm = 0;
-    for (size_t i = 0; i < m_tokens.size(); ++i) {
+    for (size_t i = first; i < end; ++i) {
         TRTFToken &token = m_tokens[i];
-        if (i < first || i >= end) {
-            const size_t count = token.Positions.size();
-            std::copy(token.Positions.begin(), token.Positions.end(), positions);
-            token.Positions = {positions, count};
-            positions += count;
-            continue;
-        }
         if (!lastFont || token.Font.Size != lastFont->Size || !token.Font.SameStyle(*lastFont) ||
             !sameName(token.Font, *lastFont)) {
             info = &FontCache().GetFontInfo(token.Font);
@@ -425,8 +449,21 @@ void TRTFBasicDrawer::measure(int ppi, size_t first, size_t end)
         }
         token.Width = token.Positions.empty() ? 0 : token.Positions.back();
     }
-    if (keeps)
-        m_positions.swap(newBlock);
+}
+
+void TRTFBasicDrawer::joinPositionBlocks()
+{
+    std::vector<float> joined(m_usedPositions);
+    float *positions = joined.data();
+    for (TRTFToken &token : m_tokens) {
+        const size_t count = token.Positions.size();
+        std::copy(token.Positions.begin(), token.Positions.end(), positions);
+        token.Positions = {positions, count};
+        positions += count;
+    }
+    m_positions.clear();
+    m_positions.push_back(std::move(joined));
+    m_storedPositions = m_usedPositions;
 }
 
 void TRTFBasicDrawer::handleGroup(int depth)

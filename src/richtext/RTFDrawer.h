@@ -96,8 +96,12 @@ protected:
     const TRTFToken &PreviousToken(int index) const;
 
     std::vector<TRTFToken> m_tokens;
-    // The positions of all tokens, one block for the whole text.
-    std::vector<float> m_positions;
+    // The positions of the tokens, in blocks that stay where they are: one for a text measured
+    // whole, and one more for the tokens of each partial reading. They are joined into one when the
+    // positions no token uses any more outweigh those in use.
+    std::vector<std::vector<float>> m_positions;
+    size_t m_storedPositions = 0;
+    size_t m_usedPositions = 0;
 
 private:
     enum class Destination { Body, FontTable, ColorTable, Field };
@@ -143,11 +147,13 @@ private:
         std::vector<TRTFToken> replaced;
     };
 
-    // The text before, while SetRTF looks for the paragraph where it may join it again.
+    // The text before, while SetRTF looks for the paragraph where it may join it again. The
+    // tokens read meanwhile go into m_tokens, all those of the text before wait in tokens.
     struct Before {
-        std::vector<TRTFToken> rest; // its tokens from where the reading resumed
-        size_t restStart = 0;
-        std::vector<ParagraphMark> marks;
+        std::vector<TRTFToken> tokens;
+        size_t first = 0;          // the tokens kept from its start
+        qsizetype readFrom = 0;    // where the reading resumed in the new text
+        std::vector<ParagraphMark> marks; // those from where the reading resumed
         std::vector<FontTableEntry> fontTable;
         std::vector<uint32_t> colorTable;
         qsizetype shift = 0;       // its length less that of the new text
@@ -155,15 +161,18 @@ private:
         int joinedMark = -1;       // where the reading joined it
     };
 
-    size_t resumeReading(const QString &text, Before &before);
+    void resumeReading(const QString &text, Before &before);
     size_t rejoin(Before &before);
     void finishReading(size_t first, size_t tail);
+    void readAgainWhole(Before &before);
     void forgetReplacedAdvances();
     void markParagraphEnd();
     bool joins(const ParagraphMark &mark);
     Carried carried() const;
     void carry(const Carried &state);
     void measure(int ppi, size_t first, size_t end);
+    void measureTokens(int ppi, size_t first, size_t end, float *positions);
+    void joinPositionBlocks();
 
     void handleGroup(int depth);
     void handleControl(int depth, QByteArrayView name, bool hasParam, int param);

@@ -535,6 +535,23 @@ INSTANTIATE_TEST_SUITE_P(
                  editedText(1, "Urlaub", "Urlaub}}")}),
     [](const testing::TestParamInfo<EditCase> &info) { return std::to_string(info.index); });
 
+// Typing letter by letter, each text read again from the one before: the tokens and their
+// measures stay those of a whole reading all along, also once the positions left behind by the
+// partial readings are joined into one block.
+TEST(RTFEditSequence, StaysAsReadWholeLetterByLetter)
+{
+    TRTFDrawer drawer;
+    drawer.SetRTF(editedText());
+    QString typed;
+    for (int i = 0; i < 300; ++i) {
+        typed += i % 9 == 8 ? QChar(u' ') : QChar(u'a' + i % 26);
+        drawer.SetRTF(editedText(1, "Urlaub", "Urlaub " + typed));
+    }
+    TRTFDrawer whole;
+    whole.SetRTF(drawer.RTF());
+    EXPECT_EQ(tokenDetails(drawer), tokenDetails(whole));
+}
+
 TEST(RTFFixtures, LibreOfficeDocument)
 {
     TRTFDrawer drawer;
