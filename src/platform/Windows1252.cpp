@@ -52,20 +52,8 @@ unsigned char fromUnicode(QChar character)
 QByteArray fromUnicode(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
-    const char16_t *in = text.utf16();
-    // Plain ASCII, the common case, is narrowed in one sweep; other characters are looked up after.
-    char16_t all = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out[i] = static_cast<char>(in[i]);
-        all |= in[i];
-    }
-    if (all >= 0x80) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (in[i] >= 0x80)
-                out[i] = static_cast<char>(fromUnicode(QChar(in[i])));
-        }
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = static_cast<char>(fromUnicode(text[i]));
     return bytes;
 }
 

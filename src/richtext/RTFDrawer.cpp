@@ -288,7 +288,8 @@ void TRTFBasicDrawer::finishReading(size_t first, size_t tail)
     forgetReplacedAdvances();
 }
 
-// The replaced tokens are kept for comparing only; their advances lay in a block that is gone.
+// The replaced tokens are kept for comparing only; their positions go with the next joining of
+// the blocks.
 void TRTFBasicDrawer::forgetReplacedAdvances()
 {
     for (TRTFToken &token : m_reread.replaced)
