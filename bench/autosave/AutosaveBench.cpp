@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <vector>
 
@@ -88,3 +89,17 @@ BENCHMARK(BM_AutosaveCaptureVsWholeAutosave)->UseManualTime()->Iterations(5)->Un
 BENCHMARK(BM_ThumbnailVsDecodingTheSpread)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Painting the generated pictures needs a QGuiApplication (fonts, painter backends).
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

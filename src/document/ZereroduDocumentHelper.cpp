@@ -6,7 +6,9 @@
 #include "pictures/BildManager.h"
 #include "platform/Error.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <deque>
@@ -694,13 +696,43 @@ void SetupStartDocument(TFBDocument &document)
     document.Dokumentname.clear();
 }
 
+namespace {
+
+// The catalogue's type names as every carried language writes them, each leading to its German
+// name: an album keeps the name in the language the program showed when it was made.
+const QHash<QString, const char *> &typeNamesInEveryLanguage()
+{
+    static const QHash<QString, const char *> names = [] {
+        QHash<QString, const char *> byText;
+        std::vector<TMyMemIniFile> files;
+        for (int index = 0; index < TLocalizer::kLanguageCount; ++index) {
+            QFile file(TLocalizer::ResourcePath(index));
+            if (file.open(QIODevice::ReadOnly))
+                files.emplace_back().LoadFromData(file.readAll());
+        }
+        const QString section = QStringLiteral("Default");
+        for (const DocumentType &type : kDocumentTypes) {
+            if (!type.translated)
+                continue;
+            const QString name = QString::fromUtf8(type.name);
+            byText.insert(name, type.name);
+            for (const TMyMemIniFile &file : files) {
+                const QString text = TLocalizer::Unescape(file.ReadString(section, name, QString()));
+                if (!text.isEmpty())
+                    byText.insert(text, type.name);
+            }
+        }
+        return byText;
+    }();
+    return names;
+}
+
+} // namespace
+
 QString DocumentTitle(const TFBDocument &document)
 {
-    for (const DocumentType &type : kDocumentTypes) {
-        if (type.translated && document.Dokumentname == QString::fromUtf8(type.name))
-            return Tr(type.name);
-    }
-    return document.Dokumentname;
+    const auto name = typeNamesInEveryLanguage().constFind(document.Dokumentname);
+    return name == typeNamesInEveryLanguage().constEnd() ? document.Dokumentname : Tr(*name);
 }
 
 void FillColorList(TOwningList<TFBColor> &list)

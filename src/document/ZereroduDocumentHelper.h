@@ -35,8 +35,9 @@ bool IsDocumentType(int code);
 void SetupDocument(TFBDocument &document, int code, int count);
 // The empty start document: one borderless A4 page, no name.
 void SetupStartDocument(TFBDocument &document);
-// The document's name for the title strip: a type name stored in the system's German (as albums
-// made without a language or in German keep it) in the current language; any other name as stored.
+// The document's name for the title strip: a type name of the catalogue, stored in whichever
+// language the program showed when the album was made, in the current language; any other name
+// as stored.
 QString DocumentTitle(const TFBDocument &document);
 
 // All layouts in catalogue order, built on first use.

@@ -279,3 +279,29 @@ TEST(LayoutCatalogue, FrenchCaptionsSayPleinePage)
     EXPECT_EQ(FindLayout(QStringLiteral("FullsizeBooklet1"))->Caption, QStringLiteral("Fullsize Single"))
         << "the catalogue itself keeps its captions";
 }
+
+TEST(DocumentTitle, ACatalogueNameShowsInTheLanguageOnShowWhateverLanguageItWasStoredIn)
+{
+    enum { German = 0, English = 1, French = 2, Spanish = 4 };
+    const struct {
+        int madeIn, shownIn, code;
+        QString title;
+    } cases[] = {
+        {English, German, 61, QStringLiteral("Kalender")},
+        {French, English, 61, QStringLiteral("Calendar")},
+        {German, Spanish, 61, QStringLiteral("Calendario")},
+        {Spanish, French, 11, QStringLiteral("Livre photo 4:6")},
+        {French, German, 11, QStringLiteral("Photobook 4:6")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        TFBDocument document;
+        Localizer().SetLanguage(c.madeIn);
+        SetupDocument(document, c.code, c.code == 61 ? 2027 : 2);
+        Localizer().SetLanguage(c.shownIn);
+        EXPECT_EQ(DocumentTitle(document), c.title);
+        document.Dokumentname = QStringLiteral("Unser Sommer");
+        EXPECT_EQ(DocumentTitle(document), QStringLiteral("Unser Sommer")) << "a name of the album's own stays";
+    }
+    Localizer().SetLanguage(German);
+}
