@@ -239,6 +239,11 @@ size_t TRTFBasicDrawer::rejoin(Before &before)
     std::vector<TRTFToken> &read = m_tokens;
     std::vector<TRTFToken> &all = before.tokens;
     const size_t first = before.first;
+    if (first == 0 && before.joinedMark < 0) {
+        // Read whole: the tokens read are all there is.
+        m_reread.replaced.swap(all);
+        return 0;
+    }
     const size_t joinedAt = before.joinedMark < 0 ? all.size() : before.marks[size_t(before.joinedMark)].tokens;
     const size_t replacedCount = joinedAt - first;
     const size_t readCount = read.size();
