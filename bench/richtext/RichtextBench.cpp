@@ -166,8 +166,12 @@ void SetRTF(benchmark::State &state)
 {
     TRTFDrawer drawer;
     drawer.SetRTF(text()); // the font cache is filled once per program
-    for (auto _ : state)
+    for (auto _ : state) {
+        // A drawer reads again only what changed in the text it read before; forgetting that
+        // text makes each reading a whole one.
+        drawer.Clear();
         drawer.SetRTF(text());
+    }
 }
 
 void LayoutForNewWidth(benchmark::State &state)

@@ -49,7 +49,7 @@ unsigned char fromUnicode(QChar character)
     return '?';
 }
 
-QByteArray fromUnicode(const QString &text)
+QByteArray fromUnicode(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)

@@ -12,7 +12,7 @@ QString toUnicode(const QByteArray &bytes);
 QString toUnicode(const char *bytes, qsizetype length);
 QChar toUnicode(unsigned char byte);
 
-QByteArray fromUnicode(const QString &text);
+QByteArray fromUnicode(QStringView text);
 // The code page byte of one character; '?' when it has none.
 unsigned char fromUnicode(QChar character);
 // Whether every character of the text exists in the code page.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -105,6 +106,28 @@ int charsetCodePage(int charset)
     }
 }
 
+// The length of the longest common start (or end) of two texts.
+qsizetype commonLength(QStringView a, QStringView b, bool fromEnd)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    if (fromEnd) {
+        a = a.last(shorter);
+        b = b.last(shorter);
+    }
+    // Blocks of characters compare at the speed of memory; the block that differs goes by character.
+    constexpr qsizetype kBlock = 64;
+    qsizetype same = 0;
+    while (same + kBlock <= shorter) {
+        const qsizetype at = fromEnd ? shorter - same - kBlock : same;
+        if (std::memcmp(a.data() + at, b.data() + at, kBlock * sizeof(QChar)) != 0)
+            break;
+        same += kBlock;
+    }
+    while (same < shorter && (fromEnd ? a[shorter - 1 - same] == b[shorter - 1 - same] : a[same] == b[same]))
+        ++same;
+    return same;
+}
+
 bool isTextToken(const TRTFToken &token)
 {
     return token.Kind == TRTFTokenKind::Word || token.Kind == TRTFTokenKind::Break ||
@@ -130,57 +153,290 @@ TRTFBasicDrawer::~TRTFBasicDrawer() = default;
 
 void TRTFBasicDrawer::SetRTF(const QString &text)
 {
+    Before before;
+    resumeReading(text, before);
     m_rtf = text;
-    Clear();
-    // Each text starts at group level 0 in the body, whatever an earlier text left behind.
-    m_lastDepth = 0;
-    m_fontStack.clear();
+    // Each text starts in the body, whatever an earlier text left behind.
     m_destination = Destination::Body;
     m_ignoring = false;
-    m_fieldInstruction = false;
-    m_pendingFace.clear();
-    m_red = m_green = m_blue = 0;
-    m_ansiCodePage = 1252;
 
     TRTFParser parser;
     m_parser = &parser;
-    const auto done = qScopeGuard([this] { m_parser = nullptr; });
+    m_before = &before;
+    const auto done = qScopeGuard([this] {
+        m_parser = nullptr;
+        m_before = nullptr;
+    });
     parser.OnText = [this](TRTFParser &, const QString &run) { handleText(run); };
     parser.OnControl = [this](TRTFParser &p, QByteArrayView name, bool hasParam, int param) {
         handleControl(p.Depth(), name, hasParam, param);
     };
     parser.OnGroup = [this](TRTFParser &p) { handleGroup(p.Depth()); };
-    parser.Parse(Windows1252::fromUnicode(text));
-
-    // Empty paragraphs at the end take no room.
-    while (!m_tokens.empty() && m_tokens.back().Kind == TRTFTokenKind::ParagraphEnd)
-        m_tokens.pop_back();
-    Measure(720);
+    // Only the text from the mark on is read; the parser counts from there.
+    TRTFParser::Mark from = m_marks.empty() ? TRTFParser::Mark() : m_marks.back().parser;
+    before.readFrom = from.Position();
+    from.Move(-before.readFrom);
+    try {
+        parser.Parse(Windows1252::fromUnicode(QStringView(text).sliced(before.readFrom)), from);
+    } catch (const RTFParseException &) {
+        readAgainWhole(before);
+        throw;
+    }
+    const size_t tail = rejoin(before);
+    finishReading(before.first, tail);
     if (OnChange)
         OnChange();
+}
+
+// After a parse error: what was read counts as read anew, without measures, and the next text is
+// read whole.
+void TRTFBasicDrawer::readAgainWhole(Before &before)
+{
+    before.joinedMark = -1;
+    rejoin(before);
+    m_reread.replaced.insert(m_reread.replaced.begin(), m_tokens.begin(), m_tokens.begin() + qsizetype(before.first));
+    m_reread.first = 0;
+    m_reread.count = m_tokens.size();
+    for (TRTFToken &token : m_tokens) {
+        token.Positions = {};
+        token.Width = token.Height = token.Ascent = 0;
+    }
+    forgetReplacedAdvances();
+    m_marks.clear();
+}
+
+// Everything up to the last paragraph end before the first difference from the text before stays
+// as it was read; the reading resumes there.
+void TRTFBasicDrawer::resumeReading(const QString &text, Before &before)
+{
+    // Without a mark nothing can be kept; the comparison is spared.
+    const QStringView previous = m_marks.empty() ? QStringView() : QStringView(m_rtf);
+    const qsizetype prefix = commonLength(previous, text, false);
+    const qsizetype suffix = commonLength(previous.sliced(prefix), QStringView(text).sliced(prefix), true);
+
+    // The state at a mark depends on the input up to the byte after it, which the parser looks at.
+    const auto resume = std::partition_point(m_marks.begin(), m_marks.end(), [prefix](const ParagraphMark &mark) {
+        return mark.parser.Position() < prefix;
+    });
+    before.marks.assign(std::make_move_iterator(resume), std::make_move_iterator(m_marks.end()));
+    m_marks.erase(resume, m_marks.end());
+    before.fontTable = m_fontTable;
+    before.colorTable = m_colorTable;
+    before.shift = previous.size() - text.size();
+    before.sameFrom = text.size() - suffix;
+    before.first = m_marks.empty() ? 0 : m_marks.back().tokens;
+    carry(m_marks.empty() ? Carried() : m_marks.back().carried);
+    // The tokens read now go where those replaced last time were.
+    before.tokens.swap(m_tokens);
+    m_tokens.swap(m_reread.replaced);
+    m_tokens.clear();
+}
+
+// The tokens read anew take the place of those they replace among the tokens of the text before:
+// those before them are kept, and so are those after the join. Returns the number of these.
+size_t TRTFBasicDrawer::rejoin(Before &before)
+{
+    std::vector<TRTFToken> &read = m_tokens;
+    std::vector<TRTFToken> &all = before.tokens;
+    const size_t first = before.first;
+    if (first == 0 && before.joinedMark < 0) {
+        // Read whole: the tokens read are all there is.
+        m_reread.replaced.swap(all);
+        return 0;
+    }
+    const size_t joinedAt = before.joinedMark < 0 ? all.size() : before.marks[size_t(before.joinedMark)].tokens;
+    const size_t replacedCount = joinedAt - first;
+    const size_t readCount = read.size();
+    // Tokens are swapped where the counts meet, the rest moves; read ends up holding the replaced.
+    const size_t common = std::min(replacedCount, readCount);
+    const auto at = all.begin() + qsizetype(first + common);
+    std::swap_ranges(all.begin() + qsizetype(first), at, read.begin());
+    if (readCount > replacedCount) {
+        all.insert(at, std::make_move_iterator(read.begin() + qsizetype(common)), std::make_move_iterator(read.end()));
+        read.resize(common);
+    } else {
+        const auto replacedEnd = at + qsizetype(replacedCount - common);
+        read.insert(read.end(), std::make_move_iterator(at), std::make_move_iterator(replacedEnd));
+        all.erase(at, replacedEnd);
+    }
+    m_reread.replaced.swap(read);
+    m_tokens.swap(all);
+    if (before.joinedMark < 0)
+        return 0;
+    for (auto mark = before.marks.begin() + before.joinedMark; mark != before.marks.end(); ++mark) {
+        mark->parser.Move(-before.shift);
+        mark->tokens = mark->tokens - joinedAt + first + readCount;
+        m_marks.push_back(std::move(*mark));
+    }
+    // The tables were equal up to the join, and what follows is the same.
+    m_fontTable = std::move(before.fontTable);
+    m_colorTable = std::move(before.colorTable);
+    return m_tokens.size() - (first + readCount);
+}
+
+void TRTFBasicDrawer::finishReading(size_t first, size_t tail)
+{
+    // Empty paragraphs at the end take no room. The text before ended in tokens that are not
+    // paragraph ends, so these are the ones read anew or, all of them gone, kept ones before them.
+    while (!m_tokens.empty() && m_tokens.back().Kind == TRTFTokenKind::ParagraphEnd) {
+        if (m_tokens.size() <= first) {
+            --first;
+            m_reread.replaced.insert(m_reread.replaced.begin(), std::move(m_tokens.back()));
+        }
+        m_tokens.pop_back();
+    }
+    while (!m_marks.empty() && m_marks.back().tokens > m_tokens.size())
+        m_marks.pop_back();
+    m_reread.first = first;
+    m_reread.count = m_tokens.size() - first - tail;
+    measure(720, first, first + m_reread.count);
+    forgetReplacedAdvances();
+}
+
+// The replaced tokens are kept for comparing only; their positions go with the next joining of
+// the blocks.
+void TRTFBasicDrawer::forgetReplacedAdvances()
+{
+    for (TRTFToken &token : m_reread.replaced)
+        token.Positions = {};
+}
+
+void TRTFBasicDrawer::markParagraphEnd()
+{
+    if (!m_parser->CanMark())
+        return;
+    ParagraphMark mark{m_parser->Here(), m_before->first + m_tokens.size(), carried()};
+    mark.parser.Move(m_before->readFrom);
+    if (joins(mark)) {
+        m_parser->Stop();
+        return;
+    }
+    m_marks.push_back(std::move(mark));
+}
+
+// Whether the reading stands as that of the text before stood at one of its paragraph ends, with
+// the same input to follow.
+bool TRTFBasicDrawer::joins(const ParagraphMark &mark)
+{
+    Before &before = *m_before;
+    const qsizetype position = mark.parser.Position();
+    if (position < before.sameFrom)
+        return false;
+    const auto found = std::partition_point(before.marks.begin(), before.marks.end(), [&](const ParagraphMark &m) {
+        return m.parser.Position() < position + before.shift;
+    });
+    if (found == before.marks.end() || found->parser.Position() != position + before.shift ||
+        !found->parser.SameState(mark.parser) || !(found->carried == mark.carried) ||
+        !std::equal(m_fontTable.begin(), m_fontTable.end(), before.fontTable.begin()) ||
+        !std::equal(m_colorTable.begin(), m_colorTable.end(), before.colorTable.begin()))
+        return false;
+    before.joinedMark = int(found - before.marks.begin());
+    return true;
+}
+
+TRTFBasicDrawer::Carried TRTFBasicDrawer::carried() const
+{
+    return {m_font,           m_fontStack,      m_lastDepth, m_defaultFont, m_ansiCodePage,
+            m_tableFontNumber, m_tableCharset,  m_red,       m_green,       m_blue,
+            m_pendingFace,     m_fieldInstruction, m_fontTable.size(), m_colorTable.size()};
+}
+
+void TRTFBasicDrawer::carry(const Carried &state)
+{
+    m_font = state.font;
+    m_fontStack = state.fontStack;
+    m_lastDepth = state.lastDepth;
+    m_defaultFont = state.defaultFont;
+    m_ansiCodePage = state.ansiCodePage;
+    m_tableFontNumber = state.tableFontNumber;
+    m_tableCharset = state.tableCharset;
+    m_red = state.red;
+    m_green = state.green;
+    m_blue = state.blue;
+    m_pendingFace = state.pendingFace;
+    m_fieldInstruction = state.fieldInstruction;
+    m_fontTable.resize(state.fontTableSize);
+    m_colorTable.resize(state.colorTableSize);
+}
+
+int TRTFBasicDrawer::KeptTokens(int first, int last) const
+{
+    const size_t replacedEnd = m_reread.first + m_reread.replaced.size();
+    if (size_t(last) < m_reread.first)
+        return first;
+    if (size_t(first) >= replacedEnd)
+        return int(size_t(first) - replacedEnd + m_reread.first + m_reread.count);
+    return -1;
+}
+
+const TRTFToken &TRTFBasicDrawer::PreviousToken(int index) const
+{
+    const auto i = size_t(index);
+    const size_t replacedEnd = m_reread.first + m_reread.replaced.size();
+    if (i < m_reread.first)
+        return m_tokens[i];
+    if (i < replacedEnd)
+        return m_reread.replaced[i - m_reread.first];
+    return m_tokens[i - replacedEnd + m_reread.first + m_reread.count];
 }
 
 void TRTFBasicDrawer::Clear()
 {
     m_tokens.clear();
-    m_positions.clear();
+    m_positions.resize(std::min<size_t>(m_positions.size(), 1));
+    m_storedPositions = m_usedPositions = 0;
     m_fontTable.clear();
     m_colorTable.clear();
+    m_marks.clear();
+    m_reread.first = m_reread.count = 0;
+    m_reread.replaced.clear();
 }
 
 void TRTFBasicDrawer::Measure(int ppi)
 {
-    size_t characters = 0;
-    for (const TRTFToken &token : m_tokens)
-        characters += isTextToken(token) ? size_t(token.Text.size()) : 0;
-    m_positions.resize(characters);
-    float *positions = m_positions.data();
+    measure(ppi, 0, m_tokens.size());
+}
 
+namespace {
+
+size_t positionCount(const TRTFToken &token)
+{
+    return isTextToken(token) ? size_t(token.Text.size()) : 0;
+}
+
+} // namespace
+
+// Measures the tokens first..end (exclusive); the others keep their positions.
+void TRTFBasicDrawer::measure(int ppi, size_t first, size_t end)
+{
+    size_t count = 0;
+    for (size_t i = first; i < end; ++i)
+        count += positionCount(m_tokens[i]);
+    if (first == 0 && end == m_tokens.size()) {
+        // One block for all; the first one's room is used again.
+        m_positions.resize(1);
+        m_positions.front().resize(count);
+        m_storedPositions = m_usedPositions = 0;
+    } else {
+        m_positions.emplace_back(count);
+        for (const TRTFToken &token : m_reread.replaced)
+            m_usedPositions -= token.Positions.size();
+    }
+    measureTokens(ppi, first, end, m_positions.back().data());
+    m_storedPositions += count;
+    m_usedPositions += count;
+    if (m_positions.size() > 1 && m_storedPositions > 2 * m_usedPositions + 4096)
+        joinPositionBlocks();
+}
+
+void TRTFBasicDrawer::measureTokens(int ppi, size_t first, size_t end, float *positions)
+{
     // Runs of tokens share their font, so the cache is asked only when the font changes.
     const TFont *lastFont = nullptr;
     const TFontInfo *info = nullptr;
     float unitsToMm = 0;
-    for (TRTFToken &token : m_tokens) {
+    for (size_t i = first; i < end; ++i) {
+        TRTFToken &token = m_tokens[i];
         if (!lastFont || token.Font.Size != lastFont->Size || !token.Font.SameStyle(*lastFont) ||
             !sameName(token.Font, *lastFont)) {
             info = &FontCache().GetFontInfo(token.Font);
@@ -199,6 +455,21 @@ void TRTFBasicDrawer::Measure(int ppi)
         }
         token.Width = token.Positions.empty() ? 0 : token.Positions.back();
     }
+}
+
+void TRTFBasicDrawer::joinPositionBlocks()
+{
+    std::vector<float> joined(m_usedPositions);
+    float *positions = joined.data();
+    for (TRTFToken &token : m_tokens) {
+        const size_t count = token.Positions.size();
+        std::copy(token.Positions.begin(), token.Positions.end(), positions);
+        token.Positions = {positions, count};
+        positions += count;
+    }
+    m_positions.clear();
+    m_positions.push_back(std::move(joined));
+    m_storedPositions = m_usedPositions;
 }
 
 void TRTFBasicDrawer::handleGroup(int depth)
@@ -286,6 +557,7 @@ void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int 
         addAlignmentMark(raLeft);
     } else if (name == "par") {
         addToken(TRTFTokenKind::ParagraphEnd, QString());
+        markParagraphEnd();
     } else if (name == "ql" || name == "qc" || name == "qr" || name == "qj") {
         static constexpr char marks[] = "lcrj";
         addAlignmentMark(uint8_t(std::find(marks, marks + 4, name[1]) - marks));
@@ -438,13 +710,14 @@ TRTFDrawer::TRTFDrawer() = default;
 
 void TRTFDrawer::SetRTF(const QString &text)
 {
-    // A text that was laid out is kept until ChangedBand compares the new one with it.
+    // The lines of a text that was laid out are kept until ChangedBand compares the new ones with
+    // them.
     m_previousWidth = m_layoutWidth;
-    if (m_layoutWidth >= 0) {
-        m_previousTokens.swap(m_tokens);
-        m_previousPositions.swap(m_positions);
+    m_previousLines.clear();
+    if (m_layoutWidth >= 0)
         m_previousLines.swap(m_lines);
-    }
+    m_lines.clear();
+    m_totalHeight = 0;
     m_layoutWidth = -1;
     TRTFBasicDrawer::SetRTF(text);
 }
@@ -457,8 +730,11 @@ bool TRTFDrawer::sameLine(size_t previous, size_t current) const
         a.ParagraphEnd != b.ParagraphEnd || a.Alignment != b.Alignment ||
         a.LastToken - a.FirstToken != b.LastToken - b.FirstToken)
         return false;
+    // Tokens that were not read again are the same tokens.
+    if (KeptTokens(a.FirstToken, a.LastToken) == b.FirstToken)
+        return true;
     for (int k = 0; k <= a.LastToken - a.FirstToken; ++k) {
-        if (!sameToken(m_previousTokens[size_t(a.FirstToken + k)], m_tokens[size_t(b.FirstToken + k)]))
+        if (!sameToken(PreviousToken(a.FirstToken + k), m_tokens[size_t(b.FirstToken + k)]))
             return false;
     }
     return true;
@@ -474,8 +750,6 @@ float TRTFDrawer::firstLineY(float cy, float h, int vertAlign, float totalHeight
 bool TRTFDrawer::ChangedBand(float h, int vertAlign, float &top, float &bottom)
 {
     const auto forget = qScopeGuard([this] {
-        m_previousTokens.clear();
-        m_previousPositions.clear();
         m_previousLines.clear();
         m_previousWidth = -1;
     });
@@ -526,6 +800,9 @@ void TRTFDrawer::Clear()
     TRTFBasicDrawer::Clear();
     m_lines.clear();
     m_totalHeight = 0;
+    m_layoutWidth = -1;
+    m_previousLines.clear();
+    m_previousWidth = -1;
 }
 
 void TRTFDrawer::Layout(double width)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "draw/Fontcache.h"
+#include "richtext/RTFParser.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -12,7 +13,6 @@
 class TDrawContext;
 class TTransformation;
 struct TRect;
-class TRTFParser;
 
 enum class TRTFTokenKind : uint8_t {
     Word = 0,
@@ -63,6 +63,11 @@ struct TRTFLine {
 // strike-out, colour, \plain, \pard, alignment marks, \par, \tab (as a space) and the instruction
 // of a field. Measuring happens once per text at 720 dpi from the fonts' design metrics, so the
 // line breaks are the same on every device. A face that is not available becomes "Arial".
+//
+// A text that differs from the one read before in a few paragraphs (typing) is read again only
+// there: the reading goes on from the end of the last paragraph before the first difference and
+// joins the tokens of the text before where it reaches an end of paragraph after the last
+// difference in the same state of reading; the tokens around keep their measures.
 class TRTFBasicDrawer
 {
 public:
@@ -83,9 +88,20 @@ public:
     std::function<void()> OnChange;
 
 protected:
+    // Where the tokens first..last of the text before the last SetRTF are now, when SetRTF kept
+    // them all (on the same side of what it read anew); -1 otherwise.
+    int KeptTokens(int first, int last) const;
+    // A token of the text before the last SetRTF, kept or replaced; replaced ones have no
+    // advances any more.
+    const TRTFToken &PreviousToken(int index) const;
+
     std::vector<TRTFToken> m_tokens;
-    // The positions of all tokens, one block for the whole text.
-    std::vector<float> m_positions;
+    // The positions of the tokens, in blocks that stay where they are: one for a text measured
+    // whole, and one more for the tokens of each partial reading. They are joined into one when the
+    // positions no token uses any more outweigh those in use.
+    std::vector<std::vector<float>> m_positions;
+    size_t m_storedPositions = 0;
+    size_t m_usedPositions = 0;
 
 private:
     enum class Destination { Body, FontTable, ColorTable, Field };
@@ -94,7 +110,69 @@ private:
         int number;
         QString face;
         int charset;
+        bool operator==(const FontTableEntry &) const = default;
     };
+
+    // What the reading carries from one paragraph into the next, besides the parser's state.
+    struct Carried {
+        TFont font;
+        std::vector<TFont> fontStack;
+        int lastDepth = 0;
+        int defaultFont = 0;
+        int ansiCodePage = 1252;
+        int tableFontNumber = 0;
+        int tableCharset = 0;
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        QString pendingFace;
+        bool fieldInstruction = false;
+        size_t fontTableSize = 0;
+        size_t colorTableSize = 0;
+        bool operator==(const Carried &) const = default;
+    };
+
+    // The reading as it stood at the end of a paragraph of the body.
+    struct ParagraphMark {
+        TRTFParser::Mark parser;
+        size_t tokens = 0; // read up to here
+        Carried carried;
+    };
+
+    // What the last SetRTF read anew: the tokens from first on (count of them) took the place of
+    // replaced; the tokens before and after them are those of the text before.
+    struct Rereading {
+        size_t first = 0;
+        size_t count = 0;
+        std::vector<TRTFToken> replaced;
+    };
+
+    // The text before, while SetRTF looks for the paragraph where it may join it again. The
+    // tokens read meanwhile go into m_tokens, all those of the text before wait in tokens.
+    struct Before {
+        std::vector<TRTFToken> tokens;
+        size_t first = 0;          // the tokens kept from its start
+        qsizetype readFrom = 0;    // where the reading resumed in the new text
+        std::vector<ParagraphMark> marks; // those from where the reading resumed
+        std::vector<FontTableEntry> fontTable;
+        std::vector<uint32_t> colorTable;
+        qsizetype shift = 0;       // its length less that of the new text
+        qsizetype sameFrom = 0;    // in the new text: from here on the two texts are equal
+        int joinedMark = -1;       // where the reading joined it
+    };
+
+    void resumeReading(const QString &text, Before &before);
+    size_t rejoin(Before &before);
+    void finishReading(size_t first, size_t tail);
+    void readAgainWhole(Before &before);
+    void forgetReplacedAdvances();
+    void markParagraphEnd();
+    bool joins(const ParagraphMark &mark);
+    Carried carried() const;
+    void carry(const Carried &state);
+    void measure(int ppi, size_t first, size_t end);
+    void measureTokens(int ppi, size_t first, size_t end, float *positions);
+    void joinPositionBlocks();
 
     void handleGroup(int depth);
     void handleControl(int depth, QByteArrayView name, bool hasParam, int param);
@@ -133,6 +211,9 @@ private:
     std::vector<TFont> m_fontStack;
     int m_ansiCodePage = 1252;
     TRTFParser *m_parser = nullptr; // while SetRTF parses
+    std::vector<ParagraphMark> m_marks;
+    Rereading m_reread;
+    Before *m_before = nullptr; // while SetRTF reads a text again
 };
 
 // Rich text laid out into lines for a box width and drawn through a draw context.
@@ -182,9 +263,7 @@ private:
 
     std::vector<TRTFLine> m_lines;
     double m_layoutWidth = -1;
-    // The text read before the current one and its lines, while ChangedBand may still ask.
-    std::vector<TRTFToken> m_previousTokens;
-    std::vector<float> m_previousPositions;
+    // The lines of the text read before the current one, while ChangedBand may still ask.
     std::vector<TRTFLine> m_previousLines;
     double m_previousWidth = -1;
     float m_totalHeight = 0;

@@ -74,9 +74,20 @@ TRTFParser::TRTFParser() = default;
 
 void TRTFParser::Parse(QByteArrayView input)
 {
+    Parse(input, Mark());
+}
+
+void TRTFParser::Parse(QByteArrayView input, const Mark &from)
+{
     m_input = input;
-    m_pos = 0;
-    while (!atEnd()) {
+    m_pos = from.m_position;
+    m_depth = from.m_depth;
+    m_skipping = from.m_skipping;
+    m_unicodeFallback = from.m_unicodeFallback;
+    m_groups = from.m_groups;
+    SetCodePage(from.m_codePage);
+    m_stopped = false;
+    while (!atEnd() && !m_stopped) {
         const char c = m_input[m_pos++];
         switch (c) {
         case '\r':
@@ -100,6 +111,25 @@ void TRTFParser::Parse(QByteArrayView input)
                 emitCharacter(Windows1252::toUnicode(static_cast<unsigned char>(c)));
         }
     }
+}
+
+TRTFParser::Mark TRTFParser::Here() const
+{
+    Mark mark;
+    mark.m_position = m_pos;
+    mark.m_depth = m_depth;
+    mark.m_skipping = m_skipping;
+    mark.m_unicodeFallback = m_unicodeFallback;
+    mark.m_codePage = m_codePage;
+    mark.m_groups = m_groups;
+    return mark;
+}
+
+bool TRTFParser::Mark::SameState(const Mark &other) const
+{
+    return m_depth == other.m_depth && m_skipping == other.m_skipping &&
+           m_unicodeFallback == other.m_unicodeFallback && m_codePage == other.m_codePage &&
+           m_groups == other.m_groups;
 }
 
 void TRTFParser::openGroup()

@@ -24,9 +24,42 @@ public:
 //
 // The parser keeps its group stack on the heap and never recurses, so the nesting depth of the
 // input is bounded only by memory. Make one parser per Parse() call.
+//
+// A listener that reads a text again after a small change can mark where the parser stood between
+// two events and later read on from such a mark instead of from the start.
 class TRTFParser
 {
+    // What a group saves of the parser's state and gets back when it closes.
+    struct GroupState {
+        bool hexPending;
+        bool skipping;
+        int unicodeFallback;
+        bool operator==(const GroupState &) const = default;
+    };
+
 public:
+    // Where the parser stood after an event, with all it carries from there on.
+    class Mark
+    {
+    public:
+        // The input read up to here; reading on looks at the byte here once more.
+        qsizetype Position() const { return m_position; }
+        // Whether the parser stood in the same state at both marks, wherever they are: reading
+        // equal inputs on from them gives the same events.
+        bool SameState(const Mark &other) const;
+        // For an input that has as many bytes more before the mark (fewer when negative).
+        void Move(qsizetype bytes) { m_position += bytes; }
+
+    private:
+        friend class TRTFParser;
+        qsizetype m_position = 0;
+        int m_depth = 0;
+        bool m_skipping = false;
+        int m_unicodeFallback = 1;
+        int m_codePage = 1252;
+        std::vector<GroupState> m_groups;
+    };
+
     using TextEvent = std::function<void(TRTFParser &parser, const QString &text)>;
     using ControlEvent =
         std::function<void(TRTFParser &parser, QByteArrayView name, bool hasParam, int param)>;
@@ -37,6 +70,17 @@ public:
     // Reads the whole input and calls the events. Throws RTFParseException on a syntax error;
     // text after the last event and groups left open are not reported.
     void Parse(QByteArrayView input);
+    // Reads an input that is equal, up to and including the byte at the mark, to the one the mark
+    // was taken in, from the mark on.
+    void Parse(QByteArrayView input, const Mark &from);
+    // Ends Parse after the event being handled.
+    void Stop() { m_stopped = true; }
+
+    // Whether the parser stands where a mark can be taken: between whole characters (not inside a
+    // hex escape, a double-byte character or the fallback of a \uN) with no text kept back. In an
+    // event handler only, and never in one of text.
+    bool CanMark() const { return !m_hexPending && !m_leadBytePending && m_fallbackToSkip == 0 && m_text.isEmpty(); }
+    Mark Here() const;
 
     // The number of open groups.
     int Depth() const { return m_depth; }
@@ -56,13 +100,6 @@ public:
     GroupEvent OnGroup;
 
 private:
-    // What a group saves of the parser's state and gets back when it closes.
-    struct GroupState {
-        bool hexPending;
-        bool skipping;
-        int unicodeFallback;
-    };
-
     void openGroup();
     void closeGroup();
     void readControlWord();
@@ -88,4 +125,5 @@ private:
 
     QByteArrayView m_input;
     qsizetype m_pos = 0;
+    bool m_stopped = false;
 };

@@ -401,6 +401,157 @@ TEST_F(RTFDrawing, TurnsAndScalesWithTheContext)
     EXPECT_LT(rightInk.second, leftInk.second - 40);
 }
 
+// Every token as one line: kind, text, font, alignment, field and measures.
+QStringList tokenDetails(const TRTFBasicDrawer &drawer)
+{
+    QStringList lines;
+    for (const TRTFToken &t : drawer.Tokens()) {
+        QStringList advances;
+        for (const float advance : t.Positions)
+            advances << QString::number(advance, 'g', 9);
+        lines << QStringLiteral("%1 [%2] %3 a%4 <%5> w%6 h%7 asc%8 (%9)")
+                     .arg(int(t.Kind))
+                     .arg(t.Text, fontSummary(t.Font))
+                     .arg(t.Alignment)
+                     .arg(t.FieldInstruction)
+                     .arg(t.Width, 0, 'g', 9)
+                     .arg(t.Height, 0, 'g', 9)
+                     .arg(t.Ascent, 0, 'g', 9)
+                     .arg(advances.join(' '));
+    }
+    return lines;
+}
+
+// Paragraphs as the text editor writes them; the third and fourth go on in the font the one
+// before them ended in, and the fourth has no end.
+const char *const kEditedHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+                                  "{\\f1\\fnil\\fcharset0 Liberation Serif;}{\\f2\\fnil\\fcharset204 Arial;}}\r\n"
+                                  "{\\colortbl;\\red192\\green0\\blue0;}\r\n";
+const char *const kEditedBody[] = {
+    "\\pard\\plain\\f0\\fs24 Sommer am Meer mit der ganzen Familie und viel Sonne am Strand\\par\r\n",
+    "\\pard\\qc\\plain\\f0\\fs24 Ein Foto-Album \\plain\\f1\\fs28\\b\\cf1 voller Bilder\\plain\\f0\\fs24  vom "
+    "Urlaub\\par\r\n",
+    "\\fs20 Gr\\'fc\\'dfe aus dem S\\'fcden und bis bald\\par\r\n",
+    "\\qj\\f1 Der letzte Absatz: \\u8364? zwanzig}\r\n",
+};
+
+QString editedText(int paragraph = -1, const QString &from = {}, const QString &to = {})
+{
+    QString rtf = QString::fromLatin1(kEditedHeader);
+    for (int i = 0; i < 4; ++i) {
+        QString body = QString::fromLatin1(kEditedBody[i]);
+        if (i == paragraph)
+            body.replace(from, to);
+        rtf += body;
+    }
+    return rtf;
+}
+
+struct EditCase {
+    const char *what;
+    QString after;
+    QString damaged = {}; // read, and refused, between the two
+};
+
+void PrintTo(const EditCase &edit, std::ostream *out)
+{
+    *out << edit.what;
+}
+
+class RTFEdits : public testing::TestWithParam<EditCase>
+{
+protected:
+    static constexpr float kWidth = 45;
+    static constexpr float kHeight = 120;
+    static constexpr float kPixelsPerMm = 6;
+
+    static void draw(TRTFDrawer &drawer, QImage &image, const QRect &area)
+    {
+        QPainter painter(&image);
+        painter.fillRect(area, Qt::white);
+        painter.setClipRect(area);
+        TDrawContext ctx(painter);
+        ctx.SetClipRectangle({area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+        ctx.Transformation().Translate(10, 10);
+        ctx.Transformation().Scale(kPixelsPerMm);
+        drawer.Draw(ctx, kWidth / 2, kHeight / 2, kWidth, kHeight, raLeft, 0);
+    }
+};
+
+// A text read again after an edit reads as the edited text read by a drawer of its own, token for
+// token with the same measures, and drawn again only in the band ChangedBand names it looks as
+// drawn whole.
+TEST_P(RTFEdits, ReadAgainAsReadWhole)
+{
+    const EditCase &edit = GetParam();
+    TRTFDrawer drawer;
+    QImage image(int(kWidth * kPixelsPerMm) + 20, int(kHeight * kPixelsPerMm) + 20, QImage::Format_ARGB32);
+    drawer.SetRTF(editedText());
+    draw(drawer, image, image.rect());
+    if (!edit.damaged.isEmpty()) {
+        EXPECT_THROW(drawer.SetRTF(edit.damaged), RTFParseException);
+        drawer.Measure(720);
+        draw(drawer, image, image.rect());
+    }
+    drawer.SetRTF(edit.after);
+    TRTFDrawer whole;
+    whole.SetRTF(edit.after);
+    EXPECT_EQ(tokenDetails(drawer), tokenDetails(whole)) << edit.what;
+
+    drawer.Layout(kWidth);
+    float top = 0;
+    float bottom = 0;
+    QRect band = image.rect();
+    if (drawer.ChangedBand(kHeight, 0, top, bottom)) {
+        const auto row = [](float y) { return 10 + (kHeight / 2 + y) * kPixelsPerMm; };
+        band.setTop(int(std::floor(row(top))) - 1);
+        band.setBottom(int(std::ceil(row(bottom))) + 1);
+    }
+    draw(drawer, image, band);
+    QImage expected(image.size(), QImage::Format_ARGB32);
+    draw(whole, expected, expected.rect());
+    EXPECT_TRUE(image == expected) << edit.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, RTFEdits,
+    testing::Values(
+        EditCase{"typing at the end of a paragraph", editedText(1, "Urlaub", "Urlaubx")},
+        EditCase{"typing in the first paragraph", editedText(0, "Meer", "Meer und See")},
+        EditCase{"typing in the last paragraph", editedText(3, "zwanzig", "zwanzig Euro")},
+        EditCase{"the same text again", editedText()},
+        EditCase{"a new paragraph", editedText(1, "Album ", "Album\\par\r\n\\pard\\qc\\plain\\f0\\fs24 ")},
+        EditCase{"two paragraphs joined", editedText(1, "Urlaub\\par\r\n", "Urlaub ")},
+        EditCase{"all after the first paragraph gone", QString::fromLatin1(kEditedHeader) + kEditedBody[0] +
+                                                           "\\par\r\n\\par\r\n}"},
+        // The paragraphs after the edit read on in what it leaves open: a bold group, a font of
+        // another code page (\'fc is a Cyrillic letter there), two fallback characters a \u.
+        EditCase{"a group left open", editedText(1, "vom ", "vom {\\b ")},
+        EditCase{"a font of another code page", editedText(1, "Urlaub", "Urlaub\\f2 ")},
+        EditCase{"two fallback characters", editedText(1, "vom ", "vom \\uc2 ")},
+        EditCase{"a colour of the table changed", editedText().replace("\\red192", "\\red10")},
+        EditCase{"another text", QStringLiteral("{\\rtf1 Neu\\par}")},
+        EditCase{"repaired after a damaged text", editedText(1, "Urlaub", "Urlaubx"),
+                 editedText(1, "Urlaub", "Urlaub}}")}),
+    [](const testing::TestParamInfo<EditCase> &info) { return std::to_string(info.index); });
+
+// Typing letter by letter, each text read again from the one before: the tokens and their
+// measures stay those of a whole reading all along, also once the positions left behind by the
+// partial readings are joined into one block.
+TEST(RTFEditSequence, StaysAsReadWholeLetterByLetter)
+{
+    TRTFDrawer drawer;
+    drawer.SetRTF(editedText());
+    QString typed;
+    for (int i = 0; i < 300; ++i) {
+        typed += i % 9 == 8 ? QChar(u' ') : QChar(u'a' + i % 26);
+        drawer.SetRTF(editedText(1, "Urlaub", "Urlaub " + typed));
+    }
+    TRTFDrawer whole;
+    whole.SetRTF(drawer.RTF());
+    EXPECT_EQ(tokenDetails(drawer), tokenDetails(whole));
+}
+
 TEST(RTFFixtures, LibreOfficeDocument)
 {
     TRTFDrawer drawer;
