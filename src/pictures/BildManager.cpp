@@ -5,6 +5,7 @@
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"
 #include "pictures/PictureCodec.h"
+#include "pictures/PictureTurn.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QThread>
-#include <QTransform>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -136,18 +136,13 @@ QString encodeDiagnostic(int id, const QImage &bitmap)
                       id);
 }
 
-QImage turned(const QImage &picture, int degrees)
-{
-    return picture.transformed(QTransform().rotate(degrees));
-}
-
 // The turns of Rotate by its direction.
 constexpr std::array<int, 3> TurnDegrees = {90, 180, 270};
 
 // A quarter or half turn onto an opaque white picture without alpha.
 QImage rotatedOnWhite(const QImage &picture, int degrees)
 {
-    QImage rotated = turned(picture, degrees);
+    QImage rotated = turnedPicture(picture, degrees);
     if (rotated.format() == QImage::Format_RGB32)
         return rotated; // opaque already: white would not show
     QImage result(rotated.size(), QImage::Format_RGB32);
@@ -512,10 +507,10 @@ bool TBildmanager::runEdit(TPictureEdit kind, int id, int angle)
     const bool turnsForDialog = kind == TPictureEdit::RedEye && angle != 0;
     QImage picture = item->Bitmap.value_or(QImage());
     if (turnsForDialog)
-        picture = turned(picture, angle);
+        picture = turnedPicture(picture, angle);
     if (!dialog(picture, angle))
         return false;
-    item->Bitmap = turnsForDialog ? turned(picture, -angle) : picture;
+    item->Bitmap = turnsForDialog ? turnedPicture(picture, -angle) : picture;
     static const std::array<QString, 4> prefixes = {QStringLiteral("A "), QStringLiteral("B "),
                                                     QStringLiteral("C "), QStringLiteral("C ")};
     item->FileName.prepend(prefixes[size_t(kind)]);

@@ -1,5 +1,6 @@
 #include "pictures/PictureCodec.h"
 
+#include "pictures/PictureTurn.h"
 #include "pictures/PngBands.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTransform>
 
 #include <jpeglib.h>
 
@@ -302,7 +302,7 @@ QImage oriented(QImage image, QImageIOHandler::Transformations transformation)
         image = image.mirrored(mirror, flip);
     if (transformation & QImageIOHandler::TransformationRotate90) {
         const QColorSpace profile = image.colorSpace();
-        image = image.transformed(QTransform().rotate(90));
+        image = turnedPicture(image, 90);
         image.setColorSpace(profile);
     }
     return image;
