@@ -127,10 +127,28 @@ protected:
         const qint64 written = QFile::writeData(data, length);
         if (written != length)
             m_writeError = written < 0 ? errno : ENOSPC;
+        else
+            startWriteback(written);
         return written;
     }
 
 private:
+    // Every few megabytes the bytes written start on their way to the disk, so that the sync at
+    // the end has little left to wait for.
+    void startWriteback(qint64 written)
+    {
+        m_written += written;
+#ifdef SYNC_FILE_RANGE_WRITE
+        constexpr qint64 stretch = 4 * 1024 * 1024;
+        if (m_written - m_writebackFrom < stretch)
+            return;
+        ::sync_file_range(m_descriptor, m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+#endif
+    }
+
+    qint64 m_written = 0;
+    qint64 m_writebackFrom = 0;
     int m_descriptor = -1;
     int m_writeError = 0;
     QByteArray m_name;

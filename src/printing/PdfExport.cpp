@@ -9,7 +9,6 @@
 #include "printing/PrintStatus.h"
 #include "printing/SheetPrinter.h"
 
-#include <QBuffer>
 #include <QPdfWriter>
 
 namespace {
@@ -57,16 +56,14 @@ int ExportAlbumPdf(TFBDocument &doc, const QString &path, const TPdfExportOption
 {
     int pages = 0;
     WriteFileSafely(path, [&](QIODevice &device) {
-        TPdfPictures pictures;
-        QBuffer drawn;
-        drawn.open(QIODevice::WriteOnly);
+        TPdfPictures pictures(device);
         {
-            QPdfWriter writer(&drawn);
+            QPdfWriter writer(&pictures);
             pages = drawAlbum(doc, writer, options, pictures, status);
         }
         if (status.Cancelled())
             throw EError(cancelledMessage());
-        pictures.Embed(drawn.data(), device);
+        pictures.Finish();
     });
     return pages;
 }

@@ -6,20 +6,22 @@
 #include "pictures/PictureCodec.h"
 #include "platform/Error.h"
 
-#include <QFile>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cctype>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 
 namespace {
 
 // The stand-in's JPEG carries this text (Qt writes an image's texts as JPEG comments).
 constexpr char kStandInKey[] = "DazivEvudStandIn";
 const QByteArray kStandInComment = QByteArray(kStandInKey) + ": ";
+const QByteArray kObjectEnd = QByteArrayLiteral("endobj\n");
 // The quality Qt's PDF writer gives its own JPEGs.
 constexpr int kJpegQuality = 94;
 constexpr qsizetype kXrefEntrySize = 20;
+// Bytes go on to the target in pieces of at least this size.
+constexpr qsizetype kLeastPiece = 64 * 1024;
 
 [[noreturn]] void failed()
 {
@@ -31,67 +33,56 @@ constexpr qsizetype kXrefEntrySize = 20;
     throw EError(Translate(key));
 }
 
-// Where the objects of a PDF start, read from its cross-reference table.
-struct TXref {
-    qsizetype Position = 0;       // of the word "xref"
-    qsizetype FirstEntry = 0;     // of the table's first entry
-    qsizetype StartXref = 0;      // of the word "startxref"
-    std::vector<qsizetype> Offsets; // one an object, -1 for a free entry
+} // namespace
+
+// Where the objects of a PDF start, read from its cross-reference table in the end of the file,
+// tail, which starts at base in the file. Offsets are in the whole file, places in tail.
+struct TPdfPictures::TXref {
+    qsizetype Table = 0;         // of the word "xref" in tail
+    qsizetype FirstEntry = 0;    // of the table's first entry in tail
+    qsizetype StartXref = 0;     // of the word "startxref" in tail
+    std::vector<qint64> Offsets; // one an object, -1 for a free entry
 };
 
-TXref readXref(const QByteArray &pdf)
+TPdfPictures::TXref TPdfPictures::readXref(QByteArrayView tail, qint64 base)
 {
     TXref xref;
-    xref.StartXref = pdf.lastIndexOf("startxref");
+    xref.StartXref = tail.lastIndexOf(QByteArrayView("startxref"));
     if (xref.StartXref < 0)
         failed();
     bool ok = false;
-    xref.Position = pdf.mid(xref.StartXref + 9, 32).trimmed().split('\n').first().trimmed().toLongLong(&ok);
-    if (!ok || xref.Position <= 0 || xref.Position >= xref.StartXref ||
-        !QByteArrayView(pdf).sliced(xref.Position).startsWith("xref\n"))
+    const QByteArrayView after = tail.sliced(xref.StartXref + 9).trimmed();
+    const qsizetype lineLength = after.indexOf('\n');
+    const qint64 position = (lineLength < 0 ? after : after.first(lineLength)).trimmed().toLongLong(&ok);
+    xref.Table = qsizetype(position - base);
+    if (!ok || position <= 0 || xref.Table < 0 || xref.Table >= xref.StartXref ||
+        !tail.sliced(xref.Table).startsWith(QByteArrayView("xref\n")))
         failed();
-    const qsizetype lineEnd = pdf.indexOf('\n', xref.Position + 5);
+    const qsizetype lineEnd = tail.indexOf('\n', xref.Table + 5);
     if (lineEnd < 0)
         failed();
-    const QList<QByteArray> subsection = pdf.mid(xref.Position + 5, lineEnd - xref.Position - 5).trimmed().split(' ');
+    const QList<QByteArray> subsection =
+        tail.sliced(xref.Table + 5, lineEnd - xref.Table - 5).toByteArray().trimmed().split(' ');
     const int count = subsection.size() == 2 && subsection[0] == "0" ? subsection[1].toInt(&ok) : 0;
     xref.FirstEntry = lineEnd + 1;
     if (!ok || count <= 0 || xref.FirstEntry + count * kXrefEntrySize > xref.StartXref)
         failed();
     for (int i = 0; i < count; ++i) {
-        const char *entry = pdf.constData() + xref.FirstEntry + i * kXrefEntrySize;
-        const qsizetype offset = QByteArray(entry, 10).toLongLong(&ok);
+        const QByteArrayView entry = tail.sliced(xref.FirstEntry + i * kXrefEntrySize, kXrefEntrySize);
+        const qint64 offset = entry.first(10).toLongLong(&ok);
         const bool used = entry[17] == 'n';
-        if (!ok || (used && (offset <= 0 || offset >= xref.Position)))
+        if (!ok || (used && (offset <= 0 || offset >= position)))
             failed();
         xref.Offsets.push_back(used ? offset : -1);
     }
     return xref;
 }
 
-// The number of the stand-in that an object of the PDF is, or -1 for any other object.
-int standInNumber(QByteArrayView object)
-{
-    const qsizetype stream = object.indexOf("stream");
-    if (stream < 0 || object.first(stream).indexOf("/Subtype /Image") < 0)
-        return -1;
-    const qsizetype comment = object.indexOf(kStandInComment);
-    if (comment < 0)
-        return -1;
-    const QByteArrayView digits = object.sliced(comment + kStandInComment.size());
-    qsizetype length = 0;
-    while (length < digits.size() && length < 9 && std::isdigit(static_cast<unsigned char>(digits[length])))
-        ++length;
-    bool ok = false;
-    const int number = digits.first(length).toInt(&ok);
-    return ok ? number : -1;
-}
+namespace {
 
 // A JPEG image object under the stand-in's object number.
 QByteArray imageObject(int number, const QByteArray &jpeg, QSize size)
 {
-    if (jpeg.isEmpty())
-        failed();
     return QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
            QByteArray::number(size.width()) + "\n/Height " + QByteArray::number(size.height()) +
            "\n/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n/Filter /DCTDecode\n/Length " +
@@ -100,13 +91,14 @@ QByteArray imageObject(int number, const QByteArray &jpeg, QSize size)
 
 } // namespace
 
-TPdfPictures::TPdfPictures(qint64 keptInMemory) : m_keptInMemory(keptInMemory)
+TPdfPictures::TPdfPictures(QIODevice &target) : m_target(target)
 {
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 TPdfPictures::~TPdfPictures()
 {
-    for (QFuture<TEncoded> &encoding : m_encoded)
+    for (QFuture<TEncoded> &encoding : m_encodings)
         encoding.waitForFinished();
 }
 
@@ -127,110 +119,195 @@ void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
 
 QImage TPdfPictures::StandIn(const QImage &bitmap)
 {
-    keepEncoded(size_t(2 * std::max(1, QThread::idealThreadCount())) - 1);
+    const size_t most = size_t(2 * std::max(1, QThread::idealThreadCount())) - 1;
+    while (encoding() > most)
+        m_encodings[m_oldestEncoding].waitForFinished();
+    writeReady(false);
+    if (m_failed)
+        failed();
     return standIn(QtConcurrent::run(&TPdfPictures::encode, bitmap));
 }
 
 QImage TPdfPictures::StandIn(const QByteArray &jpeg, QSize size)
 {
-    return standIn(QtFuture::makeReadyFuture(TEncoded{jpeg, size, true}));
+    return standIn(QtFuture::makeReadyFuture(TEncoded{jpeg, size}));
 }
 
 QImage TPdfPictures::standIn(QFuture<TEncoded> encoding)
 {
-    const int number = int(m_kept.size() + m_encoded.size());
-    m_encoded.push_back(std::move(encoding));
+    const int number = int(m_encodings.size());
+    m_encodings.push_back(std::move(encoding));
+    m_found.push_back(false);
     QImage standIn(1, 1, QImage::Format_RGB32);
     standIn.fill(Qt::white);
     standIn.setText(QLatin1String(kStandInKey), QString::number(number));
     return standIn;
 }
 
-// Keeps encoded bitmaps, oldest first, in memory or in the spill file: those done already, and as
-// many more (waiting for them) as it takes to leave no more than waiting of them being encoded.
-void TPdfPictures::keepEncoded(size_t waiting)
+// How many bitmaps may still be being encoded: those from the oldest unfinished one on.
+size_t TPdfPictures::encoding()
 {
-    while (!m_encoded.empty() && (m_encoded.size() > waiting || m_encoded.front().isFinished())) {
-        const TEncoded encoded = m_encoded.front().result();
-        m_encoded.pop_front();
-        if (encoded.Jpeg.isEmpty())
-            failed();
-        if (encoded.AsStored || m_inMemory + encoded.Jpeg.size() <= m_keptInMemory) {
-            if (!encoded.AsStored)
-                m_inMemory += encoded.Jpeg.size();
-            m_kept.push_back({0, encoded.Jpeg.size(), encoded.Size, encoded.Jpeg});
-            continue;
+    while (m_oldestEncoding < m_encodings.size() && m_encodings[m_oldestEncoding].isFinished())
+        ++m_oldestEncoding;
+    return m_encodings.size() - m_oldestEncoding;
+}
+
+qint64 TPdfPictures::writeData(const char *data, qint64 size)
+{
+    m_held.append(data, qsizetype(size));
+    findStandIns();
+    passOn();
+    writeReady(false);
+    return size;
+}
+
+// Takes the objects of the stand-ins written completely out of the held bytes, each with the bytes
+// before it, into the pieces that go to the target.
+void TPdfPictures::findStandIns()
+{
+    for (;;) {
+        const qsizetype from =
+            std::max<qsizetype>(0, qsizetype(m_searched - m_heldFrom) - kStandInComment.size() + 1);
+        const qsizetype comment = m_held.indexOf(kStandInComment, from);
+        if (comment < 0)
+            break;
+        const qsizetype end = m_held.indexOf(kObjectEnd, comment);
+        if (end < 0) {
+            m_searched = m_heldFrom + comment; // the rest of its object is still to come
+            return;
         }
-        if (!m_spill.isOpen() && !m_spill.open())
-            failed();
-        m_kept.push_back({m_spill.pos(), encoded.Jpeg.size(), encoded.Size, QByteArray()});
-        if (m_spill.write(encoded.Jpeg) != encoded.Jpeg.size())
-            failed();
+        takeStandIn(comment, end + kObjectEnd.size());
+    }
+    m_searched = m_heldFrom + m_held.size();
+}
+
+// The stand-in whose comment and object end lie there in the held bytes: its object runs from the
+// line "N 0 obj" before the image dictionary that holds the comment.
+void TPdfPictures::takeStandIn(qsizetype comment, qsizetype end)
+{
+    const QByteArrayView held(m_held);
+    const qsizetype image = held.first(comment).lastIndexOf(QByteArrayView("/Subtype /Image"));
+    const qsizetype objectLine = image < 0 ? -1 : held.first(image).lastIndexOf(QByteArrayView(" 0 obj\n"));
+    qsizetype start = objectLine;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(held[start - 1])))
+        --start;
+    bool ok = false;
+    const int object = start >= 0 ? held.sliced(start, objectLine - start).toInt(&ok) : 0;
+    const QByteArrayView digits = held.sliced(comment + kStandInComment.size());
+    qsizetype length = 0;
+    while (length < digits.size() && length < 9 && std::isdigit(static_cast<unsigned char>(digits[length])))
+        ++length;
+    bool numbered = false;
+    const int number = digits.first(length).toInt(&numbered);
+    if (!ok || (start > 0 && held[start - 1] != '\n') || !numbered || number >= int(m_encodings.size()) ||
+        m_found[size_t(number)])
+        m_failed = true;
+    if (!m_failed) {
+        m_pieces.push_back({m_held.first(start), -1, 0, 0, 0});
+        m_pieces.push_back({QByteArray(), number, object, m_heldFrom + start, end - start});
+        m_found[size_t(number)] = true;
+    }
+    m_held.remove(0, end);
+    m_heldFrom += end;
+}
+
+// Passes the held bytes on in a piece once they are many, up to the end of the last object written
+// completely that no stand-in follows yet. The cross-reference table, after the last object, stays.
+void TPdfPictures::passOn()
+{
+    const qsizetype searched = qsizetype(m_searched - m_heldFrom);
+    const qsizetype from =
+        std::max<qsizetype>(0, qsizetype(m_endsSearched - m_heldFrom) - kObjectEnd.size() + 1);
+    if (from < searched) {
+        const qsizetype end =
+            QByteArrayView(m_held).sliced(from, searched - from).lastIndexOf(QByteArrayView(kObjectEnd));
+        if (end >= 0)
+            m_lastObjectEnd = m_heldFrom + from + end + kObjectEnd.size();
+        m_endsSearched = m_searched;
+    }
+    const qsizetype count = qsizetype(m_lastObjectEnd - m_heldFrom);
+    if (count < kLeastPiece)
+        return;
+    m_pieces.push_back({m_held.first(count), -1, 0, 0, 0});
+    m_held.remove(0, count);
+    m_heldFrom += count;
+}
+
+// Writes the pieces in order up to the first stand-in whose bitmap is not encoded yet, or, when
+// waiting, all of them.
+void TPdfPictures::writeReady(bool wait)
+{
+    while (!m_pieces.empty()) {
+        TPiece &piece = m_pieces.front();
+        if (piece.StandIn < 0) {
+            send(piece.Bytes);
+        } else {
+            QFuture<TEncoded> &encoding = m_encodings[size_t(piece.StandIn)];
+            if (!wait && !encoding.isFinished())
+                return;
+            const TEncoded encoded = encoding.result();
+            encoding = QFuture<TEncoded>();
+            if (encoded.Jpeg.isEmpty())
+                m_failed = true;
+            const QByteArray object = imageObject(piece.Object, encoded.Jpeg, encoded.Size);
+            m_placed.push_back({piece.From, piece.Object, object.size() - piece.Length});
+            send(object);
+        }
+        m_pieces.pop_front();
     }
 }
 
-void TPdfPictures::Embed(const QByteArray &pdf, QIODevice &target)
+void TPdfPictures::send(QByteArrayView bytes)
 {
-    keepEncoded(0);
-    const TXref xref = readXref(pdf);
-    std::vector<int> byOffset;
-    for (int i = 0; i < int(xref.Offsets.size()); ++i) {
-        if (xref.Offsets[i] >= 0)
-            byOffset.push_back(i);
-    }
-    if (byOffset.empty())
-        failed();
-    std::sort(byOffset.begin(), byOffset.end(), [&](int a, int b) { return xref.Offsets[a] < xref.Offsets[b]; });
+    if (m_failed)
+        return;
+    if (m_target.write(bytes.data(), bytes.size()) != bytes.size())
+        m_failed = true;
+    m_sent += bytes.size();
+}
 
-    qint64 written = 0;
-    const auto write = [&](QByteArrayView bytes) {
-        if (target.write(bytes.data(), bytes.size()) != bytes.size())
+void TPdfPictures::Finish()
+{
+    if (m_failed)
+        failed();
+    const TXref xref = readXref(m_held, m_heldFrom);
+    m_pieces.push_back({m_held.first(xref.Table), -1, 0, 0, 0});
+    writeReady(true);
+    if (m_failed || std::find(m_found.begin(), m_found.end(), false) != m_found.end())
+        failed();
+    writeTable(xref);
+    if (m_failed)
+        failed();
+}
+
+// The cross-reference table and what follows it, every offset moved by what the replaced
+// stand-ins before it grew.
+void TPdfPictures::writeTable(const TXref &xref)
+{
+    std::vector<qint64> grownBefore{0}; // by what all placed before the k-th grew
+    for (const TPlaced &placed : m_placed) {
+        if (placed.Object >= int(xref.Offsets.size()) || xref.Offsets[size_t(placed.Object)] != placed.From)
             failed();
-        written += bytes.size();
+        grownBefore.push_back(grownBefore.back() + placed.Growth);
+    }
+    const auto moved = [&](qint64 offset) {
+        const auto after =
+            std::lower_bound(m_placed.begin(), m_placed.end(), offset,
+                             [](const TPlaced &placed, qint64 at) { return placed.From < at; });
+        return offset + grownBefore[size_t(after - m_placed.begin())];
     };
-    write(QByteArrayView(pdf).first(xref.Offsets[byOffset.front()]));
-    std::vector<qint64> moved(xref.Offsets.size(), -1);
-    std::vector<bool> embedded(m_kept.size(), false);
-    for (size_t k = 0; k < byOffset.size(); ++k) {
-        const int number = byOffset[k];
-        const qsizetype begin = xref.Offsets[number];
-        const qsizetype end = k + 1 < byOffset.size() ? xref.Offsets[byOffset[k + 1]] : xref.Position;
-        const QByteArrayView object = QByteArrayView(pdf).sliced(begin, end - begin);
-        moved[number] = written;
-        const int standIn = standInNumber(object);
-        if (standIn < 0) {
-            write(object);
-            continue;
-        }
-        if (standIn >= int(m_kept.size()) || embedded[standIn])
-            failed();
-        embedded[standIn] = true;
-        const TKept &kept = m_kept[standIn];
-        if (kept.Jpeg.isEmpty() && !m_spill.seek(kept.Offset))
-            failed();
-        write(imageObject(number, kept.Jpeg.isEmpty() ? m_spill.read(kept.Length) : kept.Jpeg, kept.Size));
-    }
-    if (std::find(embedded.begin(), embedded.end(), false) != embedded.end())
-        failed();
-
-    const qint64 table = written;
-    QByteArray entries = pdf.mid(xref.Position, xref.FirstEntry - xref.Position);
-    for (size_t i = 0; i < moved.size(); ++i) {
-        QByteArray entry = pdf.mid(xref.FirstEntry + qsizetype(i) * kXrefEntrySize, kXrefEntrySize);
-        if (moved[i] >= 0)
-            entry.replace(0, 10, QByteArray::number(moved[i]).rightJustified(10, '0'));
+    const qint64 table = m_sent;
+    const QByteArrayView tail(m_held);
+    QByteArray entries = tail.sliced(xref.Table, xref.FirstEntry - xref.Table).toByteArray();
+    for (size_t i = 0; i < xref.Offsets.size(); ++i) {
+        QByteArray entry =
+            tail.sliced(xref.FirstEntry + qsizetype(i) * kXrefEntrySize, kXrefEntrySize).toByteArray();
+        if (xref.Offsets[i] >= 0)
+            entry.replace(0, 10, QByteArray::number(moved(xref.Offsets[i])).rightJustified(10, '0'));
         entries += entry;
     }
-    write(entries);
-    const qsizetype tableEnd = xref.FirstEntry + qsizetype(moved.size()) * kXrefEntrySize;
-    write(QByteArrayView(pdf).sliced(tableEnd, xref.StartXref - tableEnd));
-    write("startxref\n" + QByteArray::number(table) + "\n%%EOF\n");
-}
-
-void TPdfPictures::Embed(const QString &drawn, QIODevice &target)
-{
-    QFile file(drawn);
-    if (!file.open(QIODevice::ReadOnly))
-        failed();
-    Embed(file.readAll(), target);
+    send(entries);
+    const qsizetype tableEnd = xref.FirstEntry + qsizetype(xref.Offsets.size()) * kXrefEntrySize;
+    send(tail.sliced(tableEnd, xref.StartXref - tableEnd));
+    send(QByteArray("startxref\n" + QByteArray::number(table) + "\n%%EOF\n"));
 }

@@ -1,28 +1,26 @@
 #pragma once
 
+#include <deque>
 #include <QByteArray>
 #include <QFuture>
 #include <QImage>
-#include <QTemporaryFile>
-#include <deque>
+#include <QIODevice>
 #include <vector>
 
-class QIODevice;
 class TPrinterDrawContext;
 
 // The composed bitmaps of a PDF, encoded as JPEG on the thread pool while the pages go on. Qt's PDF
 // writer would encode each of them on the drawing thread; it gets a stand-in of one pixel instead,
-// tagged with the bitmap's number, and Embed() then copies the finished file with the encoded
-// bitmaps in the place of their stand-ins. A PDF image fills the same square of the page whatever
-// its pixel size, so nothing else in the file changes but the offsets of what follows.
-class TPdfPictures
+// tagged with the bitmap's number. The writer writes into this device, which passes the file on to
+// the target as it comes, each stand-in's object replaced by its encoded bitmap as soon as that is
+// ready, and the cross-reference table at the end fitted to the moved objects. A PDF image fills the
+// same square of the page whatever its pixel size, so nothing else in the file changes but the
+// offsets of what follows.
+class TPdfPictures : public QIODevice
 {
 public:
-    // The encoded bitmaps wait in memory up to this many bytes, the rest in a spill file.
-    static constexpr qint64 DefaultKeptInMemory = 64 * 1024 * 1024;
-
-    explicit TPdfPictures(qint64 keptInMemory = DefaultKeptInMemory);
-    ~TPdfPictures();
+    explicit TPdfPictures(QIODevice &target);
+    ~TPdfPictures() override;
     TPdfPictures(const TPdfPictures &) = delete;
     TPdfPictures &operator=(const TPdfPictures &) = delete;
 
@@ -35,35 +33,60 @@ public:
     // The same for a JPEG of that pixel size, embedded as it stands (neither decoded nor encoded).
     QImage StandIn(const QByteArray &jpeg, QSize size);
 
-    // Writes the PDF that a writer made with these stand-ins to target, each replaced by its
-    // encoded bitmap. Raises an EError when the file is not laid out as the writer lays it out or
-    // a stand-in is missing.
-    void Embed(const QByteArray &pdf, QIODevice &target);
-    // The same for the PDF in the file drawn.
-    void Embed(const QString &drawn, QIODevice &target);
+    // Once the writer is done: writes the rest of the file to the target, waiting for the last
+    // bitmaps. Raises an EError when the target refused a write, the file is not laid out as the
+    // writer lays it out or a stand-in is missing.
+    void Finish();
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override;
 
 private:
     struct TEncoded {
         QByteArray Jpeg;
         QSize Size;
-        bool AsStored = false; // a stored JPEG: the picture manager holds its bytes anyway
     };
-    // Where an encoded bitmap lies in the spill file, or its bytes in Jpeg while it waits in memory.
-    struct TKept {
-        qint64 Offset = 0;
-        qint64 Length = 0;
-        QSize Size;
-        QByteArray Jpeg;
+    // What goes to the target next: bytes of the file as the writer wrote them, or the object of a
+    // stand-in (its number among the stand-ins, its object number).
+    struct TPiece {
+        QByteArray Bytes;
+        int StandIn = -1;
+        int Object = 0;
+        qint64 From = 0;   // where the stand-in's object lay in the writer's file
+        qint64 Length = 0; // and its length there
     };
+    // Where a stand-in's object lay in the writer's file, and how much longer its replacement is.
+    struct TPlaced {
+        qint64 From = 0;
+        int Object = 0;
+        qint64 Growth = 0;
+    };
+    struct TXref;
+    static TXref readXref(QByteArrayView tail, qint64 base);
     static TEncoded encode(const QImage &bitmap);
     QImage standIn(QFuture<TEncoded> encoding);
-    void keepEncoded(size_t waiting);
+    size_t encoding();
+    void findStandIns();
+    void takeStandIn(qsizetype comment, qsizetype end);
+    void passOn();
+    void writeReady(bool wait);
+    void send(QByteArrayView bytes);
+    void writeTable(const TXref &xref);
 
-    // The bitmaps being encoded, in order, after those kept.
-    std::deque<QFuture<TEncoded>> m_encoded;
-    std::vector<TKept> m_kept;
-    // The encoded bitmaps beyond a budget in memory wait on disk until the file is finished.
-    QTemporaryFile m_spill;
-    qint64 m_keptInMemory;
-    qint64 m_inMemory = 0; // bytes of the encoded bitmaps kept in memory
+    QIODevice &m_target;
+    std::vector<QFuture<TEncoded>> m_encodings; // by stand-in number; emptied once written
+    std::vector<bool> m_found;                  // by stand-in number: its object was found
+    size_t m_oldestEncoding = 0;                // the oldest stand-in that may still be being encoded
+    std::deque<TPiece> m_pieces;
+    std::vector<TPlaced> m_placed;
+    QByteArray m_held;         // written by the writer, not yet passed on: the start of a stand-in, the table
+    qint64 m_heldFrom = 0;     // where m_held starts in the writer's file
+    qint64 m_searched = 0;     // how far the writer's file was searched for stand-ins
+    qint64 m_endsSearched = 0; // how far it was searched for the ends of objects
+    qint64 m_lastObjectEnd = 0; // the end of the last object found there
+    qint64 m_sent = 0;          // bytes written to the target
+    bool m_failed = false;      // the target refused a write or the file is not laid out as expected
 };

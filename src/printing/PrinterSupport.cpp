@@ -5,13 +5,12 @@
 #include "platform/Error.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QIODevice>
 #include <QLocale>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -447,34 +446,10 @@ QString TPrinterSupport::GetPortName() const
     return TCupsDest(m_printer->printerName()).option("device-uri");
 }
 
-void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QPrinter &)> &print,
-                            const TJobDocument &document)
+void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QIODevice &)> &write)
 {
     if (!InstalledPrinters().contains(m_printer->printerName()))
         throw EError(FormatText(tr("Der Drucker \"%s\" ist nicht erreichbar."), m_printer->printerName()));
-    QTemporaryFile job(QDir::temp().filePath(QStringLiteral("dazivevud-XXXXXX.job")));
-    if (!job.open())
-        throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-    job.close();
-    struct TFileOutput {
-        QPrinter &printer;
-        ~TFileOutput() { printer.setOutputFileName(QString()); }
-    } fileOutput{*m_printer};
-    m_printer->setOutputFileName(job.fileName());
-    if (!print(*m_printer))
-        return;
-    submitJob(title, [&](QIODevice &out) {
-        if (document) {
-            document(job.fileName(), out);
-            return;
-        }
-        if (!job.open() || out.write(job.readAll()) != job.size())
-            throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-    });
-}
-
-void TPrinterSupport::submitJob(const QString &title, const std::function<void(QIODevice &)> &write) const
-{
     cups_option_t *options = nullptr;
     const int count = jobOptions(*m_printer, m_options, &options);
     const QByteArray printer = m_printer->printerName().toLocal8Bit();
@@ -486,17 +461,25 @@ void TPrinterSupport::submitJob(const QString &title, const std::function<void(Q
     bool sent = job != 0 &&
                 cupsStartDocument(http, printer.constData(), job, name.constData(), CUPS_FORMAT_AUTO, 1) ==
                     HTTP_STATUS_CONTINUE;
+    const auto cancel = [&] {
+        httpClose(http);
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+    };
     if (sent) {
         TCupsDocument document(http);
+        bool finished = false;
         try {
-            write(document);
+            finished = write(document);
         } catch (const EError &) {
             const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
-            httpClose(http);
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            cancel();
             if (document.Failed)
                 refused(reason);
             throw;
+        }
+        if (!finished) {
+            cancel();
+            return;
         }
         sent = cupsFinishDocument(http, printer.constData()) == IPP_STATUS_OK;
     }
@@ -506,6 +489,14 @@ void TPrinterSupport::submitJob(const QString &title, const std::function<void(Q
         cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
     if (!sent)
         refused(reason);
+}
+
+std::unique_ptr<QPdfWriter> TPrinterSupport::PdfWriter(QIODevice &device) const
+{
+    auto writer = std::make_unique<QPdfWriter>(&device);
+    writer->setResolution(m_printer->resolution());
+    writer->setPageLayout(m_printer->pageLayout());
+    return writer;
 }
 
 void TPrinterSupport::refused(const QString &reason) const

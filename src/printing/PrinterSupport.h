@@ -7,6 +7,7 @@
 #include <vector>
 
 class QIODevice;
+class QPdfWriter;
 class QPrinter;
 
 // A paper the printer offers, in the printer's order: its name, its size in tenths of a
@@ -90,15 +91,15 @@ public:
     QString GetDeviceName() const;
     QString GetPortName() const;
 
-    // What goes to CUPS as a job's document, written from the file the printer's engine drew.
-    using TJobDocument = std::function<void(const QString &drawn, QIODevice &job)>;
-    // Runs a job on the current printer: print draws its pages on the printer, whose engine writes
-    // them into a file of ours. Unless print returns false (a cancel), the job goes to CUPS with
-    // the printer's settings (paper, copies, sides, colour) as job options, its document streamed
-    // as document writes it (without one, the file as it is). Raises an EError when the printer is
-    // gone, cannot begin or CUPS refuses the job; a job whose document fails part-way is cancelled.
-    void RunJob(const QString &title, const std::function<bool(QPrinter &)> &print,
-                const TJobDocument &document = {});
+    // Runs a job on the current printer: CUPS gets the job with the printer's settings (paper,
+    // copies, sides, colour) as job options, and write writes its document, a PDF, to the stream it
+    // is given, which takes it to CUPS as it comes. When write returns false (a cancel) or throws,
+    // the job is cancelled. Raises an EError when the printer is gone, cannot begin or CUPS refuses
+    // the job.
+    void RunJob(const QString &title, const std::function<bool(QIODevice &job)> &write);
+    // A PDF writer on the device for the current printer: its paper, orientation, resolution and
+    // whether pages are drawn from the paper's corner.
+    std::unique_ptr<QPdfWriter> PdfWriter(QIODevice &device) const;
 
     QByteArray DeviceMode() const;
     // Applies a block DeviceMode wrote; false (and nothing changed) for one that is damaged, of
@@ -111,7 +112,6 @@ public:
 
 private:
     void applyPaper(const TPaperInfo &paper);
-    void submitJob(const QString &title, const std::function<void(QIODevice &)> &write) const;
     [[noreturn]] void refused(const QString &reason) const;
     void warn(const QString &text) const;
 

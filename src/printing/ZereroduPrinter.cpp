@@ -10,6 +10,7 @@
 #include "printing/PrinterSupport.h"
 
 #include <QCoreApplication>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -162,18 +163,20 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
     TSheetPrinter sheets(m_doc, TPagePrintOptions(), status);
     sheets.Shift = Shift;
     int printed = 0;
-    TPdfPictures pictures;
-    const auto print = [&](QPrinter &device) {
+    support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), [&](QIODevice &job) {
+        TPdfPictures pictures(job);
         {
-            TPrinterDrawContext ctx(device);
+            const std::unique_ptr<QPdfWriter> device = support.PdfWriter(pictures);
+            TPrinterDrawContext ctx(*device);
             if (!ctx.Canvas().isActive())
                 throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
             pictures.StandInFor(ctx);
-            printed = sheets.Print(device, ctx, Range);
+            printed = sheets.Print(*device, ctx, Range);
         }
-        return !status.Cancelled();
-    };
-    support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), print,
-                   [&](const QString &drawn, QIODevice &job) { pictures.Embed(drawn, job); });
+        if (status.Cancelled())
+            return false;
+        pictures.Finish();
+        return true;
+    });
     return printed;
 }

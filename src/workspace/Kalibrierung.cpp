@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -173,12 +174,14 @@ void TKalibrierung::setUpPrinter()
 void TKalibrierung::printSheet(bool first)
 {
     try {
-        PrinterSupport().RunJob(QApplication::applicationName(), [&](QPrinter &printer) {
+        TPrinterSupport &support = PrinterSupport();
+        support.RunJob(QApplication::applicationName(), [&](QIODevice &job) {
+            const std::unique_ptr<QPdfWriter> sheet = support.PdfWriter(job);
             if (first)
-                DrawFirstCalibrationSheet(printer, TranslateString(QStringLiteral("Druckerjustage")),
+                DrawFirstCalibrationSheet(*sheet, TranslateString(QStringLiteral("Druckerjustage")),
                                           TranslateString(QStringLiteral("Hinweis1")));
             else
-                DrawSecondCalibrationSheet(printer, TranslateString(QStringLiteral("Hinweis2")));
+                DrawSecondCalibrationSheet(*sheet, TranslateString(QStringLiteral("Hinweis2")));
             return true;
         });
     } catch (const EError &error) {

@@ -7,10 +7,12 @@
 #include "printing/PrinterSupport.h"
 #include "printing/ZereroduPrinter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QThread>
 
@@ -273,32 +275,37 @@ TEST_F(AlbumPrinterTest, APrinterThatIsGoneFailsTheJobAndLeavesTheAlbumAlone)
                                          .arg(PrivateCupsFolder())));
 }
 
-// The document goes to CUPS as it is written: one that fails part-way takes its job with it, and
-// the next job arrives whole.
+// The document goes to CUPS as it is written: one that fails part-way takes its job with it, so
+// does one cancelled after it went, and the next job arrives whole.
 TEST_F(AlbumPrinterTest, AJobWhoseDocumentFailsPartWayNeverArrives)
 {
     TPrinterSupport &support = PrinterSupport();
     ASSERT_TRUE(support.SelectPrinter(QStringLiteral("DZ_Raw")));
-    const auto drawPage = [](QPrinter &printer) {
-        QPainter painter(&printer);
+    const auto drawPage = [&support](QIODevice &job) {
+        const std::unique_ptr<QPdfWriter> writer = support.PdfWriter(job);
+        QPainter painter(writer.get());
         painter.drawText(QPointF(100, 100), QStringLiteral("Probe"));
         return true;
     };
     const int before = jobsOf(QStringLiteral("DZ_Raw"), 0).size();
     try {
-        support.RunJob(QStringLiteral("Halb"), drawPage, [](const QString &drawn, QIODevice &job) {
-            QFile file(drawn);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            job.write(file.read(file.size() / 2));
+        support.RunJob(QStringLiteral("Halb"), [&](QIODevice &job) {
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            drawPage(pdf);
+            job.write(pdf.data().left(pdf.size() / 2));
             throw EError(QStringLiteral("kaputt"));
+            return true;
         });
         ADD_FAILURE() << "the failure reaches the caller";
     } catch (const EError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("kaputt"));
     }
+    // A cancel after the whole document went: the job is taken back all the same.
+    support.RunJob(QStringLiteral("Abgebrochen"), [&](QIODevice &job) { return !drawPage(job); });
     support.RunJob(QStringLiteral("Ganz"), drawPage);
     const QStringList jobs = jobsOf(QStringLiteral("DZ_Raw"), before + 1);
-    QThread::msleep(500); // the half job, had it been sent, would be here by now
+    QThread::msleep(500); // the half job or the cancelled one, had it been printed, would be here by now
     ASSERT_EQ(jobsOf(QStringLiteral("DZ_Raw"), before + 1).size(), before + 1);
     EXPECT_EQ(pdfPageSizes(jobs.last()).size(), 1);
 }
