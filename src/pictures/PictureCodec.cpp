@@ -472,19 +472,6 @@ bool encodesAsPng(const QImage &image)
     return image.hasAlphaChannel();
 }
 
-QByteArray encodePicture(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    const bool png = encodesAsPng(image);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    if (!png)
-        writer.setQuality(90);
-    writer.write(image);
-    return bytes;
-}
-
 QSize reducedPictureSize(QSize size)
 {
     const double pixels = double(size.width()) * size.height();
@@ -548,6 +535,7 @@ QSize plainJpegSize(const QByteArray &data)
 namespace {
 
 constexpr qsizetype kLeastJpegBuffer = 64 * 1024;
+constexpr int StoredJpegQuality = 90;
 
 // libjpeg's output written straight into a byte array that doubles whenever it is full.
 struct TArrayDestination : jpeg_destination_mgr {
@@ -574,9 +562,45 @@ struct TArrayDestination : jpeg_destination_mgr {
     QByteArray Bytes;
 };
 
-} // namespace
+// What a JPEG says beside its pixels: nothing, or what Qt's JPEG writer writes: the resolution,
+// the texts as comments ("Key: value", sorted by key) and the colour profile.
+enum class TJpegHeader { Plain, AsQtWrites };
 
-QByteArray encodeJpeg(const QImage &picture, int quality)
+// The resolution as Qt's writer gives it: in dots per inch or per centimetre, whichever whole
+// numbers come closer.
+void setQtDensity(jpeg_compress_struct &info, const QImage &picture)
+{
+    const auto offWhole = [](double value) { return std::abs(value - qRound(value)); };
+    const int x = picture.dotsPerMeterX();
+    const int y = picture.dotsPerMeterY();
+    const double offInches = offWhole(x * 2.54 / 100.) + offWhole(y * 2.54 / 100.);
+    const double offCentimetres = (offWhole(x / 100.) + offWhole(y / 100.)) * 2.54;
+    if (offInches < offCentimetres) {
+        info.density_unit = 1;
+        info.X_density = UINT16(qRound(x * 2.54 / 100.));
+        info.Y_density = UINT16(qRound(y * 2.54 / 100.));
+    } else {
+        info.density_unit = 2;
+        info.X_density = UINT16((x + 50) / 100);
+        info.Y_density = UINT16((y + 50) / 100);
+    }
+}
+
+void writeQtHeader(jpeg_compress_struct &info, const QImage &picture)
+{
+    for (const QString &key : picture.textKeys()) {
+        if (key.isEmpty())
+            continue;
+        const QByteArray comment = (key + QLatin1String(": ") + picture.text(key)).toUtf8().left(65530);
+        jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET *>(comment.constData()),
+                          unsigned(comment.size()));
+    }
+    const QByteArray profile = picture.colorSpace().iccProfile();
+    if (!profile.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(profile.constData()), unsigned(profile.size()));
+}
+
+QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
     if ((picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) || picture.isNull())
@@ -597,8 +621,12 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
         info.input_components = 4;
         info.in_color_space = JCS_EXT_BGRX;
         jpeg_set_defaults(&info);
+        if (header == TJpegHeader::AsQtWrites)
+            setQtDensity(info, picture);
         jpeg_set_quality(&info, quality, TRUE);
         jpeg_start_compress(&info, TRUE);
+        if (header == TJpegHeader::AsQtWrites)
+            writeQtHeader(info, picture);
         while (info.next_scanline < info.image_height)
             jpeg_write_scanlines(&info, rows.data() + info.next_scanline,
                                  info.image_height - info.next_scanline);
@@ -606,4 +634,29 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
     });
     jpeg_destroy_compress(&info);
     return encoded ? destination.Bytes : QByteArray();
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage &picture, int quality)
+{
+    return encodeJpegWith(picture, quality, TJpegHeader::Plain);
+}
+
+QByteArray encodePicture(const QImage &image)
+{
+    if (image.format() == QImage::Format_RGB32) {
+        QByteArray bytes = encodeJpegWith(image, StoredJpegQuality, TJpegHeader::AsQtWrites);
+        bytes.squeeze(); // kept for long: without the room the encoder reserved
+        return bytes;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool png = encodesAsPng(image);
+    QImageWriter writer(&buffer, png ? "png" : "jpeg");
+    if (!png)
+        writer.setQuality(StoredJpegQuality);
+    writer.write(image);
+    return bytes;
 }

@@ -85,7 +85,8 @@ QSize plainJpegSize(const QByteArray &data);
 // it cannot be encoded.
 QByteArray encodeJpeg(const QImage &picture, int quality);
 
-// PNG for pictures with an alpha channel, JPEG of quality 90 otherwise.
+// PNG for pictures with an alpha channel, JPEG of quality 90 otherwise. An opaque 32-bit picture
+// is encoded by libjpeg straight from its pixels, to the bytes Qt's JPEG writer gives.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);
 

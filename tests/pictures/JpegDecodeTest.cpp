@@ -135,3 +135,45 @@ TEST(JpegDecode, ATurnedPhotoInAWideGamutProfileComesOutInSrgb)
 }
 
 } // namespace
+
+// The album's encoding of an opaque picture comes from libjpeg straight; its bytes, what is written
+// beside the pixels included, must be those Qt's writer gives, so that stored pictures stay as they were.
+TEST(JpegEncode, StoredBytesAreWhatQtsWriterGives)
+{
+    const auto picture = [](QSize size, int dotsPerMeter, const QList<std::pair<QString, QString>> &texts,
+                            QColorSpace::NamedColorSpace space) {
+        QImage image = gradient(size);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter + 7);
+        for (const auto &[key, value] : texts)
+            image.setText(key, value);
+        if (space)
+            image.setColorSpace(QColorSpace(space));
+        return image;
+    };
+    const QList<std::pair<QString, QString>> none;
+    const QList<std::pair<QString, QString>> texts = {{QStringLiteral("Title"), QStringLiteral("Hafen: am Abend")},
+                                                      {QStringLiteral("Description"), QStringLiteral("Übersee ☂")}};
+    const struct {
+        const char *name;
+        QImage image;
+    } cases[] = {
+        {"plain", picture({64, 48}, 3780, none, {})},
+        {"partial blocks", picture({37, 23}, 3780, none, {})},
+        {"one pixel", picture({1, 1}, 3780, none, {})},
+        {"1 dot a metre", picture({40, 30}, 1, none, {})},
+        {"20 dots a metre", picture({40, 30}, 20, none, {})},
+        {"72 dots an inch", picture({40, 30}, 2835, none, {})},
+        {"100 dots a centimetre", picture({40, 30}, 10000, none, {})},
+        {"between inches and centimetres", picture({40, 30}, 3150, none, {})},
+        {"texts", picture({40, 30}, 3780, texts, {})},
+        {"sRGB profile", picture({40, 30}, 3780, none, QColorSpace::SRgb)},
+        {"wide-gamut profile", picture({40, 30}, 3780, none, QColorSpace::DisplayP3)},
+        {"everything", picture({301, 199}, 11811, texts, QColorSpace::AdobeRgb)},
+        {"grey pixels", gradient({40, 30}).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32)},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(c.image.format(), QImage::Format_RGB32) << c.name;
+        EXPECT_TRUE(encodePicture(c.image) == written(c.image, 90)) << c.name;
+    }
+}
