@@ -6,11 +6,11 @@
 namespace {
 
 // Pixels a side of the square tiles the result is written in: a tile of the result and the one of
-// the picture it comes from, 16 KiB each, stay in the first-level cache together.
+// the picture it comes from, 16 KiB each, stay in the caches nearest the core while it is written
+// (64 measured fastest against 16 and 32 for a photo of 3.9 megapixels).
 constexpr int TileSide = 64;
-// Pixels a side of the blocks inside a tile: four runs of four pixels read from the picture's
-// rows are written as four runs down the result's rows, which the compiler turns into a few
-// shuffles of whole registers.
+// Pixels a side of the blocks inside a tile: four runs of four pixels are read from the picture's
+// rows and written as four runs along the result's rows, instead of one pixel from each row.
 constexpr int BlockSide = 4;
 
 // A bitmap of 32-bit pixels seen as rows.
