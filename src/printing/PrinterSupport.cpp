@@ -13,8 +13,13 @@
 #include <QPrinterInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cups/cups.h>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -194,23 +199,91 @@ int jobOptions(const QPrinter &printer, const std::array<QString, 3> &chosen, cu
     return count;
 }
 
-// The document of a job, written to CUPS as it comes.
+// The document of a job, written to CUPS as it comes. The scheduler takes it only as fast as it
+// gets to run, so a thread of its own sends it, and whoever writes the document goes on drawing.
 class TCupsDocument : public QIODevice
 {
 public:
-    explicit TCupsDocument(http_t *http) : m_http(http) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool Failed = false;
+    explicit TCupsDocument(http_t *http) : m_http(http), m_sender([this] { send(); })
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~TCupsDocument() override { Abandon(); }
+
+    // Waits until all that was written went to CUPS; false when CUPS did not take some of it.
+    bool Finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        if (m_sender.joinable())
+            m_sender.join();
+        return !m_failed;
+    }
+    // Drops what is still waiting and stops sending.
+    void Abandon()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting.clear();
+        }
+        Finish();
+    }
+    bool Failed() const { return m_failed; }
+    // Why CUPS did not take the document.
+    QString Reason() const { return m_reason; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 size) override
     {
-        Failed = Failed || cupsWriteRequestData(m_http, data, size_t(size)) != HTTP_STATUS_CONTINUE;
-        return Failed ? -1 : size;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waitingBytes < kMostWaiting || m_failed; });
+        if (m_failed)
+            return -1;
+        m_waiting.emplace_back(data, qsizetype(size));
+        m_waitingBytes += size;
+        m_changed.notify_all();
+        return size;
     }
 
 private:
+    static constexpr qint64 kMostWaiting = 64 * 1024 * 1024;
+
+    void send()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_closing; });
+            if (m_waiting.empty())
+                return;
+            const QByteArray bytes = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            const bool taken = cupsWriteRequestData(m_http, bytes.constData(), size_t(bytes.size())) ==
+                               HTTP_STATUS_CONTINUE;
+            lock.lock();
+            m_waitingBytes -= bytes.size();
+            if (!taken && !m_failed) {
+                m_reason = QString::fromLocal8Bit(cupsLastErrorString());
+                m_failed = true;
+                m_waiting.clear();
+            }
+            m_changed.notify_all();
+        }
+    }
+
     http_t *m_http;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_waiting;
+    qint64 m_waitingBytes = 0;
+    bool m_closing = false;
+    std::atomic<bool> m_failed = false;
+    QString m_reason;
+    std::thread m_sender; // last: it starts sending at once
 };
 
 } // namespace
@@ -471,11 +544,15 @@ void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QIOD
         try {
             finished = write(document);
         } catch (const EError &) {
-            const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
+            document.Abandon();
             cancel();
-            if (document.Failed)
-                refused(reason);
+            if (document.Failed())
+                refused(document.Reason());
             throw;
+        }
+        if (!document.Finish()) {
+            cancel();
+            refused(document.Reason());
         }
         if (!finished) {
             cancel();
