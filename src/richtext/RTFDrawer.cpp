@@ -225,7 +225,7 @@ void TRTFBasicDrawer::resumeReading(const QString &text, Before &before)
     before.shift = previous.size() - text.size();
     before.sameFrom = text.size() - suffix;
     before.first = m_marks.empty() ? 0 : m_marks.back().tokens;
-    carry(m_marks.empty() ? Carried() : m_marks.back().carried);
+    resumeAt(m_marks.empty() ? nullptr : &m_marks.back());
     // The tokens read now go where those replaced last time were.
     before.tokens.swap(m_tokens);
     m_tokens.swap(m_reread.replaced);
@@ -305,7 +305,8 @@ void TRTFBasicDrawer::markParagraphEnd()
 {
     if (!m_parser->CanMark())
         return;
-    ParagraphMark mark{m_parser->Here(), m_before->first + m_tokens.size(), carried()};
+    ParagraphMark mark{m_parser->Here(), m_before->first + m_tokens.size(), m_carried, m_fontTable.size(),
+                       m_colorTable.size()};
     mark.parser.Move(m_before->readFrom);
     if (joins(mark)) {
         m_parser->Stop();
@@ -327,6 +328,7 @@ bool TRTFBasicDrawer::joins(const ParagraphMark &mark)
     });
     if (found == before.marks.end() || found->parser.Position() != position + before.shift ||
         !found->parser.SameState(mark.parser) || !(found->carried == mark.carried) ||
+        found->fontTableSize != mark.fontTableSize || found->colorTableSize != mark.colorTableSize ||
         !std::equal(m_fontTable.begin(), m_fontTable.end(), before.fontTable.begin()) ||
         !std::equal(m_colorTable.begin(), m_colorTable.end(), before.colorTable.begin()))
         return false;
@@ -334,29 +336,12 @@ bool TRTFBasicDrawer::joins(const ParagraphMark &mark)
     return true;
 }
 
-TRTFBasicDrawer::Carried TRTFBasicDrawer::carried() const
+// Takes the reading up where it stood at the mark, or at the start without one.
+void TRTFBasicDrawer::resumeAt(const ParagraphMark *mark)
 {
-    return {m_font,           m_fontStack,      m_lastDepth, m_defaultFont, m_ansiCodePage,
-            m_tableFontNumber, m_tableCharset,  m_red,       m_green,       m_blue,
-            m_pendingFace,     m_fieldInstruction, m_fontTable.size(), m_colorTable.size()};
-}
-
-void TRTFBasicDrawer::carry(const Carried &state)
-{
-    m_font = state.font;
-    m_fontStack = state.fontStack;
-    m_lastDepth = state.lastDepth;
-    m_defaultFont = state.defaultFont;
-    m_ansiCodePage = state.ansiCodePage;
-    m_tableFontNumber = state.tableFontNumber;
-    m_tableCharset = state.tableCharset;
-    m_red = state.red;
-    m_green = state.green;
-    m_blue = state.blue;
-    m_pendingFace = state.pendingFace;
-    m_fieldInstruction = state.fieldInstruction;
-    m_fontTable.resize(state.fontTableSize);
-    m_colorTable.resize(state.colorTableSize);
+    m_carried = mark ? mark->carried : Carried();
+    m_fontTable.resize(mark ? mark->fontTableSize : 0);
+    m_colorTable.resize(mark ? mark->colorTableSize : 0);
 }
 
 int TRTFBasicDrawer::KeptTokens(int first, int last) const
@@ -478,21 +463,21 @@ void TRTFBasicDrawer::handleGroup(int depth)
         m_ignoring = false;
     if (m_destination != Destination::Body && depth < m_destinationDepth)
         m_destination = Destination::Body;
-    if (depth > m_lastDepth) {
-        m_fontStack.push_back(m_font);
-    } else if (!m_fontStack.empty()) {
-        m_font = m_fontStack.back();
-        m_fontStack.pop_back();
+    if (depth > m_carried.lastDepth) {
+        m_carried.fontStack.push_back(m_carried.font);
+    } else if (!m_carried.fontStack.empty()) {
+        m_carried.font = m_carried.fontStack.back();
+        m_carried.fontStack.pop_back();
         applyCodePage();
     }
-    m_lastDepth = depth;
+    m_carried.lastDepth = depth;
 }
 
 void TRTFBasicDrawer::handleControl(int depth, QByteArrayView name, bool hasParam, int param)
 {
     if (m_destination == Destination::Field) {
         if (name == "fldinst")
-            m_fieldInstruction = true;
+            m_carried.fieldInstruction = true;
         return;
     }
     if (m_ignoring)
@@ -507,20 +492,20 @@ void TRTFBasicDrawer::handleControl(int depth, QByteArrayView name, bool hasPara
     switch (m_destination) {
     case Destination::FontTable:
         if (name == "f") {
-            m_tableFontNumber = param;
-            m_tableCharset = 1; // an entry without \fcharset reads in the document's code page
-            m_pendingFace.clear();
+            m_carried.tableFontNumber = param;
+            m_carried.tableCharset = 1; // an entry without \fcharset reads in the document's code page
+            m_carried.pendingFace.clear();
         } else if (name == "fcharset") {
-            m_tableCharset = param;
+            m_carried.tableCharset = param;
         }
         break;
     case Destination::ColorTable:
         if (name == "red")
-            m_red = param;
+            m_carried.red = param;
         else if (name == "green")
-            m_green = param;
+            m_carried.green = param;
         else if (name == "blue")
-            m_blue = param;
+            m_carried.blue = param;
         break;
     case Destination::Body:
         if (name == "fonttbl" || name == "colortbl" || name == "field") {
@@ -542,14 +527,14 @@ void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int 
     if (name == "b" || name == "i" || name == "ul" || name == "strike") {
         setStyle(name, !hasParam || param != 0);
     } else if (name == "ulnone") {
-        m_font.Underline = false;
+        m_carried.font.Underline = false;
     } else if (name == "f") {
         selectFont(param);
     } else if (name == "fs") {
         const double points = param / 2;
-        m_font.Size = float(std::copysign(StoredRange::FontPoints.Clamp(std::fabs(points), 0), points));
+        m_carried.font.Size = float(std::copysign(StoredRange::FontPoints.Clamp(std::fabs(points), 0), points));
     } else if (name == "cf") {
-        m_font.Color = tableColor(param);
+        m_carried.font.Color = tableColor(param);
     } else if (name == "plain") {
         resetFont();
     } else if (name == "pard") {
@@ -564,51 +549,51 @@ void TRTFBasicDrawer::handleBodyControl(QByteArrayView name, bool hasParam, int 
     } else if (name == "tab") {
         addBodyText(QStringLiteral(" "));
     } else if (name == "deff") {
-        m_defaultFont = param;
+        m_carried.defaultFont = param;
     } else if (name == "ansicpg" && hasParam) {
-        m_ansiCodePage = param;
+        m_carried.ansiCodePage = param;
         applyCodePage();
     }
 }
 
 void TRTFBasicDrawer::applyCodePage()
 {
-    const int codePage = charsetCodePage(m_font.Charset);
+    const int codePage = charsetCodePage(m_carried.font.Charset);
     if (m_parser)
-        m_parser->SetCodePage(codePage ? codePage : m_ansiCodePage);
+        m_parser->SetCodePage(codePage ? codePage : m_carried.ansiCodePage);
 }
 
 void TRTFBasicDrawer::setStyle(QByteArrayView name, bool on)
 {
-    bool &flag = name == "b"    ? m_font.Bold
-                 : name == "i"  ? m_font.Italic
-                 : name == "ul" ? m_font.Underline
-                                : m_font.StrikeOut;
+    bool &flag = name == "b"    ? m_carried.font.Bold
+                 : name == "i"  ? m_carried.font.Italic
+                 : name == "ul" ? m_carried.font.Underline
+                                : m_carried.font.StrikeOut;
     flag = on;
 }
 
 void TRTFBasicDrawer::selectFont(int number)
 {
     if (m_fontTable.empty()) {
-        m_font.Name = QStringLiteral("Arial");
-        m_font.Charset = 1;
+        m_carried.font.Name = QStringLiteral("Arial");
+        m_carried.font.Charset = 1;
     } else {
         auto entry = std::find_if(m_fontTable.begin(), m_fontTable.end(),
                                   [number](const FontTableEntry &e) { return e.number == number; });
         if (entry == m_fontTable.end())
             entry = m_fontTable.begin();
-        m_font.Name = entry->face;
-        m_font.Charset = entry->charset;
+        m_carried.font.Name = entry->face;
+        m_carried.font.Charset = entry->charset;
     }
     applyCodePage();
 }
 
 void TRTFBasicDrawer::resetFont()
 {
-    selectFont(m_defaultFont);
-    m_font.Bold = m_font.Italic = m_font.Underline = m_font.StrikeOut = false;
-    m_font.Size = 10;
-    m_font.Color = tableColor(0);
+    selectFont(m_carried.defaultFont);
+    m_carried.font.Bold = m_carried.font.Italic = m_carried.font.Underline = m_carried.font.StrikeOut = false;
+    m_carried.font.Size = 10;
+    m_carried.font.Color = tableColor(0);
 }
 
 uint32_t TRTFBasicDrawer::tableColor(int index) const
@@ -620,8 +605,8 @@ void TRTFBasicDrawer::handleText(const QString &text)
 {
     switch (m_destination) {
     case Destination::Field:
-        if (m_fieldInstruction) {
-            m_fieldInstruction = false;
+        if (m_carried.fieldInstruction) {
+            m_carried.fieldInstruction = false;
             addToken(TRTFTokenKind::Field, '<' + text + '>');
             m_tokens.back().FieldInstruction = text;
         }
@@ -644,12 +629,12 @@ void TRTFBasicDrawer::handleText(const QString &text)
 void TRTFBasicDrawer::addFontTableText(const QString &text)
 {
     // A face name ends at its ';'; groups inside the entry may split it into several runs.
-    m_pendingFace += text;
+    m_carried.pendingFace += text;
     qsizetype end;
-    while ((end = m_pendingFace.indexOf(u';')) >= 0) {
-        const QString face = m_pendingFace.left(end).trimmed();
-        m_pendingFace.remove(0, end + 1);
-        m_fontTable.push_back({m_tableFontNumber, availableFaceOrArial(face), m_tableCharset});
+    while ((end = m_carried.pendingFace.indexOf(u';')) >= 0) {
+        const QString face = m_carried.pendingFace.left(end).trimmed();
+        m_carried.pendingFace.remove(0, end + 1);
+        m_fontTable.push_back({m_carried.tableFontNumber, availableFaceOrArial(face), m_carried.tableCharset});
     }
 }
 
@@ -657,8 +642,8 @@ void TRTFBasicDrawer::addColorTableText(const QString &text)
 {
     for (const QChar c : text) {
         if (c == u';') {
-            m_colorTable.push_back(rgb(m_red, m_green, m_blue));
-            m_red = m_green = m_blue = 0;
+            m_colorTable.push_back(rgb(m_carried.red, m_carried.green, m_carried.blue));
+            m_carried.red = m_carried.green = m_carried.blue = 0;
         }
     }
 }
@@ -697,7 +682,7 @@ void TRTFBasicDrawer::addToken(TRTFTokenKind kind, QString text)
     TRTFToken &token = m_tokens.emplace_back();
     token.Kind = kind;
     token.Text = std::move(text);
-    token.Font = m_font;
+    token.Font = m_carried.font;
 }
 
 void TRTFBasicDrawer::addAlignmentMark(uint8_t alignment)

@@ -113,7 +113,8 @@ private:
         bool operator==(const FontTableEntry &) const = default;
     };
 
-    // What the reading carries from one paragraph into the next, besides the parser's state.
+    // What the reading carries from one paragraph into the next, besides the parser's state and
+    // the font and colour tables.
     struct Carried {
         TFont font;
         std::vector<TFont> fontStack;
@@ -125,10 +126,8 @@ private:
         int red = 0;
         int green = 0;
         int blue = 0;
-        QString pendingFace;
+        QString pendingFace; // font table text up to its ';'
         bool fieldInstruction = false;
-        size_t fontTableSize = 0;
-        size_t colorTableSize = 0;
         bool operator==(const Carried &) const = default;
     };
 
@@ -137,6 +136,8 @@ private:
         TRTFParser::Mark parser;
         size_t tokens = 0; // read up to here
         Carried carried;
+        size_t fontTableSize = 0;
+        size_t colorTableSize = 0;
     };
 
     // What the last SetRTF read anew: the tokens from first on (count of them) took the place of
@@ -168,8 +169,7 @@ private:
     void forgetReplacedAdvances();
     void markParagraphEnd();
     bool joins(const ParagraphMark &mark);
-    Carried carried() const;
-    void carry(const Carried &state);
+    void resumeAt(const ParagraphMark *mark);
     void measure(int ppi, size_t first, size_t end);
     void measureTokens(int ppi, size_t first, size_t end, float *positions);
     void joinPositionBlocks();
@@ -194,22 +194,11 @@ private:
     QString m_rtf;
     std::vector<FontTableEntry> m_fontTable;
     std::vector<uint32_t> m_colorTable;
-    TFont m_font;
-    int m_lastDepth = 0;
-    int m_red = 0;
-    int m_green = 0;
-    int m_blue = 0;
-    int m_tableFontNumber = 0;
-    int m_tableCharset = 0;
-    QString m_pendingFace; // font table text up to its ';'
-    int m_defaultFont = 0;
+    Carried m_carried;
     Destination m_destination = Destination::Body;
     int m_ignoreDepth = 0;
     bool m_ignoring = false;
-    bool m_fieldInstruction = false;
     int m_destinationDepth = 0;
-    std::vector<TFont> m_fontStack;
-    int m_ansiCodePage = 1252;
     TRTFParser *m_parser = nullptr; // while SetRTF parses
     std::vector<ParagraphMark> m_marks;
     Rereading m_reread;
