@@ -2,7 +2,8 @@
 // page drawer at the same resolution, in the same run. The book: A5 "Tradition" of 24 pages with
 // four 2400 x 1600 photos a page (each its own picture) and a shadowed text on every page.
 // Printing goes to the raw queue of a private CUPS scheduler (tests/printing/data/private-cups);
-// it is timed until the job is handed to CUPS.
+// it is timed until the job is handed to CUPS. Each print starts with the scheduler idle: the test
+// backend's copying of the previous job into its file is not part of the next one.
 
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
@@ -23,11 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -136,6 +139,25 @@ void ExportPdf300(benchmark::State &state)
 }
 BENCHMARK(ExportPdf300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The folder of the private scheduler's raw queue, where its backend leaves each job it printed.
+QString &rawJobs()
+{
+    static QString folder;
+    return folder;
+}
+
+// Waits until the raw queue's backend has written that many jobs; false after a minute without.
+bool waitForPrintedJobs(qsizetype count)
+{
+    const QDir jobs(rawJobs());
+    for (int tries = 0; tries < 6000; ++tries) {
+        if (jobs.entryList({QStringLiteral("job-*.pdf")}, QDir::Files).size() >= count)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 void PrintToQueue(benchmark::State &state)
 {
     if (!PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw"))) {
@@ -148,8 +170,14 @@ void PrintToQueue(benchmark::State &state)
     printer.PreparePrinter(false);
     printer.Range = TPrintRange::All(doc);
     TSilentPrintStatus status;
-    for (auto _ : state)
+    qsizetype printed = QDir(rawJobs()).entryList({QStringLiteral("job-*.pdf")}, QDir::Files).size();
+    for (auto _ : state) {
         printer.PrintJob(status);
+        state.PauseTiming();
+        if (!waitForPrintedJobs(++printed))
+            state.SkipWithError("the queue did not print the job");
+        state.ResumeTiming();
+    }
     doc.DocType = 1;
 }
 BENCHMARK(PrintToQueue)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -165,6 +193,7 @@ int main(int argc, char **argv)
     const bool scheduler = std::system((script + "start " + cups.path().toLocal8Bit() + " >/dev/null").constData()) == 0;
     if (scheduler)
         qputenv("CUPS_SERVER", (cups.path() + QStringLiteral("/cups.sock")).toLocal8Bit());
+    rawJobs() = cups.filePath(QStringLiteral("jobs/DZ_Raw"));
     int result = 0;
     {
         QGuiApplication app(argc, argv);

@@ -213,6 +213,16 @@ TRectF TFBTextElement::ShadowInkBounds()
             left + float(ink.right() + 2) * mmPerPixelX, top + float(ink.bottom() + 2) * mmPerPixelY};
 }
 
+TRectF TFBTextElement::InkBounds()
+{
+    TRectF ink = ShadowInkBounds();
+    if (ink.Left < ink.Right) {
+        ink.Left -= kTextShadowOffset;
+        ink.Top -= kTextShadowOffset;
+    }
+    return ink;
+}
+
 void TFBTextElement::drawShadow(TDrawContext &ctx)
 {
     if (!m_hasShadow) {

@@ -251,6 +251,9 @@ public:
     // Where the shadow of an unturned text darkens the page, in page millimetres (made anew when
     // stale); an empty rectangle for a text without shadow or without ink.
     TRectF ShadowInkBounds();
+    // Where an unturned text with a shadow puts ink on the page, its letters and their shadow (the
+    // letters lie where their shadow lies, moved back by its offset); empty as ShadowInkBounds is.
+    TRectF InkBounds();
     // The text without its shadow, clipped to the box.
     void DrawTextOnly(TDrawContext &ctx);
     // Renders the soft shadow mask of the text (150 dpi); Draw does so whenever it is stale.

@@ -71,14 +71,15 @@ TComposedBounds elementBounds(const TFBElement &element)
             element.Angle};
 }
 
-// Under a text drawn as text over it, the composed bitmap need hold only where the text's shadow
-// darkens the page: elsewhere the device shows what lies beneath already. Empty without ink.
-TComposedBounds shadowBounds(TFBTextElement &text)
+// A text with a shadow changes the page only where it puts ink: the composed bitmap need hold no
+// more, elsewhere the device shows what lies beneath already. Under a text drawn as text over the
+// bitmap, that is its shadow's ink alone. Empty without ink.
+TComposedBounds inkBounds(TFBTextElement &text, bool textOver)
 {
     const TComposedBounds bounds = elementBounds(text);
     if (text.Angle != 0)
         return bounds;
-    const TRectF ink = text.ShadowInkBounds();
+    const TRectF ink = textOver ? text.ShadowInkBounds() : text.InkBounds();
     return {{std::max(bounds.Box.Left, ink.Left), std::max(bounds.Box.Top, ink.Top),
              std::min(bounds.Box.Right, ink.Right), std::min(bounds.Box.Bottom, ink.Bottom)},
             0};
@@ -227,7 +228,7 @@ void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, 
 {
     auto *text = dynamic_cast<TFBTextElement *>(&element);
     const bool textOver = text && options.TextOverComposed;
-    const TComposedBounds bounds = textOver ? shadowBounds(*text) : elementBounds(element);
+    const TComposedBounds bounds = text ? inkBounds(*text, textOver) : elementBounds(element);
     if (bounds.Box.Left < bounds.Box.Right && bounds.Box.Top < bounds.Box.Bottom) {
         printComposed(element, bounds, ctx, options, [&](TDrawContext &composed) {
             drawFramesUnder(page, int(page.Piclist.count()) - 1, element, bounds, ctx, composed);

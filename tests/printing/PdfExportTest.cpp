@@ -7,6 +7,7 @@
 #include "printing/PrintStatus.h"
 #include "render/DocDrawer.h"
 
+#include <functional>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
@@ -301,13 +302,40 @@ TEST_F(PdfExportTest, AStoredJpegTurnsWithItsPageOnASheet)
     EXPECT_LT(differencesAwayFromEdges(pdfPage(path(QStringLiteral("stored.pdf")), 1, 40), composed), 20);
 }
 
-// The bitmap composed under a text drawn as text holds only the shadow's ink: every pixel the
-// shadow darkens lies within it, whatever the text's size and alignment, and a short text's
-// is narrower than its box.
-TEST_F(PdfExportTest, AShadowsInkBoundsHoldAllItDarkens)
+// The bitmap composed for a text holds only its ink: every pixel its shadow darkens lies within
+// the shadow's ink bounds (the text drawn as text over it), every pixel the text with its shadow
+// changes within the ink bounds (the text drawn into it), whatever the text's size and alignment;
+// and a short text's are narrower than its box.
+TEST_F(PdfExportTest, TheInkBoundsHoldAllATextChanges)
 {
     constexpr float kPixelsPerMm = 10;
     auto *text = static_cast<TFBTextElement *>(doc.Pages.at(0)->Elementlist.at(0));
+    const auto changedBy = [&](const std::function<void(TDrawContext &)> &draw) {
+        QImage page(qRound(doc.PageWidth * kPixelsPerMm), qRound(doc.PageHeight * kPixelsPerMm),
+                    QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        {
+            TBitmapDrawContext ctx(page);
+            ctx.Transformation().Scale(kPixelsPerMm);
+            draw(ctx);
+        }
+        QRect changed;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                if (page.pixel(x, y) != qRgb(255, 255, 255))
+                    changed |= QRect(x, y, 1, 1);
+            }
+        }
+        return changed;
+    };
+    const auto expectWithin = [&](const QRect &changed, const TRectF &ink) {
+        ASSERT_FALSE(changed.isEmpty());
+        EXPECT_LE(ink.Left, changed.left() / kPixelsPerMm);
+        EXPECT_LE(ink.Top, changed.top() / kPixelsPerMm);
+        EXPECT_GE(ink.Right, (changed.right() + 1) / kPixelsPerMm);
+        EXPECT_GE(ink.Bottom, (changed.bottom() + 1) / kPixelsPerMm);
+        EXPECT_LT(ink.Right - ink.Left, text->Width);
+    };
     const struct {
         const char *rtf;
         uint8_t horzAlign;
@@ -323,28 +351,8 @@ TEST_F(PdfExportTest, AShadowsInkBoundsHoldAllItDarkens)
                      QLatin1Char('}'));
         text->HorzAlign = c.horzAlign;
         text->VertAlign = c.vertAlign;
-        QImage page(qRound(doc.PageWidth * kPixelsPerMm), qRound(doc.PageHeight * kPixelsPerMm),
-                    QImage::Format_ARGB32);
-        page.fill(Qt::white);
-        {
-            TBitmapDrawContext ctx(page);
-            ctx.Transformation().Scale(kPixelsPerMm);
-            text->DrawShadowOnly(ctx);
-        }
-        QRect darkened;
-        for (int y = 0; y < page.height(); ++y) {
-            for (int x = 0; x < page.width(); ++x) {
-                if (page.pixel(x, y) != qRgb(255, 255, 255))
-                    darkened |= QRect(x, y, 1, 1);
-            }
-        }
-        ASSERT_FALSE(darkened.isEmpty());
-        const TRectF ink = text->ShadowInkBounds();
-        EXPECT_LE(ink.Left, darkened.left() / kPixelsPerMm);
-        EXPECT_LE(ink.Top, darkened.top() / kPixelsPerMm);
-        EXPECT_GE(ink.Right, (darkened.right() + 1) / kPixelsPerMm);
-        EXPECT_GE(ink.Bottom, (darkened.bottom() + 1) / kPixelsPerMm);
-        EXPECT_LT(ink.Right - ink.Left, text->Width);
+        expectWithin(changedBy([&](TDrawContext &ctx) { text->DrawShadowOnly(ctx); }), text->ShadowInkBounds());
+        expectWithin(changedBy([&](TDrawContext &ctx) { text->Draw(ctx, false); }), text->InkBounds());
     }
 }
 
