@@ -64,6 +64,8 @@ void TMainActions::createFileMenu()
     mnuAlsPdfExportieren = addMenuAction(mnuDatei, "mnuAlsPdfExportieren", QStringLiteral("Als &PDF exportieren..."));
     mnuDatei->addSeparator();
     mnuBeenden = addMenuAction(mnuDatei, "mnuBeenden", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Linux desktops quit a program with Ctrl+Q.
+    mnuBeenden->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 }
 
 void TMainActions::createEditMenu()

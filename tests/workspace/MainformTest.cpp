@@ -306,6 +306,24 @@ INSTANTIATE_TEST_SUITE_P(
         {Command::Open, Reply::YesNamed}, {Command::Open, Reply::YesThenCancelSave}, {Command::Close, Reply::Cancel},
         {Command::Close, Reply::No}, {Command::Close, Reply::YesNamed}, {Command::Close, Reply::YesThenCancelSave}}));
 
+// Ctrl+Q quits as Exit does, through the question about unsaved changes.
+TEST_F(MainformTest, CtrlQQuitsAfterAskingAboutUnsavedChanges)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    document().Modified = true;
+    answers.add(press(QMessageBox::Cancel));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+    EXPECT_TRUE(window->isVisible());
+
+    document().Modified = false;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+}
+
 // While an album loads, the progress window counts its pictures with a bar, and the caption keeps
 // the name of the album on show until the other one has loaded.
 TEST_F(MainformTest, LoadingCountsThePicturesWithABarAndRenamesTheCaptionAtTheEnd)
