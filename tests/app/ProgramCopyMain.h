@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestRun.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
@@ -7,21 +9,17 @@
 #include <functional>
 
 // The main() of a test that starts copies of itself as the program. With the child's variable set
-// it runs child(value) as that copy; otherwise it runs the tests with private settings, data and
-// state folders under folder, which the copies it starts inherit.
+// it runs child(value) as that copy; otherwise it runs the tests with private settings, data, state
+// and cache folders under folder and a fixed language, which the copies it starts inherit.
 inline int ProgramCopyTestMain(int argc, char **argv, const char *childVariable, QString &folder,
                                const std::function<int(const QString &)> &child)
 {
     const QString value = qEnvironmentVariable(childVariable);
     QTemporaryDir home;
     folder = home.path();
-    if (value.isEmpty()) {
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A copy started by the test inherits its folders and language.
+    if (value.isEmpty())
+        KeepTestRunToItself(home);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevoni DazivEvud"));
     if (!value.isEmpty())

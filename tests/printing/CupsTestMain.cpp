@@ -1,4 +1,5 @@
 #include "PrivateCups.h"
+#include "TestRun.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -35,9 +36,7 @@ QString PrivateCupsFolder()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    KeepTestRunToItself(home);
     // A short path: the scheduler's socket name must fit a Unix socket address.
     QTemporaryDir cups(QStringLiteral("/tmp/dzcups-XXXXXX"));
     if (!onlyListing(argc, argv)) {
