@@ -140,18 +140,18 @@ void ExportPdf300(benchmark::State &state)
 BENCHMARK(ExportPdf300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The folder of the private scheduler's raw queue, where its backend leaves each job it printed.
-QString &rawJobs()
+QString g_rawJobs;
+
+qsizetype printedJobs()
 {
-    static QString folder;
-    return folder;
+    return QDir(g_rawJobs).entryList({QStringLiteral("job-*.pdf")}, QDir::Files).size();
 }
 
 // Waits until the raw queue's backend has written that many jobs; false after a minute without.
 bool waitForPrintedJobs(qsizetype count)
 {
-    const QDir jobs(rawJobs());
     for (int tries = 0; tries < 6000; ++tries) {
-        if (jobs.entryList({QStringLiteral("job-*.pdf")}, QDir::Files).size() >= count)
+        if (printedJobs() >= count)
             return true;
         QThread::msleep(10);
     }
@@ -170,7 +170,7 @@ void PrintToQueue(benchmark::State &state)
     printer.PreparePrinter(false);
     printer.Range = TPrintRange::All(doc);
     TSilentPrintStatus status;
-    qsizetype printed = QDir(rawJobs()).entryList({QStringLiteral("job-*.pdf")}, QDir::Files).size();
+    qsizetype printed = printedJobs();
     for (auto _ : state) {
         printer.PrintJob(status);
         state.PauseTiming();
@@ -193,7 +193,7 @@ int main(int argc, char **argv)
     const bool scheduler = std::system((script + "start " + cups.path().toLocal8Bit() + " >/dev/null").constData()) == 0;
     if (scheduler)
         qputenv("CUPS_SERVER", (cups.path() + QStringLiteral("/cups.sock")).toLocal8Bit());
-    rawJobs() = cups.filePath(QStringLiteral("jobs/DZ_Raw"));
+    g_rawJobs = cups.filePath(QStringLiteral("jobs/DZ_Raw"));
     int result = 0;
     {
         QGuiApplication app(argc, argv);

@@ -550,13 +550,14 @@ void TPrinterSupport::RunJob(const QString &title, const std::function<bool(QIOD
                 refused(document.Reason());
             throw;
         }
+        if (!finished) {
+            document.Abandon();
+            cancel();
+            return;
+        }
         if (!document.Finish()) {
             cancel();
             refused(document.Reason());
-        }
-        if (!finished) {
-            cancel();
-            return;
         }
         sent = cupsFinishDocument(http, printer.constData()) == IPP_STATUS_OK;
     }
