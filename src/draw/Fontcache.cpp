@@ -106,7 +106,12 @@ QString TFontInfo::FallbackFace(QStringView text, qsizetype i) const
     layout.createLine();
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    QString face = runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+    // Where no installed face has the character, Qt lays it with a box that no font file stands
+    // behind (no character map, and a family list its familyName() reads past): the own face then
+    // draws its default glyph.
+    const QRawFont fallback = runs.isEmpty() ? QRawFont() : runs.first().rawFont();
+    const bool isFace = fallback.isValid() && !fallback.fontTable("cmap").isEmpty();
+    QString face = isFace ? fallback.familyName() : QString();
     if (face == m_rawFont.familyName())
         face.clear();
     m_fallbackFaces.insert(character, face);

@@ -4,6 +4,7 @@
 #include "richtext/RTFParser.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <gmock/gmock.h>
@@ -673,4 +674,27 @@ TEST(RTFFallback, CharactersMissingFromTheFaceTakeTheFallbackFacesAdvances)
     EXPECT_EQ(drawer.Lines().size(), 1u);
     drawer.Layout(both - 0.01);
     EXPECT_EQ(drawer.Lines().size(), 2u);
+}
+
+// A character no installed face has (Bengali here has none) is measured by the own face's
+// default glyph; Qt's stand-in box for it is no face to fall back on.
+TEST(RTFFallback, ACharacterNoFaceHasTakesTheDefaultGlyph)
+{
+    if (!QFontDatabase::families(QFontDatabase::Bengali).isEmpty())
+        GTEST_SKIP() << "a Bengali face is installed";
+    TRTFDrawer drawer;
+    drawer.SetRTF(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 \\u2552?}"));
+    ASSERT_EQ(drawer.Tokens().size(), 1u);
+    const TRTFToken &word = drawer.Tokens()[0];
+    ASSERT_EQ(word.Text, QString(QChar(0x09F8)));
+    const TFontInfo &info = FontCache().GetFontInfo(word.Font);
+    EXPECT_TRUE(info.FallbackFace(word.Text, 0).isEmpty());
+
+    QFont own(QStringLiteral("Liberation Sans"));
+    own.setPixelSize(info.EmSize());
+    const QList<QPointF> defaultGlyph =
+        QRawFont::fromFont(own).advancesForGlyphIndexes({0}, QRawFont::UseDesignMetrics);
+    ASSERT_EQ(defaultGlyph.size(), 1);
+    const float mmPerUnit = 10 / 72.0f * 25.4f / float(info.EmSize());
+    EXPECT_NEAR(word.Width, float(std::round(defaultGlyph[0].x())) * mmPerUnit, 1e-4);
 }
