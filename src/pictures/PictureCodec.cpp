@@ -539,8 +539,10 @@ constexpr int StoredJpegQuality = 90;
 
 // libjpeg's output written straight into a byte array that doubles whenever it is full.
 struct TArrayDestination : jpeg_destination_mgr {
-    explicit TArrayDestination(qsizetype size) : Bytes(size, Qt::Uninitialized)
+    // The bytes go into room's allocation when it is large enough.
+    TArrayDestination(qsizetype size, QByteArray room) : Bytes(std::move(room))
     {
+        Bytes.resize(size);
         init_destination = [](j_compress_ptr info) {
             auto *self = static_cast<TArrayDestination *>(info->dest);
             self->next_output_byte = reinterpret_cast<JOCTET *>(self->Bytes.data());
@@ -600,7 +602,7 @@ void writeQtHeader(jpeg_compress_struct &info, const QImage &picture)
         jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(profile.constData()), unsigned(profile.size()));
 }
 
-QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header)
+QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header, QByteArray room = QByteArray())
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
     if ((picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) || picture.isNull())
@@ -613,7 +615,8 @@ QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header
     info.err = quietJpegErrors(error);
     jpeg_create_compress(&info);
     // Half a byte a pixel holds a photo at high quality; the array grows should it need more.
-    TArrayDestination destination(qsizetype(picture.width()) * picture.height() / 2 + kLeastJpegBuffer);
+    TArrayDestination destination(qsizetype(picture.width()) * picture.height() / 2 + kLeastJpegBuffer,
+                                  std::move(room));
     const bool encoded = jpegStep(error, [&] {
         info.dest = &destination;
         info.image_width = JDIMENSION(picture.width());
@@ -638,9 +641,9 @@ QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage &picture, int quality)
+QByteArray encodeJpeg(const QImage &picture, int quality, QByteArray room)
 {
-    return encodeJpegWith(picture, quality, TJpegHeader::Plain);
+    return encodeJpegWith(picture, quality, TJpegHeader::Plain, std::move(room));
 }
 
 QByteArray encodePicture(const QImage &image)

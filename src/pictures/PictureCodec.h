@@ -82,8 +82,10 @@ QSize plainJpegSize(const QByteArray &data);
 
 // A baseline JPEG (4:2:0) of a Format_RGB32 or Format_ARGB32 picture at the quality, its alpha
 // ignored, encoded by libjpeg straight from the 32-bit pixels; empty for another format or when
-// it cannot be encoded.
-QByteArray encodeJpeg(const QImage &picture, int quality);
+// it cannot be encoded. The bytes go into room's allocation when that is large enough: a caller
+// encoding many pictures hands back the arrays it is done with instead of having new memory
+// touched for each.
+QByteArray encodeJpeg(const QImage &picture, int quality, QByteArray room = QByteArray());
 
 // PNG for pictures with an alpha channel, JPEG of quality 90 otherwise. An opaque 32-bit picture
 // is encoded by libjpeg straight from its pixels, to the bytes Qt's JPEG writer gives.

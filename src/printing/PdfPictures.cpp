@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 
@@ -80,14 +81,15 @@ TPdfPictures::TXref TPdfPictures::readXref(QByteArrayView tail, qint64 base)
 
 namespace {
 
-// A JPEG image object under the stand-in's object number.
-QByteArray imageObject(int number, const QByteArray &jpeg, QSize size)
+// What comes before and after the JPEG in its image object under the stand-in's object number.
+QByteArray imageObjectStart(int number, qsizetype jpegSize, QSize size)
 {
     return QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
            QByteArray::number(size.width()) + "\n/Height " + QByteArray::number(size.height()) +
            "\n/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n/Filter /DCTDecode\n/Length " +
-           QByteArray::number(jpeg.size()) + "\n>>\nstream\n" + jpeg + "\nendstream\nendobj\n";
+           QByteArray::number(jpegSize) + "\n>>\nstream\n";
 }
+const QByteArray kImageObjectEnd = QByteArrayLiteral("\nendstream\nendobj\n");
 
 } // namespace
 
@@ -104,11 +106,36 @@ TPdfPictures::~TPdfPictures()
 
 // Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The
 // colour of 32-bit pixels is taken as it stands, which is the plain copy wanted; other formats are
-// made opaque first.
+// made opaque first. The bytes go into an array written out before, when there is one: memory
+// touched the first time costs the system more than encoding into it.
 TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
 {
     const bool plain = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
-    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), kJpegQuality), bitmap.size()};
+    QByteArray room;
+    {
+        const std::lock_guard lock(m_spareMutex);
+        if (!m_spareJpegs.empty()) {
+            room = std::move(m_spareJpegs.back());
+            m_spareJpegs.pop_back();
+        }
+    }
+    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), kJpegQuality, std::move(room)), bitmap.size()};
+}
+
+// A stored JPEG embedded as it stands is the album's own and not kept.
+void TPdfPictures::keepSpare(QByteArray jpeg)
+{
+    if (!jpeg.isDetached())
+        return;
+    const std::lock_guard lock(m_spareMutex);
+    if (m_spareJpegs.size() < mostEncoding())
+        m_spareJpegs.push_back(std::move(jpeg));
+}
+
+// More bitmaps than the cores can take are not handed to the encoders at once.
+size_t TPdfPictures::mostEncoding()
+{
+    return size_t(2 * std::max(1, QThread::idealThreadCount())) - 1;
 }
 
 void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
@@ -119,13 +146,12 @@ void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
 
 QImage TPdfPictures::StandIn(const QImage &bitmap)
 {
-    const size_t most = size_t(2 * std::max(1, QThread::idealThreadCount())) - 1;
-    while (encoding() > most)
+    while (encoding() > mostEncoding())
         m_encodings[m_oldestEncoding].waitForFinished();
     writeReady(false);
     if (m_failed)
         failed();
-    return standIn(QtConcurrent::run(&TPdfPictures::encode, bitmap));
+    return standIn(QtConcurrent::run([this, bitmap] { return encode(bitmap); }));
 }
 
 QImage TPdfPictures::StandIn(const QByteArray &jpeg, QSize size)
@@ -245,13 +271,17 @@ void TPdfPictures::writeReady(bool wait)
             QFuture<TEncoded> &encoding = m_encodings[size_t(piece.StandIn)];
             if (!wait && !encoding.isFinished())
                 return;
-            const TEncoded encoded = encoding.result();
+            TEncoded encoded = encoding.result();
             encoding = QFuture<TEncoded>();
             if (encoded.Jpeg.isEmpty())
                 m_failed = true;
-            const QByteArray object = imageObject(piece.Object, encoded.Jpeg, encoded.Size);
-            m_placed.push_back({piece.From, piece.Object, object.size() - piece.Length});
-            send(object);
+            const QByteArray start = imageObjectStart(piece.Object, encoded.Jpeg.size(), encoded.Size);
+            const qint64 length = start.size() + encoded.Jpeg.size() + kImageObjectEnd.size();
+            m_placed.push_back({piece.From, piece.Object, length - piece.Length});
+            send(start);
+            send(encoded.Jpeg);
+            send(kImageObjectEnd);
+            keepSpare(std::move(encoded.Jpeg));
         }
         m_pieces.pop_front();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <QByteArray>
 #include <QFuture>
 #include <QImage>
@@ -66,7 +67,9 @@ private:
     };
     struct TXref;
     static TXref readXref(QByteArrayView tail, qint64 base);
-    static TEncoded encode(const QImage &bitmap);
+    TEncoded encode(const QImage &bitmap);
+    void keepSpare(QByteArray jpeg);
+    static size_t mostEncoding();
     QImage standIn(QFuture<TEncoded> encoding);
     size_t encoding();
     void findStandIns();
@@ -89,4 +92,6 @@ private:
     qint64 m_lastObjectEnd = 0; // the end of the last object found there
     qint64 m_sent = 0;          // bytes written to the target
     bool m_failed = false;      // the target refused a write or the file is not laid out as expected
+    std::mutex m_spareMutex;
+    std::vector<QByteArray> m_spareJpegs; // written out, their memory to be encoded into again
 };

@@ -177,3 +177,26 @@ TEST(JpegEncode, StoredBytesAreWhatQtsWriterGives)
         EXPECT_TRUE(encodePicture(c.image) == written(c.image, 90)) << c.name;
     }
 }
+
+// Bytes encoded into an array handed back are those encoded anew; a room large enough keeps its
+// allocation, and a room another array still shares is left as it was.
+TEST(JpegEncode, IntoAnArrayHandedBack)
+{
+    const QImage small = gradient({37, 23});
+    const QImage large = gradient({301, 199});
+    const QByteArray expected = encodeJpeg(small, 94);
+    ASSERT_FALSE(expected.isEmpty());
+
+    QByteArray room = encodeJpeg(large, 94);
+    const char *allocation = room.constData();
+    const QByteArray reused = encodeJpeg(small, 94, std::move(room));
+    EXPECT_EQ(reused, expected);
+    EXPECT_EQ(reused.constData(), allocation);
+
+    EXPECT_EQ(encodeJpeg(large, 94, QByteArray(3, 'x')), encodeJpeg(large, 94)) << "a room too small grows";
+
+    const QByteArray kept = encodeJpeg(large, 94);
+    QByteArray shared = kept;
+    EXPECT_EQ(encodeJpeg(small, 94, std::move(shared)), expected);
+    EXPECT_EQ(kept, encodeJpeg(large, 94));
+}
