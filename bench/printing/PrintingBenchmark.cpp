@@ -208,6 +208,12 @@ int main(int argc, char **argv)
         const double pageBitmapMb = double(qRound(148.5 / 25.4 * kDpi)) * qRound(210 / 25.4 * kDpi) * 4 / 1048576;
         const double decodedMb = double(book.pictures) * 2400 * 1600 * 4 / 1048576;
 
+        // Every timed run starts with the pictures decoded, as a window showing the album has them:
+        // a print or an export lets go of the pictures it decoded itself, and the runs come in
+        // random order.
+        for (const auto &item : TBildmanager::Instance().Items)
+            TBildmanager::Instance().GetBitmap(item->RefIndex);
+
         InitializeRepeatedBenchmarks(argc, argv);
         TTimeRatios ratios;
         benchmark::RunSpecifiedBenchmarks(&ratios);
