@@ -81,7 +81,8 @@ TPdfPictures::TXref TPdfPictures::readXref(QByteArrayView tail, qint64 base)
 
 namespace {
 
-// What comes before and after the JPEG in its image object under the stand-in's object number.
+// The start of the image object that holds a JPEG under the stand-in's object number, up to the
+// JPEG's first byte; kImageObjectEnd follows its last.
 QByteArray imageObjectStart(int number, qsizetype jpegSize, QSize size)
 {
     return QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
