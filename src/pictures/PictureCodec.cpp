@@ -539,8 +539,9 @@ constexpr int StoredJpegQuality = 90;
 
 // libjpeg's output written straight into a byte array that doubles whenever it is full.
 struct TArrayDestination : jpeg_destination_mgr {
-    // The bytes go into room's allocation when it is large enough.
-    TArrayDestination(qsizetype size, QByteArray room) : Bytes(std::move(room))
+    // The bytes go into room's allocation when it is large enough and no other array shares it.
+    TArrayDestination(qsizetype size, QByteArray room)
+        : Bytes(room.isDetached() && room.capacity() >= size ? std::move(room) : QByteArray(size, Qt::Uninitialized))
     {
         Bytes.resize(size);
         init_destination = [](j_compress_ptr info) {
