@@ -18,7 +18,8 @@ QString tr(const char *text)
 {
     static const bool registered = [] {
         for (const char *message :
-             {"Drucke Seite %d von %d", "Drucke Seite %d - %d", "Es sind keine Elemente zum Drucken vorhanden."})
+             {"Drucke Seite %d von %d", "Drucke Seite %d - %d", "Exportiere Seite %d von %d",
+              "Es sind keine Elemente zum Drucken vorhanden."})
             RegisterString(QString::fromUtf8(message));
         return true;
     }();
@@ -156,7 +157,7 @@ int TSheetPrinter::PrintPagesAtTrimSize(QPagedPaintDevice &device, TPrinterDrawC
         if (m_status.Cancelled())
             break;
         beginSheet(device, ctx, i == 0, false);
-        m_status.ShowStatus(FormatText(tr("Drucke Seite %d von %d"), i + 1, count));
+        m_status.ShowStatus(FormatText(tr("Exportiere Seite %d von %d"), i + 1, count));
         PrintPage(*m_doc.Pages.at(i), ctx, m_options, m_status);
         ctx.Transformation().Pop();
         m_status.ShowProgress(++done, count);

@@ -440,6 +440,7 @@ void TMaster::ExportPdf()
     TPdfExportOptions options;
     options.Title = name;
     TDlgDruckAbbrechen status(this);
+    status.setWindowTitle(TranslateString(QStringLiteral("Als PDF exportieren")));
     try {
         ExportAlbumPdf(*m_document, path, options, status);
     } catch (const EError &error) {
