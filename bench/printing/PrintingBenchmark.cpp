@@ -1,6 +1,7 @@
 // Exporting a photo book to PDF and printing it, against drawing its pages to bitmaps with the
 // page drawer at the same resolution, in the same run. The book: A5 "Tradition" of 24 pages with
 // four 2400 x 1600 photos a page (each its own picture) and a shadowed text on every page.
+// The export's own floor is measured too: JPEG-encoding the pictures it wrote, on all cores.
 // Printing goes to the raw queue of a private CUPS scheduler (tests/printing/data/private-cups);
 // it is timed until the job is handed to CUPS. Each print starts with the scheduler idle: the test
 // backend's copying of the previous job into its file is not part of the next one.
@@ -11,8 +12,10 @@
 #include "document/ZereroduPageTemplate.h"
 #include "draw/BitmapDrawContext.h"
 #include "pictures/BildManager.h"
+#include "pictures/PictureCodec.h"
 #include "PhotoLikePictures.h"
 #include "printing/PdfExport.h"
+#include "printing/PdfPictures.h"
 #include "printing/PrintStatus.h"
 #include "printing/PrinterSupport.h"
 #include "printing/SheetPrinter.h"
@@ -29,6 +32,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -139,6 +143,36 @@ void ExportPdf300(benchmark::State &state)
 }
 BENCHMARK(ExportPdf300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The pictures of the exported PDF, decoded: the bitmaps the export composed and encoded, as near
+// as their JPEGs give them back.
+std::vector<QImage> g_exportedPictures;
+
+void readExportedPictures(const QString &pdf)
+{
+    QTemporaryDir folder;
+    const QByteArray command = "pdfimages -j '" + pdf.toLocal8Bit() + "' '" + folder.filePath(QStringLiteral("p")).toLocal8Bit() + "'";
+    if (std::system(command.constData()) != 0)
+        return;
+    for (const QString &name : QDir(folder.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+        g_exportedPictures.push_back(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32));
+}
+
+void EncodeExportedPictures(benchmark::State &state)
+{
+    if (g_exportedPictures.empty()) {
+        state.SkipWithError("no pictures read from the PDF (pdfimages)");
+        return;
+    }
+    std::vector<QByteArray> jpegs(g_exportedPictures.size());
+    for (auto _ : state) {
+        QtConcurrent::blockingMap(jpegs, [&](QByteArray &jpeg) {
+            jpeg = encodeJpeg(g_exportedPictures[size_t(&jpeg - jpegs.data())], TPdfPictures::JpegQuality);
+        });
+        benchmark::DoNotOptimize(jpegs.data());
+    }
+}
+BENCHMARK(EncodeExportedPictures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // The folder of the private scheduler's raw queue, where its backend leaves each job it printed.
 QString g_rawJobs;
 
@@ -207,6 +241,7 @@ int main(int argc, char **argv)
         const long peakKb = statusKilobytes("VmHWM:");
         const double pageBitmapMb = double(qRound(148.5 / 25.4 * kDpi)) * qRound(210 / 25.4 * kDpi) * 4 / 1048576;
         const double decodedMb = double(book.pictures) * 2400 * 1600 * 4 / 1048576;
+        readExportedPictures(book.pdf());
 
         // Every timed run starts with the pictures decoded, as a window showing the album has them:
         // a print or an export lets go of the pictures it decoded itself, and the runs come in
@@ -219,6 +254,8 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&ratios);
         std::printf("\nRatios (same run):\n");
         ratios.Print("PDF export / pages drawn at 300 dpi", "ExportPdf300", "DrawPages300", "at most 1.5");
+        ratios.Print("JPEG of the PDF's pictures alone / pages drawn", "EncodeExportedPictures", "DrawPages300", "the floor of the export");
+        ratios.Print("PDF export / JPEG of its pictures alone", "ExportPdf300", "EncodeExportedPictures", "no goal");
         ratios.Print("printing to the raw queue / PDF export", "PrintToQueue", "ExportPdf300", "at most 1.2");
         std::printf("%-48s %6.2f  (%lld / %lld bytes; at most 1.5)\n", "PDF size / album size",
                     double(QFileInfo(book.pdf()).size()) / QFileInfo(book.album()).size(),

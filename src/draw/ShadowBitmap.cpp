@@ -38,10 +38,12 @@ void TShadowBitmap::Blur(uint32_t colour, float sigma)
 
 QRect TShadowBitmap::InkRect() const
 {
-    int left = width(), top = height(), right = -1, bottom = -1;
-    for (int y = 0; y < height(); ++y) {
+    const int w = width();
+    const int h = height();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y) {
         const auto *row = reinterpret_cast<const uint32_t *>(constScanLine(y));
-        for (int x = 0; x < width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             if (row[x] >> 24 == 0)
                 continue;
             left = std::min(left, x);

@@ -535,7 +535,6 @@ QSize plainJpegSize(const QByteArray &data)
 namespace {
 
 constexpr qsizetype kLeastJpegBuffer = 64 * 1024;
-constexpr int StoredJpegQuality = 90;
 
 // libjpeg's output written straight into a byte array that doubles whenever it is full.
 struct TArrayDestination : jpeg_destination_mgr {

@@ -87,7 +87,10 @@ QSize plainJpegSize(const QByteArray &data);
 // touched for each.
 QByteArray encodeJpeg(const QImage &picture, int quality, QByteArray room = QByteArray());
 
-// PNG for pictures with an alpha channel, JPEG of quality 90 otherwise. An opaque 32-bit picture
+// The quality of the JPEGs the album keeps its pictures in.
+constexpr int StoredJpegQuality = 90;
+
+// PNG for pictures with an alpha channel, JPEG of StoredJpegQuality otherwise. An opaque 32-bit picture
 // is encoded by libjpeg straight from its pixels, to the bytes Qt's JPEG writer gives.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);

@@ -18,8 +18,6 @@ namespace {
 constexpr char kStandInKey[] = "DazivEvudStandIn";
 const QByteArray kStandInComment = QByteArray(kStandInKey) + ": ";
 const QByteArray kObjectEnd = QByteArrayLiteral("endobj\n");
-// The quality Qt's PDF writer gives its own JPEGs.
-constexpr int kJpegQuality = 94;
 constexpr qsizetype kXrefEntrySize = 20;
 // Bytes go on to the target in pieces of at least this size.
 constexpr qsizetype kLeastPiece = 64 * 1024;
@@ -120,7 +118,7 @@ TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
             m_spareJpegs.pop_back();
         }
     }
-    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), kJpegQuality, std::move(room)), bitmap.size()};
+    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), JpegQuality, std::move(room)), bitmap.size()};
 }
 
 // A stored JPEG embedded as it stands is the album's own and not kept.
@@ -171,12 +169,14 @@ QImage TPdfPictures::standIn(QFuture<TEncoded> encoding)
     return standIn;
 }
 
-// How many bitmaps may still be being encoded: those from the oldest unfinished one on.
+// How many bitmaps are still being encoded or wait for an encoder. Those done behind one still
+// going do not count: a small bitmap done early must not keep the next from the encoders.
 size_t TPdfPictures::encoding()
 {
     while (m_oldestEncoding < m_encodings.size() && m_encodings[m_oldestEncoding].isFinished())
         ++m_oldestEncoding;
-    return m_encodings.size() - m_oldestEncoding;
+    return size_t(std::count_if(m_encodings.begin() + qsizetype(m_oldestEncoding), m_encodings.end(),
+                                [](const QFuture<TEncoded> &encoding) { return !encoding.isFinished(); }));
 }
 
 qint64 TPdfPictures::writeData(const char *data, qint64 size)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/PictureCodec.h"
+
 #include <deque>
 #include <mutex>
 #include <QByteArray>
@@ -20,6 +22,9 @@ class TPrinterDrawContext;
 class TPdfPictures : public QIODevice
 {
 public:
+    // The quality of the JPEGs it encodes: the album's own pictures have no more.
+    static constexpr int JpegQuality = StoredJpegQuality;
+
     explicit TPdfPictures(QIODevice &target);
     ~TPdfPictures() override;
     TPdfPictures(const TPdfPictures &) = delete;
