@@ -11,6 +11,8 @@
 #include <mutex>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +105,16 @@ TPdfPictures::~TPdfPictures()
         encoding.waitForFinished();
 }
 
+// The encoders' threads are their own and run below the priority of the thread that draws the
+// pages: the pages are the export's longest path, and the encoders take what cores it leaves.
+void TPdfPictures::yieldToTheDrawing()
+{
+    constexpr int kEncoderNiceness = 10;
+    static thread_local bool yielding = false;
+    if (!yielding)
+        yielding = ::setpriority(PRIO_PROCESS, ::gettid(), kEncoderNiceness) == 0;
+}
+
 // Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The
 // colour of 32-bit pixels is taken as it stands, which is the plain copy wanted; other formats are
 // made opaque first. The bytes go into an array written out before, when there is one: memory
@@ -150,7 +162,13 @@ QImage TPdfPictures::StandIn(const QImage &bitmap)
     writeReady(false);
     if (m_failed)
         failed();
-    return standIn(QtConcurrent::run([this, bitmap] { return encode(bitmap); }));
+    const QThread *drawing = QThread::currentThread();
+    return standIn(QtConcurrent::run(&m_encoders, [this, bitmap, drawing] {
+        // A bitmap the drawing thread waits for it may encode itself, at its own priority.
+        if (QThread::currentThread() != drawing)
+            yieldToTheDrawing();
+        return encode(bitmap);
+    }));
 }
 
 QImage TPdfPictures::StandIn(const QByteArray &jpeg, QSize size)

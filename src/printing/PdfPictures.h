@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QIODevice>
+#include <QThreadPool>
 #include <vector>
 
 class TPrinterDrawContext;
@@ -72,6 +73,7 @@ private:
     };
     struct TXref;
     static TXref readXref(QByteArrayView tail, qint64 base);
+    static void yieldToTheDrawing();
     TEncoded encode(const QImage &bitmap);
     void keepSpare(QByteArray jpeg);
     static size_t mostEncoding();
@@ -99,4 +101,5 @@ private:
     bool m_failed = false;      // the target refused a write or the file is not laid out as expected
     std::mutex m_spareMutex;
     std::vector<QByteArray> m_spareJpegs; // written out, their memory to be encoded into again
+    QThreadPool m_encoders;               // its threads, below the drawing's priority, end with it
 };
