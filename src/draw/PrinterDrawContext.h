@@ -29,6 +29,9 @@ public:
     // undecoded: it returns what to draw in the JPEG's place (a file writer that embeds the bytes
     // as they are). The JPEG's size is its pixel size.
     std::function<QImage(const QByteArray &jpeg, QSize size)> JpegStandIn;
+    // When set, the bitmaps composed for DrawBitmap (Format_ARGB32, their pixels undefined) come
+    // from it: a writer that hands back the memory of the bitmaps it is done with.
+    std::function<QImage(QSize size)> NewBitmap;
 
 private:
     QPaintDevice &m_printer;

@@ -107,7 +107,8 @@ void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPr
         TSavedTransformation saved(t);
         t.Scale(1.0f / factor);
         const TRect reduced = deviceBounds(t, element, bounds);
-        bitmap = QImage(reduced.Right - reduced.Left + 1, reduced.Bottom - reduced.Top + 1, QImage::Format_ARGB32);
+        const QSize size(reduced.Right - reduced.Left + 1, reduced.Bottom - reduced.Top + 1);
+        bitmap = ctx.NewBitmap ? ctx.NewBitmap(size) : QImage(size, QImage::Format_ARGB32);
         if (bitmap.isNull())
             return;
         bitmap.fill(Qt::white);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
@@ -94,6 +95,12 @@ const QByteArray kImageObjectEnd = QByteArrayLiteral("\nendstream\nendobj\n");
 
 } // namespace
 
+// The memory of a bitmap from NewBitmap, and where it goes back to.
+struct TPdfPictures::TBitmapMemory {
+    TPdfPictures *Owner;
+    QByteArray Bytes;
+};
+
 TPdfPictures::TPdfPictures(QIODevice &target) : m_target(target)
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -103,6 +110,8 @@ TPdfPictures::~TPdfPictures()
 {
     for (QFuture<TEncoded> &encoding : m_encodings)
         encoding.waitForFinished();
+    // An encoder lets go of its bitmap, handing the memory back, after its result is ready.
+    m_encoders.waitForDone();
 }
 
 // The encoders' threads are their own and run below the priority of the thread that draws the
@@ -143,6 +152,36 @@ void TPdfPictures::keepSpare(QByteArray jpeg)
         m_spareJpegs.push_back(std::move(jpeg));
 }
 
+QImage TPdfPictures::NewBitmap(QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const qsizetype bytes = bytesPerLine * size.height();
+    auto *memory = new TBitmapMemory{this, QByteArray()};
+    {
+        const std::lock_guard lock(m_spareMutex);
+        const auto spare = std::find_if(m_spareBitmaps.begin(), m_spareBitmaps.end(),
+                                        [bytes](const QByteArray &spare) { return spare.size() >= bytes; });
+        if (spare != m_spareBitmaps.end()) {
+            memory->Bytes = std::move(*spare);
+            m_spareBitmaps.erase(spare);
+        }
+    }
+    if (memory->Bytes.isNull())
+        memory->Bytes = QByteArray(bytes, Qt::Uninitialized);
+    return QImage(reinterpret_cast<uchar *>(memory->Bytes.data()), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_ARGB32, &TPdfPictures::keepSpareBitmap, memory);
+}
+
+// Called when the last copy of a bitmap from NewBitmap is gone, on whatever thread that was.
+void TPdfPictures::keepSpareBitmap(void *memory)
+{
+    const std::unique_ptr<TBitmapMemory> bitmap(static_cast<TBitmapMemory *>(memory));
+    TPdfPictures &owner = *bitmap->Owner;
+    const std::lock_guard lock(owner.m_spareMutex);
+    if (owner.m_spareBitmaps.size() < mostEncoding())
+        owner.m_spareBitmaps.push_back(std::move(bitmap->Bytes));
+}
+
 // More bitmaps than the cores can take are not handed to the encoders at once.
 size_t TPdfPictures::mostEncoding()
 {
@@ -153,6 +192,7 @@ void TPdfPictures::StandInFor(TPrinterDrawContext &ctx)
 {
     ctx.BitmapStandIn = [this](const QImage &bitmap) { return StandIn(bitmap); };
     ctx.JpegStandIn = [this](const QByteArray &jpeg, QSize size) { return StandIn(jpeg, size); };
+    ctx.NewBitmap = [this](QSize size) { return NewBitmap(size); };
 }
 
 QImage TPdfPictures::StandIn(const QImage &bitmap)

@@ -31,8 +31,14 @@ public:
     TPdfPictures(const TPdfPictures &) = delete;
     TPdfPictures &operator=(const TPdfPictures &) = delete;
 
-    // Lets the context draw its bitmaps and stored JPEGs through the stand-ins below.
+    // Lets the context draw its bitmaps and stored JPEGs through the stand-ins below, and compose
+    // its bitmaps in the memory of those encoded.
     void StandInFor(TPrinterDrawContext &ctx);
+
+    // A Format_ARGB32 bitmap of that size, its pixels undefined: in the memory of a bitmap already
+    // encoded when one is large enough, since memory touched the first time costs the system more
+    // than drawing into it.
+    QImage NewBitmap(QSize size);
 
     // Starts encoding the bitmap (its alpha ignored) and returns what to draw in its place. Waits
     // while more bitmaps than the cores can take are still waiting, so memory stays bounded.
@@ -72,10 +78,12 @@ private:
         qint64 Growth = 0;
     };
     struct TXref;
+    struct TBitmapMemory;
     static TXref readXref(QByteArrayView tail, qint64 base);
     static void yieldToTheDrawing();
     TEncoded encode(const QImage &bitmap);
     void keepSpare(QByteArray jpeg);
+    static void keepSpareBitmap(void *memory);
     static size_t mostEncoding();
     QImage standIn(QFuture<TEncoded> encoding);
     size_t encoding();
@@ -101,5 +109,6 @@ private:
     bool m_failed = false;      // the target refused a write or the file is not laid out as expected
     std::mutex m_spareMutex;
     std::vector<QByteArray> m_spareJpegs; // written out, their memory to be encoded into again
+    std::vector<QByteArray> m_spareBitmaps; // encoded, their memory to be drawn into again
     QThreadPool m_encoders;               // its threads, below the drawing's priority, end with it
 };

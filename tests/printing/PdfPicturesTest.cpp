@@ -130,6 +130,43 @@ TEST(PdfPicturesTest, BitmapsTakeThePlaceOfTheirStandInsWithTheirPixelsAndTheTab
     }
 }
 
+// Bitmaps drawn in the memory of those encoded before keep their own pixels: the memory comes back
+// only once the bitmap in it is encoded.
+TEST(PdfPicturesTest, BitmapsInTheMemoryOfEncodedOnesKeepTheirPixels)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::black, Qt::darkGreen};
+    constexpr int kCount = 24;
+    const auto cell = [](int i) { return QRect((i % 6) * 65, (i / 6) * 95, 60, 90); };
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    TPdfPictures pictures(out);
+    writePdf(pictures, [&](QPainter &painter) {
+        for (int i = 0; i < kCount; ++i) {
+            QImage bitmap = pictures.NewBitmap(QSize(200 + i % 3, 150));
+            bitmap.fill(colours[i % 8]);
+            painter.drawImage(cell(i), pictures.StandIn(bitmap));
+        }
+    });
+    pictures.Finish();
+    expectTableFits(out.data());
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(out.data());
+    file.close();
+    const QImage page = pdfPage(path, 1, 50); // half the writer's resolution
+    for (int i = 0; i < kCount; ++i) {
+        const QColor seen = page.pixelColor(cell(i).center() / 2);
+        const QColor wanted = colours[i % 8];
+        EXPECT_LT(std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                      std::abs(seen.blue() - wanted.blue()),
+                  30)
+            << "bitmap " << i;
+    }
+}
+
 TEST(PdfPicturesTest, AFileThatDoesNotFitItsStandInsIsRefused)
 {
     const QImage bitmap = filled({8, 8}, Qt::green);
