@@ -163,12 +163,10 @@ void EncodeExportedPictures(benchmark::State &state)
         state.SkipWithError("no pictures read from the PDF (pdfimages)");
         return;
     }
-    std::vector<QByteArray> jpegs(g_exportedPictures.size());
     for (auto _ : state) {
-        QtConcurrent::blockingMap(jpegs, [&](QByteArray &jpeg) {
-            jpeg = encodeJpeg(g_exportedPictures[size_t(&jpeg - jpegs.data())], TPdfPictures::JpegQuality);
-        });
-        benchmark::DoNotOptimize(jpegs.data());
+        const QList<QByteArray> jpegs = QtConcurrent::blockingMapped<QList<QByteArray>>(
+            g_exportedPictures, [](const QImage &picture) { return encodeJpeg(picture, TPdfPictures::JpegQuality); });
+        benchmark::DoNotOptimize(jpegs.constData());
     }
 }
 BENCHMARK(EncodeExportedPictures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -93,6 +93,16 @@ QByteArray imageObjectStart(int number, qsizetype jpegSize, QSize size)
 }
 const QByteArray kImageObjectEnd = QByteArrayLiteral("\nendstream\nendobj\n");
 
+// The encoders' threads are their own and run below the priority of the thread that draws the
+// pages: the pages are the export's longest path, and the encoders take what cores it leaves.
+void yieldToTheDrawing()
+{
+    constexpr int kEncoderNiceness = 10;
+    static thread_local bool yielding = false;
+    if (!yielding)
+        yielding = ::setpriority(PRIO_PROCESS, ::gettid(), kEncoderNiceness) == 0;
+}
+
 } // namespace
 
 // The memory of a bitmap from NewBitmap, and where it goes back to.
@@ -114,16 +124,6 @@ TPdfPictures::~TPdfPictures()
     m_encoders.waitForDone();
 }
 
-// The encoders' threads are their own and run below the priority of the thread that draws the
-// pages: the pages are the export's longest path, and the encoders take what cores it leaves.
-void TPdfPictures::yieldToTheDrawing()
-{
-    constexpr int kEncoderNiceness = 10;
-    static thread_local bool yielding = false;
-    if (!yielding)
-        yielding = ::setpriority(PRIO_PROCESS, ::gettid(), kEncoderNiceness) == 0;
-}
-
 // Colour JPEG of the bitmap, its alpha ignored; an empty one when it cannot be encoded. The
 // colour of 32-bit pixels is taken as it stands, which is the plain copy wanted; other formats are
 // made opaque first. The bytes go into an array written out before, when there is one: memory
@@ -131,41 +131,38 @@ void TPdfPictures::yieldToTheDrawing()
 TPdfPictures::TEncoded TPdfPictures::encode(const QImage &bitmap)
 {
     const bool plain = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
-    QByteArray room;
-    {
-        const std::lock_guard lock(m_spareMutex);
-        if (!m_spareJpegs.empty()) {
-            room = std::move(m_spareJpegs.back());
-            m_spareJpegs.pop_back();
-        }
-    }
-    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), JpegQuality, std::move(room)), bitmap.size()};
+    return {encodeJpeg(plain ? bitmap : OpaqueCopy(bitmap), JpegQuality, takeSpare(m_spareJpegs, 0)), bitmap.size()};
 }
 
-// A stored JPEG embedded as it stands is the album's own and not kept.
-void TPdfPictures::keepSpare(QByteArray jpeg)
+// The first of the spares of at least that size, taken from them; a null array when there is none.
+QByteArray TPdfPictures::takeSpare(std::vector<QByteArray> &spares, qsizetype least)
 {
-    if (!jpeg.isDetached())
+    const std::lock_guard lock(m_spareMutex);
+    const auto spare =
+        std::find_if(spares.begin(), spares.end(), [least](const QByteArray &bytes) { return bytes.size() >= least; });
+    if (spare == spares.end())
+        return QByteArray();
+    QByteArray taken = std::move(*spare);
+    spares.erase(spare);
+    return taken;
+}
+
+// Keeps memory done with among the spares, up to as many as may be in use at once. A stored JPEG
+// embedded as it stands is the album's own and not kept.
+void TPdfPictures::keepSpare(std::vector<QByteArray> &spares, QByteArray bytes)
+{
+    if (!bytes.isDetached())
         return;
     const std::lock_guard lock(m_spareMutex);
-    if (m_spareJpegs.size() < mostEncoding())
-        m_spareJpegs.push_back(std::move(jpeg));
+    if (spares.size() < mostEncoding())
+        spares.push_back(std::move(bytes));
 }
 
 QImage TPdfPictures::NewBitmap(QSize size)
 {
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
     const qsizetype bytes = bytesPerLine * size.height();
-    auto *memory = new TBitmapMemory{this, QByteArray()};
-    {
-        const std::lock_guard lock(m_spareMutex);
-        const auto spare = std::find_if(m_spareBitmaps.begin(), m_spareBitmaps.end(),
-                                        [bytes](const QByteArray &spare) { return spare.size() >= bytes; });
-        if (spare != m_spareBitmaps.end()) {
-            memory->Bytes = std::move(*spare);
-            m_spareBitmaps.erase(spare);
-        }
-    }
+    auto *memory = new TBitmapMemory{this, takeSpare(m_spareBitmaps, bytes)};
     if (memory->Bytes.isNull())
         memory->Bytes = QByteArray(bytes, Qt::Uninitialized);
     return QImage(reinterpret_cast<uchar *>(memory->Bytes.data()), size.width(), size.height(), bytesPerLine,
@@ -176,10 +173,7 @@ QImage TPdfPictures::NewBitmap(QSize size)
 void TPdfPictures::keepSpareBitmap(void *memory)
 {
     const std::unique_ptr<TBitmapMemory> bitmap(static_cast<TBitmapMemory *>(memory));
-    TPdfPictures &owner = *bitmap->Owner;
-    const std::lock_guard lock(owner.m_spareMutex);
-    if (owner.m_spareBitmaps.size() < mostEncoding())
-        owner.m_spareBitmaps.push_back(std::move(bitmap->Bytes));
+    bitmap->Owner->keepSpare(bitmap->Owner->m_spareBitmaps, std::move(bitmap->Bytes));
 }
 
 // More bitmaps than the cores can take are not handed to the encoders at once.
@@ -340,7 +334,7 @@ void TPdfPictures::writeReady(bool wait)
             send(start);
             send(encoded.Jpeg);
             send(kImageObjectEnd);
-            keepSpare(std::move(encoded.Jpeg));
+            keepSpare(m_spareJpegs, std::move(encoded.Jpeg));
         }
         m_pieces.pop_front();
     }

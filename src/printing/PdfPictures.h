@@ -80,9 +80,9 @@ private:
     struct TXref;
     struct TBitmapMemory;
     static TXref readXref(QByteArrayView tail, qint64 base);
-    static void yieldToTheDrawing();
     TEncoded encode(const QImage &bitmap);
-    void keepSpare(QByteArray jpeg);
+    QByteArray takeSpare(std::vector<QByteArray> &spares, qsizetype least);
+    void keepSpare(std::vector<QByteArray> &spares, QByteArray bytes);
     static void keepSpareBitmap(void *memory);
     static size_t mostEncoding();
     QImage standIn(QFuture<TEncoded> encoding);
