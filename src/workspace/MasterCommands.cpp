@@ -428,9 +428,10 @@ void TMaster::ExportPdf()
 {
     RegisterString(QStringLiteral("Als PDF exportieren"));
     RegisterString(QStringLiteral("PDF-Dokumente (*.pdf)"));
+    const QString caption = TranslateString(QStringLiteral("Als PDF exportieren"));
     const QFileInfo album(m_document->FileName);
     const QString name = album.fileName().isEmpty() ? TranslateString(QStringLiteral("Unbenannt")) : album.completeBaseName();
-    QFileDialog dialog(this, TranslateString(QStringLiteral("Als PDF exportieren")), QString(),
+    QFileDialog dialog(this, caption, QString(),
                        TranslateString(QStringLiteral("PDF-Dokumente (*.pdf)")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -440,7 +441,7 @@ void TMaster::ExportPdf()
     TPdfExportOptions options;
     options.Title = name;
     TDlgDruckAbbrechen status(this);
-    status.setWindowTitle(TranslateString(QStringLiteral("Als PDF exportieren")));
+    status.setWindowTitle(caption);
     try {
         ExportAlbumPdf(*m_document, path, options, status);
     } catch (const EError &error) {
