@@ -1,10 +1,11 @@
 # Helpers that give every layer, test folder, benchmark and fuzzer the same shape.
 
 # dz_add_layer(NAME DEPENDS targets...)
-# A static library dz_NAME from every .cpp and .h in src/NAME (resources in src/NAME/*.qrc too).
+# A static library dz_NAME from every .cpp and .h in src/NAME and its subfolders (resources in
+# *.qrc too).
 function(dz_add_layer name)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     list(FILTER sources INCLUDE REGEX "\\.(cpp|qrc)$")
     if(sources)
@@ -20,10 +21,11 @@ function(dz_add_layer name)
 endfunction()
 
 # dz_add_test(NAME LIBS targets...)
-# A GoogleTest program test_NAME from every .cpp in tests/NAME, its cases registered with CTest.
+# A GoogleTest program test_NAME from every .cpp in tests/NAME and its subfolders, its cases
+# registered with CTest. Fixtures in tests/NAME itself are included by their bare names.
 function(dz_add_test name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT sources)
         return()
     endif()
@@ -33,12 +35,13 @@ function(dz_add_test name)
         endif()
     endforeach()
     add_executable(test_${name} ${sources})
+    target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_compile_definitions(test_${name} PRIVATE
         DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         DZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
 

@@ -4,7 +4,7 @@
 // (2400 x 1600) and a shadowed text.
 
 #include "document/ZereroduDocument.h"
-#include "workspace/ZereroduMainview.h"
+#include "workspace/pageview/ZereroduMainview.h"
 
 #include <QCoreApplication>
 

@@ -5,11 +5,11 @@
 
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
-#include "pictures/BildManager.h"
 #include "PhotoSpread.h"
+#include "pictures/BildManager.h"
 #include "TimeRatios.h"
-#include "workspace/UndoManager.h"
-#include "workspace/ZereroduMainview.h"
+#include "workspace/history/UndoManager.h"
+#include "workspace/pageview/ZereroduMainview.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -5,13 +5,13 @@
 // decodes. For comparison, the fill once more with a single worker thread, which decodes one file
 // at a time as the program did before.
 
-#include "PhotoLikePictures.h"
-#include "PhotoSpread.h"
-#include "TimeRatios.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "PhotoLikePictures.h"
+#include "PhotoSpread.h"
 #include "pictures/PictureCodec.h"
-#include "workspace/ZereroduMainview.h"
+#include "TimeRatios.h"
+#include "workspace/pageview/ZereroduMainview.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -8,8 +8,8 @@
 
 #include "filters/PictureFilter.h"
 #include "pictures/PictureCodec.h"
-#include "workspace/FilterDialogs.h"
-#include "workspace/FilterPic.h"
+#include "workspace/filterdialogs/FilterDialogs.h"
+#include "workspace/filterdialogs/FilterPic.h"
 
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>

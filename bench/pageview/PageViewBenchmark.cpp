@@ -7,7 +7,7 @@
 #include "document/ZereroduDocumentHelper.h"
 #include "PhotoSpread.h"
 #include "TimeRatios.h"
-#include "workspace/ZereroduMainview.h"
+#include "workspace/pageview/ZereroduMainview.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

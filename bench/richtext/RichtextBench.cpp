@@ -11,15 +11,15 @@
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "PhotoSpread.h"
-#include "TimeRatios.h"
 #include "platform/Windows1252.h"
 #include "richtext/RTFDocument.h"
 #include "richtext/RTFDrawer.h"
 #include "richtext/RTFParser.h"
-#include "workspace/Multicaster.h"
-#include "workspace/RichTextEdit.h"
-#include "workspace/SFormDlgRTFText.h"
-#include "workspace/ZereroduMainview.h"
+#include "TimeRatios.h"
+#include "workspace/common/Multicaster.h"
+#include "workspace/pageview/ZereroduMainview.h"
+#include "workspace/panels/RichTextEdit.h"
+#include "workspace/panels/SFormDlgRTFText.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

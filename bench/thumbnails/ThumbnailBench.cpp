@@ -7,8 +7,8 @@
 // sides in turn; the ratios are the medians of the pairs.
 
 #include "PhotoLikePictures.h"
-#include "workspace/ThumbLoadThread.h"
-#include "workspace/ThumbnailListview.h"
+#include "workspace/browser/ThumbLoadThread.h"
+#include "workspace/browser/ThumbnailListview.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
-#include "workspace/Mainform.h"
-#include "workspace/StartUp.h"
+#include "workspace/window/Mainform.h"
+#include "workspace/window/StartUp.h"
 
 #include <QApplication>
 

@@ -5,14 +5,14 @@
 // album, pastes into its first frame and saves it. The first copy keeps serving the clipboard
 // while it waits for the second to end.
 
-#include "ProgramCopyMain.h"
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "pictures/BildManager.h"
-#include "workspace/Mainform.h"
-#include "workspace/StartUp.h"
-#include "workspace/ZereroduMainview.h"
+#include "ProgramCopyMain.h"
+#include "workspace/pageview/ZereroduMainview.h"
+#include "workspace/window/Mainform.h"
+#include "workspace/window/StartUp.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -6,7 +6,6 @@
 // DZ_CRASH_ALBUM set, which runs the window, edits, waits for the copy, writes the album as JSON
 // for comparison and then only waits to be killed.
 
-#include "ProgramCopyMain.h"
 #include "document/AlbumFile.h"
 #include "document/AlbumJson.h"
 #include "document/Recovery.h"
@@ -14,10 +13,11 @@
 #include "document/ZereroduDocumentHelper.h"
 #include "ModalAnswers.h"
 #include "pictures/BildManager.h"
-#include "workspace/Autosave.h"
-#include "workspace/MainActions.h"
-#include "workspace/Mainform.h"
-#include "workspace/StartUp.h"
+#include "ProgramCopyMain.h"
+#include "workspace/window/Autosave.h"
+#include "workspace/window/MainActions.h"
+#include "workspace/window/Mainform.h"
+#include "workspace/window/StartUp.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -67,7 +67,21 @@ TEST_P(CarriedLanguage, HasEveryKeyOfGermanInTheSameSectionsAndKeepsTheFormats)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LanguageFiles, CarriedLanguage, testing::ValuesIn(kCarried));
+std::string languageName(const testing::TestParamInfo<int> &info)
+{
+    switch (info.param) {
+    case 0: return "German";
+    case 1: return "English";
+    case 2: return "French";
+    case 3: return "Italian";
+    case 4: return "Spanish";
+    case 5: return "Portuguese";
+    case 9: return "Dutch";
+    default: return "Language" + std::to_string(info.param);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguageFiles, CarriedLanguage, testing::ValuesIn(kCarried), languageName);
 
 TEST(LanguageFiles, GermanHoldsEveryTextTheLocalizerRegisters)
 {

@@ -1,4 +1,5 @@
 #include "QStringPrinter.h"
+#include "TestNames.h"
 #include "draw/DrawContext.h"
 #include "richtext/RTFDrawer.h"
 #include "richtext/RTFParser.h"
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"{\\*\\generator x;}{shown}\\par", u"shown"},
         TokenCase{"{see {\\field{\\*\\fldinst{PAGE }}{\\fldrslt{3}}} now}\\par", u"see|_|<PAGE >|_|now"},
         // Colour and font tables are no body text.
-        TokenCase{"{{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1;}x}\\par", u"x"}));
+        TokenCase{"{{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1;}x}\\par", u"x"}),
+    [](const testing::TestParamInfo<TokenCase> &info) { return CaseName(info.param.rtf, info.index); });
 
 TEST(RTFDrawerFonts, FollowTheControlWordsAndTables)
 {
@@ -534,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"another text", QStringLiteral("{\\rtf1 Neu\\par}")},
         EditCase{"repaired after a damaged text", editedText(1, "Urlaub", "Urlaubx"),
                  editedText(1, "Urlaub", "Urlaub}}")}),
-    [](const testing::TestParamInfo<EditCase> &info) { return std::to_string(info.index); });
+    [](const testing::TestParamInfo<EditCase> &info) { return CaseName(info.param.what, info.index); });
 
 // Typing letter by letter, each text read again from the one before: the tokens and their
 // measures stay those of a whole reading all along, also once the positions left behind by the

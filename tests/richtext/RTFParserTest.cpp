@@ -1,4 +1,5 @@
 #include "QStringPrinter.h"
+#include "TestNames.h"
 #include "richtext/RTFParser.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"a}", u"[a]!StackUnderflow"},
         EventCase{"{x}}", u"{1[x]}0!StackUnderflow"},
         EventCase{"{\\'zz}", u"{1!InvalidHexEscape"},
-        EventCase{"{\\'4", u"{1!InvalidHexEscape"}));
+        EventCase{"{\\'4", u"{1!InvalidHexEscape"}),
+    [](const testing::TestParamInfo<EventCase> &info) { return CaseName(info.param.rtf, info.index); });
 
 TEST(RTFParser, NestsAsDeepAsMemoryAllows)
 {

@@ -1,7 +1,7 @@
 #include "PageViewFixture.h"
 
 #include "document/ZereroduDocumentHelper.h"
-#include "workspace/ZereroduMainview.h"
+#include "workspace/pageview/ZereroduMainview.h"
 
 #include <QLinearGradient>
 #include <QPainter>

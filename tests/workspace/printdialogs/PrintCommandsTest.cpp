@@ -1,0 +1,152 @@
+#include "ModalAnswers.h"
+
+#include "document/ZereroduDocument.h"
+#include "pictures/BildManager.h"
+#include "workspace/printdialogs/DruckAbbrechen.h"
+#include "workspace/printdialogs/DruckDlg.h"
+#include "workspace/printdialogs/DruckpositionKnick.h"
+#include "workspace/printdialogs/Kalibrierung.h"
+#include "workspace/window/MainActions.h"
+#include "workspace/window/Mainform.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTest>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<TMaster>();
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        TBildmanager::Instance().Clear();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TMaster> window;
+    ModalAnswers answers;
+};
+
+TEST_F(PrintCommandsTest, ExportWritesEveryPageOfTheAlbumIntoTheChosenPdf)
+{
+    const QString pdf = dir.filePath(QStringLiteral("album.pdf"));
+    answers.add(chooseFile(pdf));
+    window->Actions()->mnuAlsPdfExportieren->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(window->Document().Pages.count()))));
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(PrintCommandsTest, StatusWindowDisablesTheMainWindowUntilItGoesAndItsButtonCancels)
+{
+    {
+        TDlgDruckAbbrechen status(window.get());
+        EXPECT_FALSE(status.Cancelled());
+        status.ShowStatus(QStringLiteral("Drucke Seite 1 von 3"));
+        EXPECT_TRUE(status.isVisible());
+        EXPECT_FALSE(window->isEnabled());
+        status.CancelButton()->click();
+        EXPECT_TRUE(status.Cancelled());
+    }
+    EXPECT_TRUE(window->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FoldPositionTest, TheLabelSaysHowFarTheFoldMovesFromTheUsualPlace)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    TDruckpositionKnickDlg dialog;
+    const struct {
+        float shift;
+        const char *text;
+    } cases[] = {{-1.2f, "0,0 mm"}, {-1.0f, "0,2 mm nach links"}, {-1.5f, "0,3 mm nach rechts"}};
+    for (const auto &c : cases) {
+        dialog.SetShift(c.shift);
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblVerschiebung"))->text(), QString::fromUtf8(c.text));
+    }
+    dialog.SetShift(-1.2f);
+    dialog.findChild<QPushButton *>(QStringLiteral("BtnNachLinks"))->click();
+    EXPECT_NEAR(dialog.Shift(), -1.1f, 1e-5);
+    for (int i = 0; i < 3; ++i)
+        dialog.findChild<QPushButton *>(QStringLiteral("BtnNachRechts"))->click();
+    EXPECT_NEAR(dialog.Shift(), -1.4f, 1e-5);
+    EXPECT_EQ(dialog.DeviationText(), QStringLiteral("0,2 mm nach rechts"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(PrintDialogTest, TypingAPageChoosesTheRangeAndAnEmptyEndTakesTheOther)
+{
+    TZQDruckDlg dialog;
+    dialog.Setup(QString(), 5, -1.2f, QString(), false);
+    EXPECT_TRUE(dialog.AllPages());
+    EXPECT_FALSE(dialog.gbInfo->isVisibleTo(&dialog)) << "no hint, no hint group";
+    EXPECT_FALSE(dialog.frDruckposition->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.ToPage(), 5);
+    QTest::keyClicks(dialog.edBis, QStringLiteral("3"));
+    EXPECT_FALSE(dialog.AllPages());
+    dialog.edVon->clear();
+    emit dialog.edVon->editingFinished();
+    EXPECT_EQ(dialog.FromPage(), 53);
+}
+
+TEST_F(PrintCommandsTest, PrintingAnAlbumWithoutContentOnlySaysSo)
+{
+    answers.add([](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Es sind keine Elemente zum Drucken vorhanden."));
+        box->accept();
+    });
+    window->Actions()->mnuDrucken->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+}
+
+} // namespace
+
+namespace {
+
+TEST(CalibrationDialogTest, StartsAtTheFirstPanelAndFinishesOnlyWithTheNumberOfABar)
+{
+    TKalibrierung dialog;
+    dialog.show();
+    EXPECT_TRUE(dialog.panDisplay1->isVisible());
+    EXPECT_FALSE(dialog.panDisplay2->isVisible());
+    EXPECT_FALSE(dialog.panDisplay3->isVisible());
+    EXPECT_FALSE(dialog.BtnDruckenNormal->isEnabled());
+    const struct {
+        const char *text;
+        bool done;
+    } cases[] = {{"1", true}, {"50", true}, {"0", false}, {"51", false}, {"1,5", false}, {"", false}};
+    for (const auto &c : cases) {
+        dialog.edKalibrierung->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(dialog.BtnFertig->isEnabledTo(dialog.panDisplay3), c.done) << c.text;
+    }
+    dialog.edKalibrierung->setText(QStringLiteral("13"));
+    EXPECT_NEAR(dialog.Offset(), 1.2f, 1e-5);
+}
+
+} // namespace
