@@ -41,8 +41,14 @@ function(dz_add_test name)
         DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         DZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # The sanitizers make the heaviest cases several times slower: they get longer to finish.
+    if(DZ_SANITIZE)
+        set(timeout 300)
+    else()
+        set(timeout 60)
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()
 
 # dz_add_benchmark(NAME LIBS targets...)
