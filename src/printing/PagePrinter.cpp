@@ -158,25 +158,20 @@ void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPr
 // Print workflows downsample a picture only above this share of the target resolution.
 constexpr float kDownsampleThreshold = 1.5f;
 
-// The pixel size of the frame's stored JPEG when a PDF can take it as it stands: an opaque
-// picture whose pixels the page shows unchanged, in a frame without border, at no more than
-// 1.5 times the options' dpi. An invalid size otherwise.
-QSize storedJpegSize(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+// Whether a PDF takes the frame's picture as it stands instead of composing the frame: its pixels
+// at no more than 1.5 times the options' dpi, in a frame without border (and, when pictures throw
+// shadows, unturned: the strips of an unturned frame's shadow are composed around it).
+bool placesPicture(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    // The shadow of a turned frame is composed with the frame.
-    if (!dynamic_cast<TPdfDrawContext *>(&ctx) || frame.BorderWidth() > 0 || !frame.ShowsOpaquePicture(false) ||
+    if (!dynamic_cast<TPdfDrawContext *>(&ctx) || frame.BorderWidth() > 0 ||
         (frame.Angle != 0 && frame.Document()->PicturesHaveShadows))
-        return QSize();
+        return false;
+    if (TBildmanager::Instance().GetBitmap(frame.RefIndex()).isNull())
+        return false;
     const TRect source = frame.SourceRect(false);
     const float most = kDownsampleThreshold * float(options.MaxDpi);
-    if (source.Width() / (frame.Width / kMmPerInch) > most || source.Height() / (frame.Height / kMmPerInch) > most)
-        return QSize();
-    TBildmanager &pictures = TBildmanager::Instance();
-    const TBildManagerListItem *item = pictures.Find(frame.RefIndex());
-    if (!item)
-        return QSize();
-    const QSize stored = plainJpegSize(item->Data);
-    return stored.isValid() && stored == pictures.GetBitmap(frame.RefIndex()).size() ? stored : QSize();
+    return source.Width() > 0 && source.Height() > 0 && source.Width() / (frame.Width / kMmPerInch) <= most &&
+           source.Height() / (frame.Height / kMmPerInch) <= most;
 }
 
 // The frame's box in page millimetres, reaching on into the bleed on every side where it touches
@@ -200,10 +195,22 @@ TRectF frameClip(const TFBPictureElement &frame, float bleed)
     return box;
 }
 
-// Places the frame's stored JPEG of that size in the PDF, scaled, turned with the frame and
-// clipped to it, so that it shows the part of the picture the frame shows.
-void printStoredJpeg(const TFBPictureElement &frame, TPdfDrawContext &ctx, QSize size)
+// Places the frame's picture in the PDF, scaled, turned with the frame and clipped to it, so that
+// it shows the part of the picture the frame shows: the album's JPEG as it is stored where it
+// decodes to the pixels shown, else the pixels (with their alpha over white, as the page shows
+// them).
+void printPlacedPicture(const TFBPictureElement &frame, TPdfDrawContext &ctx)
 {
+    TBildmanager &pictures = TBildmanager::Instance();
+    const QImage image = pictures.GetBitmap(frame.RefIndex());
+    if (!frame.ShowsOpaquePicture(false)) {
+        const TBrush brush = ctx.Brush();
+        ctx.Brush() = {kWhite, TBrushStyle::Solid};
+        ctx.SetPenStyle(TPenStyle::Clear);
+        ctx.RotatedRectangle(frame.CenterX, frame.CenterY, frame.Width, frame.Height, frame.Angle);
+        ctx.SetPenStyle(TPenStyle::Solid);
+        ctx.Brush() = brush;
+    }
     TTransformation &t = ctx.Transformation();
     TSavedTransformation saved(t);
     t.RotateAt(frame.CenterX, frame.CenterY, frame.Angle);
@@ -225,8 +232,12 @@ void printStoredJpeg(const TFBPictureElement &frame, TPdfDrawContext &ctx, QSize
     clip.addPolygon(QPolygonF({onDevice(box.Left, box.Top), onDevice(box.Right, box.Top),
                                onDevice(box.Right, box.Bottom), onDevice(box.Left, box.Bottom)}));
     clip.closeSubpath();
-    ctx.PlaceJpeg(TBildmanager::Instance().Find(frame.RefIndex())->Data, size,
-                  QTransform(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y()), clip);
+    const QTransform pixelToDevice(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y());
+    const QByteArray &stored = pictures.Find(frame.RefIndex())->Data;
+    if (plainJpegSize(stored) == image.size())
+        ctx.PlaceJpeg(stored, image.size(), pixelToDevice, clip);
+    else
+        ctx.PlacePixels(image, pixelToDevice, clip);
 }
 
 // The two strips, right of an unturned frame and below it, that its shadow may fall on.
@@ -265,8 +276,7 @@ void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPageP
             drawFramesUnder(page, index, frame, bounds, ctx, composed);
         });
     };
-    const QSize stored = storedJpegSize(frame, ctx, options);
-    if (!stored.isValid()) {
+    if (!placesPicture(frame, ctx, options)) {
         printWithBeneath(pictureBounds(frame));
         return;
     }
@@ -275,7 +285,7 @@ void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPageP
         for (const TRectF &strip : shadowStrips(frame))
             printWithBeneath({strip, 0});
     }
-    printStoredJpeg(frame, dynamic_cast<TPdfDrawContext &>(ctx), stored);
+    printPlacedPicture(frame, dynamic_cast<TPdfDrawContext &>(ctx));
 }
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)

@@ -80,6 +80,14 @@ QByteArray TPdfDocument::JpegImage(const QByteArray &jpeg, QSize size)
 
 QByteArray TPdfDocument::Image(const QImage &image)
 {
+    QByteArray &known = m_bitmaps[image.cacheKey()];
+    if (known.isEmpty())
+        known = encodedImage(image);
+    return known;
+}
+
+QByteArray TPdfDocument::encodedImage(const QImage &image)
+{
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     const QByteArray size =
         " /Width " + QByteArray::number(pixels.width()) + " /Height " + QByteArray::number(pixels.height());

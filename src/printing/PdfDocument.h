@@ -30,7 +30,8 @@ public:
     TPdfFonts &Fonts() { return m_fonts; }
     // The resource name of an image of stored JPEG bytes, embedded as they are, once per picture.
     QByteArray JpegImage(const QByteArray &jpeg, QSize size);
-    // The resource name of the image: a JPEG when it is opaque, else lossless with a soft mask.
+    // The resource name of the image: a JPEG when it is opaque, else lossless with a soft mask;
+    // once for each image (as QImage counts them: copies are one).
     QByteArray Image(const QImage &image);
     // The resource name of a graphics state that paints with these opacities (0..1).
     QByteArray Opacity(double fill, double stroke);
@@ -41,6 +42,7 @@ public:
     void Finish();
 
 private:
+    QByteArray encodedImage(const QImage &image);
     QByteArray resources() const;
     QByteArray metadata(const QByteArray &date, const QByteArray &id) const;
     int outputIntent();
@@ -54,5 +56,6 @@ private:
     QByteArray m_fontEntries; // the fonts' resource entries, once they are written
     std::map<QByteArray, int> m_images;                  // by resource name
     QHash<const char *, QByteArray> m_jpegs;             // resource names by stored bytes
+    QHash<qint64, QByteArray> m_bitmaps;                 // resource names by QImage::cacheKey
     std::map<std::pair<int, int>, QByteArray> m_opacities; // by opacities in thousandths
 };

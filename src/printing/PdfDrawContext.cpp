@@ -277,13 +277,13 @@ void TPdfPaintEngine::placeImage(const QByteArray &name, QSizeF size, const QTra
                  matrix(unitToPixels * toDevice) + " cm " + name + " Do Q\n";
 }
 
-void TPdfPaintEngine::PlaceJpeg(const QByteArray &jpeg, QSize size, const QTransform &pixelToDevice,
-                                const QPainterPath &clip)
+void TPdfPaintEngine::PlaceImage(const QByteArray &name, QSize size, const QTransform &pixelToDevice,
+                                 const QPainterPath &clip)
 {
     if (!applyClip())
         return;
     m_content += "q\n" + pathOperators(clip) + "W n\n";
-    placeImage(m_document.JpegImage(jpeg, size), size, pixelToDevice);
+    placeImage(name, size, pixelToDevice);
     m_content += "Q\n";
 }
 
@@ -369,7 +369,7 @@ int TPdfPageDevice::metric(PaintDeviceMetric metric) const
 }
 
 TPdfDrawContext::TPdfDrawContext(TPdfDocument &document, const TPdfPageLayout &layout)
-    : TPdfPageHolder(document, layout), TPrinterDrawContext(Page), m_bleed(layout.Bleed)
+    : TPdfPageHolder(document, layout), TPrinterDrawContext(Page), m_document(document), m_bleed(layout.Bleed)
 {
     const int reach = int(std::ceil(layout.Margin() * TPdfPageLayout::Dpi / 25.4));
     SetTargetBounds({-reach, -reach, Page.width() + reach, Page.height() + reach});
@@ -397,7 +397,13 @@ void TPdfDrawContext::PlaceJpeg(const QByteArray &jpeg, QSize size, const QTrans
                                 const QPainterPath &clip)
 {
     flushPainter();
-    Page.Engine().PlaceJpeg(jpeg, size, pixelToDevice, clip);
+    Page.Engine().PlaceImage(m_document.JpegImage(jpeg, size), size, pixelToDevice, clip);
+}
+
+void TPdfDrawContext::PlacePixels(const QImage &pixels, const QTransform &pixelToDevice, const QPainterPath &clip)
+{
+    flushPainter();
+    Page.Engine().PlaceImage(m_document.Image(pixels), pixels.size(), pixelToDevice, clip);
 }
 
 void TPdfDrawContext::drawGlyphs(const QGlyphRun &run, const QString &text)

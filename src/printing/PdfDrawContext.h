@@ -46,9 +46,9 @@ public:
     // The glyphs of the run under the transformation in the colour, each standing for a character
     // of text; glyphs of colour fonts are drawn as images.
     void DrawGlyphs(const QGlyphRun &run, const QString &text, const QTransform &transform, const QColor &colour);
-    // Places an image of stored JPEG bytes: pixelToDevice takes its pixel grid to the device, and
-    // only what lies in the clip (device pixels) shows.
-    void PlaceJpeg(const QByteArray &jpeg, QSize size, const QTransform &pixelToDevice, const QPainterPath &clip);
+    // Places the image of that resource name and pixel size: pixelToDevice takes its pixel grid to
+    // the device, and only what lies in the clip (device pixels) shows.
+    void PlaceImage(const QByteArray &name, QSize size, const QTransform &pixelToDevice, const QPainterPath &clip);
     // Hands the page's content to the document and starts another.
     void FinishPage();
 
@@ -107,8 +107,10 @@ public:
     void Finish();
     // Millimetres the page extends beyond its trim on every side.
     float Bleed() const { return m_bleed; }
-    // Places stored JPEG bytes as TPdfPaintEngine::PlaceJpeg does, under the painter's clip.
+    // Places stored JPEG bytes of that pixel size, or pixels, as TPdfPaintEngine::PlaceImage does,
+    // under the painter's clip.
     void PlaceJpeg(const QByteArray &jpeg, QSize size, const QTransform &pixelToDevice, const QPainterPath &clip);
+    void PlacePixels(const QImage &pixels, const QTransform &pixelToDevice, const QPainterPath &clip);
 
 protected:
     void drawGlyphs(const QGlyphRun &run, const QString &text) override;
@@ -116,5 +118,6 @@ protected:
 private:
     void flushPainter();
 
+    TPdfDocument &m_document;
     float m_bleed;
 };

@@ -172,20 +172,20 @@ TEST_F(PdfExportTest, PagesAtTrimSizeCarryRealTextPicturesAtTheResolutionAndTheT
     EXPECT_EQ(pdfPageSizes(path("book.pdf")), QList<QSize>(5, QSize(149, 210)));
     EXPECT_TRUE(programOutput("pdftotext", {path("book.pdf"), "-"}).contains(QStringLiteral("Grüße vom Meer")));
     EXPECT_TRUE(programOutput("pdfinfo", {path("book.pdf")}).contains(QRegularExpression("Title: +Urlaub")));
-    // The five pictures as the album stores them (they print below 1.5 x 150 dpi), and the shadow
-    // of the text composed with what lies beneath it at no more than 150 dpi. The blue background
-    // is a filled path.
+    // The five pictures (PNGs, placed as their pixels since they print below 1.5 x 150 dpi), the
+    // strips their shadows fall on and the shadow of the text, composed with what lies beneath
+    // them at no more than 150 dpi: all as JPEG. The blue background is a filled path.
     const QStringList images = programOutput("pdfimages", {"-list", path("book.pdf")}).split('\n').mid(2);
-    int jpegs = 0;
+    int pictures = 0;
     for (const QString &line : images) {
         const QStringList fields = line.simplified().split(' ');
         if (fields.size() < 14)
             continue;
         EXPECT_EQ(fields[8], "jpeg") << qPrintable(line);
         EXPECT_LE(fields[12].toInt(), 226) << qPrintable(line);
-        ++jpegs;
+        pictures += fields[3] == "400" && fields[4] == "300";
     }
-    EXPECT_EQ(jpegs, 6);
+    EXPECT_EQ(pictures, 5);
     // Each page shows its picture; the last page's blue background reaches every edge.
     const QColor colours[] = {Qt::red, Qt::green, Qt::yellow, Qt::magenta, Qt::cyan};
     for (int page = 1; page <= 5; ++page) {
@@ -259,9 +259,10 @@ TEST_F(PdfExportTest, AnExportLetsGoOfThePicturesItDecodedAndKeepsTheOthers)
     EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(*doc.Pages.at(0), printed.size())), 20);
 }
 
-// A stored JPEG that the page shows as it stands goes into the file byte for byte (the shadow it
-// throws composed around it); one that needs its pixels changed is composed and encoded anew.
-// Either way the page looks as the page view.
+// A stored JPEG that the page shows as it stands goes into the file byte for byte, placed with the
+// frame's crop and turn (the shadow it throws composed around it); a picture whose stored bytes are
+// not what the page shows goes in as its pixels, with alpha as a soft mask; a frame with a border
+// or a picture far above the resolution is composed. Either way the page looks as the page view.
 TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
 {
     struct Case {
@@ -271,6 +272,7 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
         QColorSpace::NamedColorSpace space = QColorSpace::SRgb;
         int dpi = 300;
         bool asStored = false;
+        bool softMask = false;
     };
     const auto same = [](TFBDocument &, TFBPictureElement &) {};
     const Case cases[] = {
@@ -297,6 +299,18 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
         {"above 1.5 times the resolution", same, false, QColorSpace::SRgb, 30},
         {"turned by its EXIF orientation", same, true},
         {"with a colour profile", same, false, QColorSpace::DisplayP3},
+        {"a PNG with alpha",
+         [this](TFBDocument &, TFBPictureElement &frame) {
+             QImage png(300, 200, QImage::Format_ARGB32);
+             png.fill(Qt::transparent);
+             QPainter painter(&png);
+             painter.setBrush(QColor(40, 60, 220));
+             painter.drawEllipse(20, 20, 260, 160);
+             painter.end();
+             ASSERT_TRUE(png.save(path("alpha.png")));
+             frame.SetPictureFile(path("alpha.png"));
+         },
+         false, QColorSpace::SRgb, 300, false, true},
     };
     emptyPagesFrom(0);
     TFBPage &page = *doc.Pages.at(0);
@@ -318,6 +332,7 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
 
         const QByteArray stored = TBildmanager::Instance().Find(frame.RefIndex())->Data;
         EXPECT_EQ(embeddedJpegs(pdf).contains(stored), c.asStored);
+        EXPECT_EQ(programOutput("pdfimages", {"-list", pdf}).contains("smask"), c.softMask);
         const QImage printed = pdfPage(pdf, 1, 40);
         EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(page, printed.size())), 20);
     }
