@@ -238,6 +238,8 @@ TEST_F(PdfExportTest, AnEmptyAlbumOrACancelLeavesTheExistingFileAlone)
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "kept");
+    // No temporary file of the failed exports is left beside it.
+    EXPECT_EQ(QDir(path(".")).entryList({"*old.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
 }
 
 // An export goes through every picture of the album: those it decoded are let go again page by
