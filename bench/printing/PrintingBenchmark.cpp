@@ -42,9 +42,9 @@ constexpr int kTraditionA5 = 31;
 constexpr int kPages = 24;
 constexpr int kDpi = 300;
 constexpr float kMmPerInch = 25.4f;
-// A photo as a camera's 12 megapixels come out of the picture store (its 3.87 megapixel limit),
-// turned to landscape; in the layout's frames it prints at about 350 dpi.
-const QSize kPhotoSize(1100, 733);
+// A photo as a camera's 12 megapixels come out of the picture store (its 3.87 megapixel limit);
+// the layout's upright frames show it at about 420 dpi.
+const QSize kPhotoSize(2400, 1600);
 
 long statusKilobytes(const char *field)
 {
