@@ -1,7 +1,9 @@
 // Exporting a photo book to PDF and printing it, against drawing its pages to bitmaps with the
-// page drawer at the same resolution, in the same run. The book: A5 "Tradition" of 24 pages with
-// four 2400 x 1600 photos a page (each its own picture) and a shadowed text on every page.
-// The export's own floor is measured too: JPEG-encoding the pictures it wrote, on all cores.
+// page drawer at the same resolution and against img2pdf wrapping the same photos into a PDF (the
+// floor for putting photos into a PDF: it neither decodes nor encodes them), in the same run. The
+// book: A5 "Tradition" of 24 pages with four photos a page (each its own picture, printed below
+// 1.5 x 300 dpi, so that the export places them as they are stored) and a shadowed text on every
+// page.
 // Printing goes to the raw queue of a private CUPS scheduler (tests/printing/data/private-cups);
 // it is timed until the job is handed to CUPS. Each print starts with the scheduler idle: the test
 // backend's copying of the previous job into its file is not part of the next one.
@@ -15,7 +17,6 @@
 #include "pictures/PictureCodec.h"
 #include "PhotoLikePictures.h"
 #include "printing/PdfExport.h"
-#include "printing/PdfPictures.h"
 #include "printing/PrintStatus.h"
 #include "printing/PrinterSupport.h"
 #include "printing/SheetPrinter.h"
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -42,6 +42,9 @@ constexpr int kTraditionA5 = 31;
 constexpr int kPages = 24;
 constexpr int kDpi = 300;
 constexpr float kMmPerInch = 25.4f;
+// A photo as a camera's 12 megapixels come out of the picture store (its 3.87 megapixel limit);
+// the layout's upright frames show it at about 420 dpi.
+const QSize kPhotoSize(2400, 1600);
 
 long statusKilobytes(const char *field)
 {
@@ -78,6 +81,7 @@ public:
     QString album() const { return m_dir.filePath(QStringLiteral("book.pmp")); }
     QString pdf() const { return m_dir.filePath(QStringLiteral("book.pdf")); }
     int pictures = 0;
+    QStringList photos;
 
 private:
     BenchBook()
@@ -100,7 +104,7 @@ private:
             for (int k = 0; k < page.Piclist.count(); ++k) {
                 const QString path = m_dir.filePath(QStringLiteral("photo%1.jpg").arg(files.size()));
                 QFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(photoLikeJpeg(quint32(files.size() + 1), QSize(2400, 1600))) < 0)
+                if (!file.open(QIODevice::WriteOnly) || file.write(photoLikeJpeg(quint32(files.size() + 1), kPhotoSize)) < 0)
                     qFatal("cannot write %s", qPrintable(path));
                 file.close();
                 page.Picture(k)->SetPictureFile(path);
@@ -108,6 +112,7 @@ private:
             }
         }
         pictures = int(files.size());
+        photos = files;
         SaveAlbum(made, album());
         made.Clear();
         TBildmanager::Instance().Clear();
@@ -133,7 +138,7 @@ void DrawPages300(benchmark::State &state)
         }
     }
 }
-BENCHMARK(DrawPages300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(DrawPages300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void ExportPdf300(benchmark::State &state)
 {
@@ -141,35 +146,24 @@ void ExportPdf300(benchmark::State &state)
     for (auto _ : state)
         ExportAlbumPdf(BenchBook::instance().document(), BenchBook::instance().pdf(), {kDpi, false, QString()}, status);
 }
-BENCHMARK(ExportPdf300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(ExportPdf300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The pictures of the exported PDF, decoded: the bitmaps the export composed and encoded, as near
-// as their JPEGs give them back.
-std::vector<QImage> g_exportedPictures;
-
-void readExportedPictures(const QString &pdf)
+// img2pdf wrapping the book's photos into one PDF, as a process of its own.
+void WrapPhotosWithImg2pdf(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    const QByteArray command = "pdfimages -j '" + pdf.toLocal8Bit() + "' '" + folder.filePath(QStringLiteral("p")).toLocal8Bit() + "'";
-    if (std::system(command.constData()) != 0)
-        return;
-    for (const QString &name : QDir(folder.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
-        g_exportedPictures.push_back(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32));
-}
-
-void EncodeExportedPictures(benchmark::State &state)
-{
-    if (g_exportedPictures.empty()) {
-        state.SkipWithError("no pictures read from the PDF (pdfimages)");
-        return;
-    }
+    BenchBook &book = BenchBook::instance();
+    const QString out = book.pdf() + QStringLiteral(".img2pdf.pdf");
+    QByteArray command = "img2pdf -o '" + out.toLocal8Bit() + "'";
+    for (const QString &photo : book.photos)
+        command += " '" + photo.toLocal8Bit() + "'";
     for (auto _ : state) {
-        const QList<QByteArray> jpegs = QtConcurrent::blockingMapped<QList<QByteArray>>(
-            g_exportedPictures, [](const QImage &picture) { return encodeJpeg(picture, TPdfPictures::JpegQuality); });
-        benchmark::DoNotOptimize(jpegs.constData());
+        if (std::system(command.constData()) != 0) {
+            state.SkipWithError("img2pdf did not run (scripts/bootstrap --bench installs it)");
+            return;
+        }
     }
 }
-BENCHMARK(EncodeExportedPictures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(WrapPhotosWithImg2pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The folder of the private scheduler's raw queue, where its backend leaves each job it printed.
 QString g_rawJobs;
@@ -237,9 +231,6 @@ int main(int argc, char **argv)
         TSilentPrintStatus status;
         ExportAlbumPdf(book.document(), book.pdf(), {kDpi, false, QString()}, status);
         const long peakKb = statusKilobytes("VmHWM:");
-        const double pageBitmapMb = double(qRound(148.5 / 25.4 * kDpi)) * qRound(210 / 25.4 * kDpi) * 4 / 1048576;
-        const double decodedMb = double(book.pictures) * 2400 * 1600 * 4 / 1048576;
-        readExportedPictures(book.pdf());
 
         // Every timed run starts with the pictures decoded, as a window showing the album has them:
         // a print or an export lets go of the pictures it decoded itself, and the runs come in
@@ -251,17 +242,15 @@ int main(int argc, char **argv)
         TTimeRatios ratios;
         benchmark::RunSpecifiedBenchmarks(&ratios);
         std::printf("\nRatios (same run):\n");
-        ratios.Print("PDF export / pages drawn at 300 dpi", "ExportPdf300", "DrawPages300", "at most 1.5");
-        ratios.Print("JPEG of the PDF's pictures alone / pages drawn", "EncodeExportedPictures", "DrawPages300", "the floor of the export");
-        ratios.Print("PDF export / JPEG of its pictures alone", "ExportPdf300", "EncodeExportedPictures", "no goal");
-        ratios.Print("printing to the raw queue / PDF export", "PrintToQueue", "ExportPdf300", "at most 1.2");
-        std::printf("%-48s %6.2f  (%lld / %lld bytes; at most 1.5)\n", "PDF size / album size",
-                    double(QFileInfo(book.pdf()).size()) / QFileInfo(book.album()).size(),
-                    qint64(QFileInfo(book.pdf()).size()), qint64(QFileInfo(book.album()).size()));
-        std::printf("%-48s peak %.0f MB after load %.0f MB: %.0f MB more (two page bitmaps %.0f MB); decoded "
-                    "pictures (%d) %.0f MB + two page bitmaps = %.0f MB\n",
-                    "Memory of an export", peakKb / 1024.0, loadedKb / 1024.0, (peakKb - loadedKb) / 1024.0,
-                    2 * pageBitmapMb, book.pictures, decodedMb, decodedMb + 2 * pageBitmapMb);
+        ratios.Print("PDF export / img2pdf of the same photos", "ExportPdf300", "WrapPhotosWithImg2pdf", "at most 1.5");
+        ratios.Print("PDF export / pages drawn at 300 dpi", "ExportPdf300", "DrawPages300", "at most 0.5");
+        ratios.Print("printing to the raw queue / pages drawn at 300 dpi", "PrintToQueue", "DrawPages300", "no goal");
+        const double pdfMb = QFileInfo(book.pdf()).size() / 1048576.0;
+        const double albumMb = QFileInfo(book.album()).size() / 1048576.0;
+        std::printf("%-48s %6.2f  (%.1f MB / %.1f MB album; at most 1.1 x album + 1 MB = %.1f MB)\n",
+                    "PDF size / album size", pdfMb / albumMb, pdfMb, albumMb, 1.1 * albumMb + 1);
+        std::printf("%-48s peak %.0f MB after load %.0f MB: %.0f MB more (at most 64 MB)\n", "Memory of an export",
+                    peakKb / 1024.0, loadedKb / 1024.0, (peakKb - loadedKb) / 1024.0);
         benchmark::Shutdown();
     }
     if (scheduler)

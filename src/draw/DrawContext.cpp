@@ -681,7 +681,7 @@ void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std:
         glyphRun.setRawFont(raw);
         glyphRun.setGlyphIndexes(glyphs);
         glyphRun.setPositions(glyphPositions);
-        m_canvas->drawGlyphRun(QPointF(0, 0), glyphRun);
+        drawGlyphs(glyphRun, run);
     }
     // The lines span the advances of the characters, in the turned frame of the text.
     const qreal thickness = std::max<qreal>(1, own.lineThickness());
@@ -691,6 +691,11 @@ void TDrawContext::drawDeviceText(const QString &text, TPoint origin, const std:
         m_canvas->fillRect(QRectF(0, ascent - own.xHeight() / 2 - thickness / 2, positions.back(), thickness),
                            colour);
     m_canvas->restore();
+}
+
+void TDrawContext::drawGlyphs(const QGlyphRun &run, const QString &)
+{
+    m_canvas->drawGlyphRun(QPointF(0, 0), run);
 }
 
 float TDrawContext::TextWidth(const QString &text) const

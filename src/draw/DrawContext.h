@@ -13,6 +13,7 @@
 #include <QString>
 #include <vector>
 
+class QGlyphRun;
 class QImage;
 class QPainter;
 class QPaintDevice;
@@ -184,6 +185,8 @@ protected:
     void SetTargetBounds(const TRect &bounds) { m_targetBounds = bounds; }
     // The colour pens, brushes and fonts take on the device; a shadow bitmap forces its grey.
     virtual uint32_t DeviceColor(uint32_t colour) const { return colour; }
+    // Draws a run of glyphs at the canvas' origin, each standing for a character of text.
+    virtual void drawGlyphs(const QGlyphRun &run, const QString &text);
     int DeviceDpiY() const;
 
 private:

@@ -3,7 +3,7 @@
 #include "draw/Alphablend.h"
 
 #include <QImage>
-#include <QPaintDevice>
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 TPrinterDrawContext::TPrinterDrawContext(QPaintDevice &printer) : TDrawContext(printer), m_printer(printer)
@@ -13,11 +13,16 @@ TPrinterDrawContext::TPrinterDrawContext(QPaintDevice &printer) : TDrawContext(p
 
 TPrinterDrawContext::~TPrinterDrawContext() = default;
 
+void TPrinterDrawContext::NewPage()
+{
+    if (auto *paged = dynamic_cast<QPagedPaintDevice *>(&m_printer))
+        paged->newPage();
+}
+
 void TPrinterDrawContext::DrawBitmap(const QImage &bitmap, int left, int top, int right, int bottom)
 {
-    const QImage pixels = BitmapStandIn ? BitmapStandIn(bitmap) : OpaqueCopy(bitmap);
     Canvas().save();
     Canvas().setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Canvas().drawImage(QRect(left, top, right - left, bottom - top), pixels);
+    Canvas().drawImage(QRect(left, top, right - left, bottom - top), OpaqueCopy(bitmap));
     Canvas().restore();
 }

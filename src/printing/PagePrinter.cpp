@@ -6,6 +6,7 @@
 #include "draw/VectorLib.h"
 #include "pictures/BildManager.h"
 #include "pictures/PictureCodec.h"
+#include "printing/PdfDrawContext.h"
 #include "printing/PrintStatus.h"
 #include "render/DocDrawer.h"
 
@@ -27,20 +28,41 @@ constexpr int kBackgroundSize = 64;
 // What a frame's shadow and a text's shadow reach beyond the element's box.
 constexpr float kShadowReach = 2;
 constexpr float kMmPerInch = 25.4f;
+constexpr float kBeyondEdge = 0.2f;
 
-QColor modelColor(uint32_t colour)
+// The part of reduced (the bitmap of whole) that shows the part of whole.
+TRect partOf(const TRect &reduced, const TRect &whole, const TRect &part)
 {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    const auto scaled = [](int from, int wholeFrom, int wholeLength, int reducedFrom, int reducedLength) {
+        return reducedFrom + int(std::floor(double(from - wholeFrom) * reducedLength / std::max(1, wholeLength)));
+    };
+    const int ww = whole.Right - whole.Left + 1, wh = whole.Bottom - whole.Top + 1;
+    const int rw = reduced.Right - reduced.Left + 1, rh = reduced.Bottom - reduced.Top + 1;
+    return {scaled(part.Left, whole.Left, ww, reduced.Left, rw), scaled(part.Top, whole.Top, wh, reduced.Top, rh),
+            scaled(part.Right + 1, whole.Left, ww, reduced.Left, rw) - 1,
+            scaled(part.Bottom + 1, whole.Top, wh, reduced.Top, rh) - 1};
 }
 
+// Millimetres a page reaches beyond its trim: the bleed of a PDF, nothing on paper.
+float bleedOf(TPrinterDrawContext &ctx)
+{
+    const auto *pdf = dynamic_cast<TPdfDrawContext *>(&ctx);
+    return pdf ? pdf->Bleed() : 0;
+}
+
+// The page colour, on into the bleed.
 void printBackground(const TFBPage &page, TPrinterDrawContext &ctx)
 {
     if (page.Seitenfarbe == kWhite)
         return;
-    QImage background(kBackgroundSize, kBackgroundSize, QImage::Format_RGB32);
-    background.fill(modelColor(page.Seitenfarbe));
-    const TRect r = ctx.Transformation().TransformedBounds(0, 0, page.Document->PageWidth, page.Document->PageHeight);
-    ctx.DrawBitmap(background, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+    // A little beyond the edge, so that rounding to device pixels leaves no hairline there.
+    const float bleed = bleedOf(ctx) + kBeyondEdge;
+    const TBrush brush = ctx.Brush();
+    ctx.SetPenStyle(TPenStyle::Clear);
+    ctx.Brush() = {page.Seitenfarbe, TBrushStyle::Solid};
+    ctx.Rectangle(-bleed, -bleed, page.Document->PageWidth + bleed, page.Document->PageHeight + bleed);
+    ctx.Brush() = brush;
+    ctx.SetPenStyle(TPenStyle::Solid);
 }
 
 // The element's box in page millimetres, widened by what it throws beyond it, and the turn under
@@ -94,23 +116,29 @@ TRect deviceBounds(TTransformation &t, const TFBElement &element, const TCompose
 }
 
 // Draws what the element shows together with everything beneath it on the page into a bitmap at
-// no more than the options' dpi, and copies that onto the element's place on the device.
+// no more than the options' dpi, and copies that onto the element's place on the device. The
+// bitmap holds no more than what lies on the device (the page and its bleed).
 template <typename DrawBeneathAndElement>
 void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPrinterDrawContext &ctx,
                    const TPagePrintOptions &options, DrawBeneathAndElement drawContent)
 {
     TTransformation &t = ctx.Transformation();
-    const TRect device = deviceBounds(t, element, bounds);
+    const TRect &target = ctx.TargetBounds();
+    const TRect whole = deviceBounds(t, element, bounds);
+    const TRect device{std::max(whole.Left, target.Left), std::max(whole.Top, target.Top),
+                       std::min(whole.Right, target.Right), std::min(whole.Bottom, target.Bottom)};
+    if (device.Left > device.Right || device.Top > device.Bottom)
+        return;
     const int factor = ReductionFactor(ctx.Canvas().device()->logicalDpiY(), options.MaxDpi);
     QImage bitmap;
     {
         TSavedTransformation saved(t);
         t.Scale(1.0f / factor);
-        const TRect reduced = deviceBounds(t, element, bounds);
+        const TRect reduced = partOf(deviceBounds(t, element, bounds), whole, device);
         const QSize size(reduced.Right - reduced.Left + 1, reduced.Bottom - reduced.Top + 1);
-        bitmap = ctx.NewBitmap ? ctx.NewBitmap(size) : QImage(size, QImage::Format_ARGB32);
+        bitmap = QImage(size, QImage::Format_ARGB32);
         if (bitmap.isNull())
-            return;
+            throw std::bad_alloc();
         bitmap.fill(Qt::white);
         TBitmapDrawContext composed(bitmap);
         composed.Transformation().Translate(float(-reduced.Left), float(-reduced.Top));
@@ -126,33 +154,69 @@ void printComposed(const TFBElement &element, const TComposedBounds &bounds, TPr
     ctx.DrawBitmap(bitmap, device.Left, device.Top, device.Right + 1, device.Bottom + 1);
 }
 
-// The pixel size of the frame's stored JPEG when the page shows its pixels unchanged, so that the
-// device may take it as it stands: an opaque picture in an unturned frame without border, at no
-// more than the options' dpi. An invalid size otherwise.
-QSize storedJpegSize(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
+
+// Print workflows downsample a picture only above this share of the target resolution.
+constexpr float kDownsampleThreshold = 1.5f;
+
+// Whether a PDF takes the frame's picture as it stands instead of composing the frame: its pixels
+// at no more than 1.5 times the options' dpi, in a frame without border (and, when pictures throw
+// shadows, unturned: the strips of an unturned frame's shadow are composed around it).
+bool placesPicture(const TFBPictureElement &frame, TPrinterDrawContext &ctx, const TPagePrintOptions &options)
 {
-    if (!ctx.JpegStandIn || frame.Angle != 0 || frame.BorderWidth() > 0 || !frame.ShowsOpaquePicture(false))
-        return QSize();
+    if (!dynamic_cast<TPdfDrawContext *>(&ctx) || frame.BorderWidth() > 0 ||
+        (frame.Angle != 0 && frame.Document()->PicturesHaveShadows))
+        return false;
+    if (TBildmanager::Instance().GetBitmap(frame.RefIndex()).isNull())
+        return false;
     const TRect source = frame.SourceRect(false);
-    if (source.Width() / (frame.Width / kMmPerInch) > options.MaxDpi ||
-        source.Height() / (frame.Height / kMmPerInch) > options.MaxDpi)
-        return QSize();
-    TBildmanager &pictures = TBildmanager::Instance();
-    const QSize size = pictures.GetBitmap(frame.RefIndex()).size();
-    const TBildManagerListItem *item = pictures.Find(frame.RefIndex());
-    return item && plainJpegSize(item->Data) == size ? size : QSize();
+    const float most = kDownsampleThreshold * float(options.MaxDpi);
+    return source.Width() > 0 && source.Height() > 0 && source.Width() / (frame.Width / kMmPerInch) <= most &&
+           source.Height() / (frame.Height / kMmPerInch) <= most;
 }
 
-// Hands the frame's stored JPEG of that size to the device, placed, scaled and clipped to show
-// the part of it the frame shows; the PDF's matrix turns it with the page.
-void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, QSize size)
+// The frame's box in page millimetres, reaching on into the bleed on every side where it touches
+// the trim edge: there the picture shows more of itself where it has more.
+TRectF frameClip(const TFBPictureElement &frame, float bleed)
 {
+    const float left = frame.CenterX - frame.Width / 2, top = frame.CenterY - frame.Height / 2;
+    TRectF box{left, top, left + frame.Width, top + frame.Height};
+    if (bleed <= 0 || frame.Angle != 0)
+        return box;
+    constexpr float kTouching = 0.01f;
+    const TFBDocument &doc = *frame.Document();
+    if (box.Left <= kTouching)
+        box.Left = -bleed;
+    if (box.Top <= kTouching)
+        box.Top = -bleed;
+    if (box.Right >= doc.PageWidth - kTouching)
+        box.Right = doc.PageWidth + bleed;
+    if (box.Bottom >= doc.PageHeight - kTouching)
+        box.Bottom = doc.PageHeight + bleed;
+    return box;
+}
+
+// Places the frame's picture in the PDF, scaled, turned with the frame and clipped to it, so that
+// it shows the part of the picture the frame shows: the album's JPEG as it is stored where it
+// decodes to the pixels shown, else the pixels (with their alpha over white, as the page shows
+// them).
+void printPlacedPicture(const TFBPictureElement &frame, TPdfDrawContext &ctx)
+{
+    TBildmanager &pictures = TBildmanager::Instance();
+    const QImage image = pictures.GetBitmap(frame.RefIndex());
+    if (!frame.ShowsOpaquePicture(false)) {
+        const TBrush brush = ctx.Brush();
+        ctx.Brush() = {kWhite, TBrushStyle::Solid};
+        ctx.SetPenStyle(TPenStyle::Clear);
+        ctx.RotatedRectangle(frame.CenterX, frame.CenterY, frame.Width, frame.Height, frame.Angle);
+        ctx.SetPenStyle(TPenStyle::Solid);
+        ctx.Brush() = brush;
+    }
     TTransformation &t = ctx.Transformation();
+    TSavedTransformation saved(t);
+    t.RotateAt(frame.CenterX, frame.CenterY, frame.Angle);
     const TRect source = frame.SourceRect(false);
     const float left = frame.CenterX - frame.Width / 2;
     const float top = frame.CenterY - frame.Height / 2;
-    const float right = left + frame.Width;
-    const float bottom = top + frame.Height;
     const auto onDevice = [&t](float x, float y) {
         const TPointF p = t.TransformPoint(x, y);
         return QPointF(p.X, p.Y);
@@ -163,17 +227,17 @@ void printStoredJpeg(const TFBPictureElement &frame, TPrinterDrawContext &ctx, Q
     const QPointF origin = onDevice(left - float(source.Left) * mmPerPixelX, top - float(source.Top) * mmPerPixelY);
     const QPointF across = onDevice(left + mmPerPixelX, top) - onDevice(left, top);
     const QPointF down = onDevice(left, top + mmPerPixelY) - onDevice(left, top);
+    const TRectF box = frameClip(frame, ctx.Bleed());
     QPainterPath clip;
-    clip.addPolygon(
-        QPolygonF({onDevice(left, top), onDevice(right, top), onDevice(right, bottom), onDevice(left, bottom)}));
+    clip.addPolygon(QPolygonF({onDevice(box.Left, box.Top), onDevice(box.Right, box.Top),
+                               onDevice(box.Right, box.Bottom), onDevice(box.Left, box.Bottom)}));
     clip.closeSubpath();
-    QPainter &canvas = ctx.Canvas();
-    canvas.save();
-    canvas.setClipPath(clip, Qt::IntersectClip);
-    canvas.setTransform(QTransform(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y()), true);
-    canvas.drawImage(QRectF(QPointF(0, 0), QSizeF(size)),
-                     ctx.JpegStandIn(TBildmanager::Instance().Find(frame.RefIndex())->Data, size));
-    canvas.restore();
+    const QTransform pixelToDevice(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y());
+    const QByteArray &stored = pictures.Find(frame.RefIndex())->Data;
+    if (plainJpegSize(stored) == image.size())
+        ctx.PlaceJpeg(stored, image.size(), pixelToDevice, clip);
+    else
+        ctx.PlacePixels(image, pixelToDevice, clip);
 }
 
 // The two strips, right of an unturned frame and below it, that its shadow may fall on.
@@ -212,8 +276,7 @@ void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPageP
             drawFramesUnder(page, index, frame, bounds, ctx, composed);
         });
     };
-    const QSize stored = storedJpegSize(frame, ctx, options);
-    if (!stored.isValid()) {
+    if (!placesPicture(frame, ctx, options)) {
         printWithBeneath(pictureBounds(frame));
         return;
     }
@@ -222,7 +285,7 @@ void printFrame(TFBPage &page, int index, TPrinterDrawContext &ctx, const TPageP
         for (const TRectF &strip : shadowStrips(frame))
             printWithBeneath({strip, 0});
     }
-    printStoredJpeg(frame, ctx, stored);
+    printPlacedPicture(frame, dynamic_cast<TPdfDrawContext &>(ctx));
 }
 
 void printOverlay(TFBPage &page, TFBElement &element, TPrinterDrawContext &ctx, const TPagePrintOptions &options)

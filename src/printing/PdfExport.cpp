@@ -2,52 +2,59 @@
 
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
-#include "draw/PrinterDrawContext.h"
 #include "localization/Localize.h"
 #include "platform/Error.h"
-#include "printing/PdfPictures.h"
+#include "printing/PdfDrawContext.h"
 #include "printing/PrintStatus.h"
 #include "printing/SheetPrinter.h"
 
-#include <QPdfWriter>
+#include <new>
 
 namespace {
 
 QString cancelledMessage()
 {
     static const QString key = [] {
-        const QString text = QStringLiteral("Der Export wurde abgebrochen.");
-        RegisterString(text);
-        return text;
+        const QString cancelled = QStringLiteral("Der Export wurde abgebrochen.");
+        RegisterString(cancelled);
+        return cancelled;
     }();
     return Translate(key);
 }
 
-// Draws the album on the writer: its pages at their trim size, or the sheets a printer gets.
-int drawAlbum(TFBDocument &doc, QPdfWriter &writer, const TPdfExportOptions &options, TPdfPictures &pictures,
-              TPrintStatus &status)
+QString outOfMemoryMessage()
 {
-    writer.setTitle(options.Title);
-    writer.setCreator(QStringLiteral("Brevoni DazivEvud"));
-    writer.setResolution(options.Dpi);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    static const QString key = [] {
+        const QString outOfMemory = QStringLiteral("Für die PDF-Datei reicht der Speicher nicht.");
+        RegisterString(outOfMemory);
+        return outOfMemory;
+    }();
+    return Translate(key);
+}
+
+// Draws the album into the document: its pages at their trim size, or the sheets a printer gets.
+int drawAlbum(TFBDocument &doc, TPdfDocument &pdf, const TPdfExportOptions &options, TPrintStatus &status)
+{
     TPagePrintOptions pageOptions;
     pageOptions.MaxDpi = options.Dpi;
     pageOptions.TextOverComposed = true;
     TSheetPrinter printer(doc, pageOptions, status);
+    TPdfPageLayout layout;
+    layout.Bleed = options.Bleed;
+    layout.CropMarks = options.CropMarks;
     if (options.Sheets) {
         if (LastPageWithContent(doc) == 0)
             throw EError(NothingToPrintMessage());
-        SetPaper(writer, SheetPaperSize(doc));
+        layout.Trim = SheetPaperSize(doc).size(QPageSize::Millimeter);
         // A file has no printer that places the fold off the middle.
         printer.Shift = 0;
     } else {
-        SetPaper(writer, QPageSize(QSizeF(doc.PageWidth, doc.PageHeight), QPageSize::Millimeter, QString(),
-                                   QPageSize::ExactMatch));
+        layout.Trim = QSizeF(doc.PageWidth, doc.PageHeight);
     }
-    TPrinterDrawContext ctx(writer);
-    pictures.StandInFor(ctx);
-    return options.Sheets ? printer.Print(writer, ctx, TPrintRange::All(doc)) : printer.PrintPagesAtTrimSize(writer, ctx);
+    TPdfDrawContext ctx(pdf, layout);
+    const int pages = options.Sheets ? printer.Print(ctx, TPrintRange::All(doc)) : printer.PrintPagesAtTrimSize(ctx);
+    ctx.Finish();
+    return pages;
 }
 
 } // namespace
@@ -56,14 +63,15 @@ int ExportAlbumPdf(TFBDocument &doc, const QString &path, const TPdfExportOption
 {
     int pages = 0;
     WriteFileSafely(path, [&](QIODevice &device) {
-        TPdfPictures pictures(device);
-        {
-            QPdfWriter writer(&pictures);
-            pages = drawAlbum(doc, writer, options, pictures, status);
+        try {
+            TPdfDocument pdf(device, options.Title);
+            pages = drawAlbum(doc, pdf, options, status);
+            if (status.Cancelled())
+                throw EError(cancelledMessage());
+            pdf.Finish();
+        } catch (const std::bad_alloc &) {
+            throw EError(outOfMemoryMessage());
         }
-        if (status.Cancelled())
-            throw EError(cancelledMessage());
-        pictures.Finish();
     });
     return pages;
 }

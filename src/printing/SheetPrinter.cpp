@@ -129,14 +129,14 @@ std::vector<std::pair<int, int>> TSheetPrinter::Sheets(const TPrintRange &range)
     return sheets;
 }
 
-int TSheetPrinter::Print(QPagedPaintDevice &device, TPrinterDrawContext &ctx, const TPrintRange &range)
+int TSheetPrinter::Print(TPrinterDrawContext &ctx, const TPrintRange &range)
 {
     const std::vector<std::pair<int, int>> sheets = Sheets(range);
     int done = 0;
     for (const auto &sheet : sheets) {
         if (m_status.Cancelled())
             break;
-        beginSheet(device, ctx, done == 0, true);
+        beginSheet(ctx, done == 0, true);
         if (m_doc.DocType == 1)
             m_status.ShowStatus(FormatText(tr("Drucke Seite %d - %d"), sheet.first + 1, sheet.first + 2));
         else
@@ -149,14 +149,14 @@ int TSheetPrinter::Print(QPagedPaintDevice &device, TPrinterDrawContext &ctx, co
     return done;
 }
 
-int TSheetPrinter::PrintPagesAtTrimSize(QPagedPaintDevice &device, TPrinterDrawContext &ctx)
+int TSheetPrinter::PrintPagesAtTrimSize(TPrinterDrawContext &ctx)
 {
     const int count = m_doc.Pages.count();
     int done = 0;
     for (int i = 0; i < count; ++i) {
         if (m_status.Cancelled())
             break;
-        beginSheet(device, ctx, i == 0, false);
+        beginSheet(ctx, i == 0, false);
         m_status.ShowStatus(FormatText(tr("Exportiere Seite %d von %d"), i + 1, count));
         PrintPage(*m_doc.Pages.at(i), ctx, m_options, m_status);
         ctx.Transformation().Pop();
@@ -166,12 +166,13 @@ int TSheetPrinter::PrintPagesAtTrimSize(QPagedPaintDevice &device, TPrinterDrawC
 }
 
 // Page millimetres measured from the paper's corner; pushes the transformation for the sheet.
-void TSheetPrinter::beginSheet(QPagedPaintDevice &device, TPrinterDrawContext &ctx, bool first, bool turnOnPage)
+void TSheetPrinter::beginSheet(TPrinterDrawContext &ctx, bool first, bool turnOnPage)
 {
     if (!first)
-        device.newPage();
+        ctx.NewPage();
     TTransformation &t = ctx.Transformation();
     t.Push();
+    const QPaintDevice &device = ctx.PrinterHandle();
     t.Scale(device.logicalDpiX() / 25.4f, device.logicalDpiY() / 25.4f);
     if (turnOnPage && m_doc.PrintSetting == kPrintSettingTurned)
         t.RotateAt(m_doc.PageWidth / 2, m_doc.PageHeight / 2, 180);

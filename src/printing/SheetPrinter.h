@@ -36,7 +36,7 @@ QPageSize SheetPaperSize(const TFBDocument &doc);
 // coordinates keep x along its width.
 void SetPaper(QPagedPaintDevice &device, const QPageSize &paper);
 
-// Lays the pages of an album out on the sheets of a paged device (a printer or a PDF writer) and
+// Lays the pages of an album out on the sheets of a draw context's device (a printer or a PDF) and
 // prints them: one page per sheet, or two pages turned a quarter side by side on a sheet to be
 // folded, the fold moved by the borderless shift. Device coordinates start at the paper's corner.
 class TSheetPrinter
@@ -52,12 +52,12 @@ public:
     std::vector<std::pair<int, int>> Sheets(const TPrintRange &range) const;
     // Prints the sheets of the range through a draw context on the device; returns how many
     // were printed before the end or a cancel. The job ends when the context goes.
-    int Print(QPagedPaintDevice &device, TPrinterDrawContext &ctx, const TPrintRange &range);
+    int Print(TPrinterDrawContext &ctx, const TPrintRange &range);
     // Every page of the album on a device page of its own size (the trim size).
-    int PrintPagesAtTrimSize(QPagedPaintDevice &device, TPrinterDrawContext &ctx);
+    int PrintPagesAtTrimSize(TPrinterDrawContext &ctx);
 
 private:
-    void beginSheet(QPagedPaintDevice &device, TPrinterDrawContext &ctx, bool first, bool turnOnPage);
+    void beginSheet(TPrinterDrawContext &ctx, bool first, bool turnOnPage);
     void printSheet(TPrinterDrawContext &ctx, std::pair<int, int> sheet);
     void printTwoPages(TPrinterDrawContext &ctx, std::pair<int, int> sheet);
 

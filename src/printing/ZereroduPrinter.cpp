@@ -5,7 +5,6 @@
 #include "localization/Localize.h"
 #include "localization/ZQRegistry.h"
 #include "platform/Error.h"
-#include "printing/PdfPictures.h"
 #include "printing/PrintStatus.h"
 #include "printing/PrinterSupport.h"
 
@@ -164,19 +163,14 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
     sheets.Shift = Shift;
     int printed = 0;
     support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), [&](QIODevice &job) {
-        TPdfPictures pictures(job);
         {
-            const std::unique_ptr<QPdfWriter> device = support.PdfWriter(pictures);
+            const std::unique_ptr<QPdfWriter> device = support.PdfWriter(job);
             TPrinterDrawContext ctx(*device);
             if (!ctx.Canvas().isActive())
                 throw EError(tr("Der Drucker konnte den Druckauftrag nicht annehmen."));
-            pictures.StandInFor(ctx);
-            printed = sheets.Print(*device, ctx, Range);
+            printed = sheets.Print(ctx, Range);
         }
-        if (status.Cancelled())
-            return false;
-        pictures.Finish();
-        return true;
+        return !status.Cancelled();
     });
     return printed;
 }

@@ -29,7 +29,7 @@ const QList<ToolCommand> &toolCommands()
          runRedeyeCommand},
         {"render", "ALBUM.pmp (--spread N -o OUT.png | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
          runRenderCommand},
-        {"export", "ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets]   write a print-ready PDF (pages at trim size, or the printed sheets)",
+        {"export", "ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets] [--bleed MM] [--crop-marks]   write a print-ready PDF/X-4 (pages at trim size, or the printed sheets)",
          runExportCommand},
         {"print", "ALBUM.pmp [--printer NAME] [--pages A-B] [--copies N]   print the album (two pages of a book to a sheet)",
          runPrintCommand},

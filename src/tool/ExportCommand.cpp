@@ -12,18 +12,21 @@ namespace {
 constexpr int kDefaultDpi = 300;
 constexpr int kSmallestDpi = 72;
 constexpr int kLargestDpi = 1200;
+constexpr int kLargestBleed = 20; // millimetres
 
 } // namespace
 
-// dazivevud-tool export ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets]
+// dazivevud-tool export ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets] [--bleed MM] [--crop-marks]
 int runExportCommand(const QStringList &arguments)
 {
-    const ToolArguments args(arguments, {"-o", "--dpi"}, {"--sheets"});
+    const ToolArguments args(arguments, {"-o", "--dpi", "--bleed"}, {"--sheets", "--crop-marks"});
     args.expectPositional(1, QStringLiteral("one album"));
     const QString output = args.required(QStringLiteral("-o"));
     TPdfExportOptions options;
     options.Dpi = args.number(QStringLiteral("--dpi"), kDefaultDpi, kSmallestDpi, kLargestDpi);
     options.Sheets = args.has(QStringLiteral("--sheets"));
+    options.Bleed = float(args.number(QStringLiteral("--bleed"), 0, 0, kLargestBleed));
+    options.CropMarks = args.has(QStringLiteral("--crop-marks"));
     const QString album = args.positional().first();
     options.Title = QFileInfo(album).completeBaseName();
 

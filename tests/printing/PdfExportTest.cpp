@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace {
@@ -116,6 +117,41 @@ int differencesAwayFromEdges(const QImage &image, const QImage &reference)
     return different;
 }
 
+// The boxes of a page as pdfinfo reads them, in points: name -> left, bottom, right, top.
+QMap<QString, QRectF> pageBoxes(const QString &pdf, int page)
+{
+    const QString number = QString::number(page);
+    const QString info = programOutput("pdfinfo", {"-box", "-f", number, "-l", number, pdf});
+    static const QRegularExpression line("Page +\\d+ (\\w+): +([-\\d.]+) +([-\\d.]+) +([-\\d.]+) +([-\\d.]+)");
+    QMap<QString, QRectF> boxes;
+    for (auto it = line.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        boxes[m.captured(1)] = QRectF(QPointF(m.captured(2).toDouble(), m.captured(3).toDouble()),
+                                      QPointF(m.captured(4).toDouble(), m.captured(5).toDouble()));
+    }
+    return boxes;
+}
+
+void expectBox(const QRectF &box, double left, double bottom, double right, double top)
+{
+    EXPECT_NEAR(box.left(), left, 0.006);
+    EXPECT_NEAR(box.top(), bottom, 0.006);
+    EXPECT_NEAR(box.right(), right, 0.006);
+    EXPECT_NEAR(box.bottom(), top, 0.006);
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+// The file qpdf writes of the PDF with every object readable, uncompressed.
+QString readablePdf(const QString &pdf)
+{
+    const QString out = pdf + QStringLiteral(".qdf");
+    programOutput("qpdf", {"--qdf", "--object-streams=disable", pdf, out});
+    QFile file(out);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromLatin1(file.readAll());
+}
+
 class CancelAfter : public TSilentPrintStatus
 {
 public:
@@ -136,27 +172,29 @@ TEST_F(PdfExportTest, PagesAtTrimSizeCarryRealTextPicturesAtTheResolutionAndTheT
     EXPECT_EQ(pdfPageSizes(path("book.pdf")), QList<QSize>(5, QSize(149, 210)));
     EXPECT_TRUE(programOutput("pdftotext", {path("book.pdf"), "-"}).contains(QStringLiteral("Grüße vom Meer")));
     EXPECT_TRUE(programOutput("pdfinfo", {path("book.pdf")}).contains(QRegularExpression("Title: +Urlaub")));
-    // The five pictures, the shadowed text composed with what lies beneath it and the blue
-    // background, as JPEG at no more than 150 dpi.
+    // The five pictures (PNGs, placed as their pixels since they print below 1.5 x 150 dpi), the
+    // strips their shadows fall on and the shadow of the text, composed with what lies beneath
+    // them at no more than 150 dpi: all as JPEG. The blue background is a filled path.
     const QStringList images = programOutput("pdfimages", {"-list", path("book.pdf")}).split('\n').mid(2);
-    int jpegs = 0;
+    int pictures = 0;
     for (const QString &line : images) {
         const QStringList fields = line.simplified().split(' ');
         if (fields.size() < 14)
             continue;
         EXPECT_EQ(fields[8], "jpeg") << qPrintable(line);
-        EXPECT_LE(fields[12].toInt(), 151) << qPrintable(line);
-        ++jpegs;
+        EXPECT_LE(fields[12].toInt(), 226) << qPrintable(line);
+        pictures += fields[3] == "400" && fields[4] == "300";
     }
-    EXPECT_EQ(jpegs, 7);
+    EXPECT_EQ(pictures, 5);
     // Each page shows its picture; the last page's blue background reaches every edge.
     const QColor colours[] = {Qt::red, Qt::green, Qt::yellow, Qt::magenta, Qt::cyan};
     for (int page = 1; page <= 5; ++page) {
         const QImage picture = pdfPage(path("book.pdf"), page, 30);
         EXPECT_GT(shareOf(picture, picture.rect(), colours[page - 1]), 0.2) << "page " << page;
     }
+    // The page ends within the last column and row of pixels: the one before is all page.
     const QImage last = pdfPage(path("book.pdf"), 5, 30);
-    for (const QPoint corner : {QPoint(0, 0), QPoint(last.width() - 1, last.height() - 1)})
+    for (const QPoint corner : {QPoint(0, 0), QPoint(last.width() - 2, last.height() - 2)})
         EXPECT_EQ(shareOf(last, QRect(corner, QSize(1, 1)), Qt::blue), 1);
 }
 
@@ -200,6 +238,8 @@ TEST_F(PdfExportTest, AnEmptyAlbumOrACancelLeavesTheExistingFileAlone)
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "kept");
+    // No temporary file of the failed exports is left beside it.
+    EXPECT_EQ(QDir(path(".")).entryList({"*old.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
 }
 
 // An export goes through every picture of the album: those it decoded are let go again page by
@@ -221,9 +261,10 @@ TEST_F(PdfExportTest, AnExportLetsGoOfThePicturesItDecodedAndKeepsTheOthers)
     EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(*doc.Pages.at(0), printed.size())), 20);
 }
 
-// A stored JPEG that the page shows as it stands goes into the file byte for byte (the shadow it
-// throws composed around it); one that needs its pixels changed is composed and encoded anew.
-// Either way the page looks as the page view.
+// A stored JPEG that the page shows as it stands goes into the file byte for byte, placed with the
+// frame's crop and turn (the shadow it throws composed around it); a picture whose stored bytes are
+// not what the page shows goes in as its pixels, with alpha as a soft mask; a frame with a border
+// or a picture far above the resolution is composed. Either way the page looks as the page view.
 TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
 {
     struct Case {
@@ -233,6 +274,7 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
         QColorSpace::NamedColorSpace space = QColorSpace::SRgb;
         int dpi = 300;
         bool asStored = false;
+        bool softMask = false;
     };
     const auto same = [](TFBDocument &, TFBPictureElement &) {};
     const Case cases[] = {
@@ -247,10 +289,30 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
         {"with a border", [](TFBDocument &, TFBPictureElement &frame) { frame.SetBorderWidth(1.5f); }},
         {"throwing a shadow", [](TFBDocument &doc, TFBPictureElement &) { doc.PicturesHaveShadows = true; }, false,
          QColorSpace::SRgb, 300, true},
-        {"in a turned frame", [](TFBDocument &, TFBPictureElement &frame) { frame.Angle = 8; }},
-        {"above the resolution", same, false, QColorSpace::SRgb, 45},
+        {"in a turned frame", [](TFBDocument &, TFBPictureElement &frame) { frame.Angle = 8; }, false,
+         QColorSpace::SRgb, 300, true},
+        {"turned a quarter", [](TFBDocument &, TFBPictureElement &frame) { frame.RotatePicture(0); }, false,
+         QColorSpace::SRgb, 300, true},
+        {"in a turned frame throwing a shadow",
+         [](TFBDocument &doc, TFBPictureElement &frame) {
+             frame.Angle = -12;
+             doc.PicturesHaveShadows = true;
+         }},
+        {"above 1.5 times the resolution", same, false, QColorSpace::SRgb, 30},
         {"turned by its EXIF orientation", same, true},
         {"with a colour profile", same, false, QColorSpace::DisplayP3},
+        {"a PNG with alpha",
+         [this](TFBDocument &, TFBPictureElement &frame) {
+             QImage png(300, 200, QImage::Format_ARGB32);
+             png.fill(Qt::transparent);
+             QPainter painter(&png);
+             painter.setBrush(QColor(40, 60, 220));
+             painter.drawEllipse(20, 20, 260, 160);
+             painter.end();
+             ASSERT_TRUE(png.save(path("alpha.png")));
+             frame.SetPictureFile(path("alpha.png"));
+         },
+         false, QColorSpace::SRgb, 300, false, true},
     };
     emptyPagesFrom(0);
     TFBPage &page = *doc.Pages.at(0);
@@ -272,6 +334,7 @@ TEST_F(PdfExportTest, AStoredJpegShownAsItStandsIsEmbeddedAsItIs)
 
         const QByteArray stored = TBildmanager::Instance().Find(frame.RefIndex())->Data;
         EXPECT_EQ(embeddedJpegs(pdf).contains(stored), c.asStored);
+        EXPECT_EQ(programOutput("pdfimages", {"-list", pdf}).contains("smask"), c.softMask);
         const QImage printed = pdfPage(pdf, 1, 40);
         EXPECT_LT(differencesAwayFromEdges(printed, drawnPage(page, printed.size())), 20);
     }
@@ -353,6 +416,127 @@ TEST_F(PdfExportTest, TheInkBoundsHoldAllATextChanges)
         text->VertAlign = c.vertAlign;
         expectWithin(changedBy([&](TDrawContext &ctx) { text->DrawShadowOnly(ctx); }), text->ShadowInkBounds());
         expectWithin(changedBy([&](TDrawContext &ctx) { text->Draw(ctx, false); }), text->InkBounds());
+    }
+}
+
+// A print shop checks the boxes of every page to the hundredth of a point, that the file is
+// PDF/X-4 with an output intent, and that every font is an embedded subset.
+TEST_F(PdfExportTest, APrintShopFileHasExactBoxesBleedAndDeclaresPdfX4)
+{
+    const double width = 148.5 * kPointsPerMm, height = 210 * kPointsPerMm;
+    const struct {
+        const char *name;
+        float bleed;
+        bool cropMarks;
+        double margin; // millimetres from the medium's edge to the trim
+    } cases[] = {{"no bleed", 0, false, 0}, {"3 mm bleed", 3, false, 3}, {"bleed and crop marks", 3, true, 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPdfExportOptions options{300, false, QStringLiteral("Urlaub"), c.bleed, c.cropMarks};
+        TSilentPrintStatus status;
+        ASSERT_EQ(ExportAlbumPdf(doc, path("book.pdf"), options, status), 5);
+        EXPECT_TRUE(programOutput("qpdf", {"--check", path("book.pdf")}).contains("No syntax or stream encoding errors"));
+        const double m = c.margin * kPointsPerMm, b = c.bleed * kPointsPerMm;
+        for (int page = 1; page <= 5; ++page) {
+            const QMap<QString, QRectF> boxes = pageBoxes(path("book.pdf"), page);
+            expectBox(boxes["MediaBox"], 0, 0, width + 2 * m, height + 2 * m);
+            expectBox(boxes["TrimBox"], m, m, m + width, m + height);
+            expectBox(boxes["BleedBox"], m - b, m - b, m + width + b, m + height + b);
+        }
+    }
+    const QString file = readablePdf(path("book.pdf"));
+    for (const char *required : {"/GTS_PDFXVersion (PDF/X-4)", "/S /GTS_PDFX", "/DestOutputProfile", "/Trapped /False",
+                                 "<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>", "/ID ["})
+        EXPECT_TRUE(file.contains(QLatin1String(required))) << required;
+    const QStringList fonts = programOutput("pdffonts", {path("book.pdf")}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    static const QRegularExpression subset("^[A-Z]{6}\\+\\S+ .* yes +yes +yes ");
+    for (const QString &font : fonts)
+        EXPECT_TRUE(subset.match(font).hasMatch()) << qPrintable(font);
+}
+
+// A photo filling the page shows more of itself in the bleed where it has more; a page colour
+// reaches to the bleed's edge. Inside the trim the page looks as the page view.
+TEST_F(PdfExportTest, FullPagePhotosAndPageColoursReachIntoTheBleed)
+{
+    TFBPage &first = *doc.Pages.at(0);
+    while (!first.Elementlist.isEmpty())
+        first.Elementlist.removeAt(0);
+    TFBPictureElement &frame = *first.Picture(0);
+    frame.SetPictureFile(writePhoto(path("photo.jpg"), false, QColorSpace::SRgb));
+    frame.CenterX = doc.PageWidth / 2;
+    frame.CenterY = doc.PageHeight / 2;
+    frame.Width = doc.PageWidth;
+    frame.Height = doc.PageHeight;
+    TSilentPrintStatus status;
+    ExportAlbumPdf(doc, path("bleed.pdf"), {300, false, QString(), 3}, status);
+
+    constexpr int kDpi = 40;
+    const int bleed = qRound(3 / 25.4 * kDpi);
+    const QImage photo = pdfPage(path("bleed.pdf"), 1, kDpi);
+    // The upright page crops the landscape photo at its sides: the bleed shows the cropped parts.
+    const int middle = photo.height() / 4;
+    EXPECT_EQ(shareOf(photo, QRect(0, middle, bleed - 1, 10), QColor(220, 40, 40)), 1);
+    EXPECT_EQ(shareOf(photo, QRect(photo.width() - bleed, middle, bleed - 1, 10), QColor(40, 200, 60)), 1);
+    const QImage trimmed = photo.copy(bleed, bleed, photo.width() - 2 * bleed, photo.height() - 2 * bleed);
+    EXPECT_LT(differencesAwayFromEdges(trimmed, drawnPage(first, trimmed.size())), 20);
+
+    const QImage coloured = pdfPage(path("bleed.pdf"), 5, kDpi);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(coloured.width() - 2, coloured.height() - 2)})
+        EXPECT_EQ(shareOf(coloured, QRect(corner, QSize(1, 1)), Qt::blue), 1);
+}
+
+// A picture in several frames is in the file once; an emoji goes in as an image of itself, not
+// as a glyph of a font a printer would show black.
+TEST_F(PdfExportTest, APictureUsedTwiceIsEmbeddedOnceAndColourGlyphsAreImages)
+{
+    emptyPagesFrom(1);
+    TFBPage &first = *doc.Pages.at(0);
+    first.Picture(0)->SetPictureFile(writePhoto(path("photo.jpg"), false, QColorSpace::SRgb));
+    doc.Pages.at(1)->Picture(0)->CopyPictureFrom(*first.Picture(0));
+    auto *text = static_cast<TFBTextElement *>(first.Elementlist.at(0));
+    text->SetHasShadow(false);
+    text->SetRTF(QStringLiteral("{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0\\fs40 Sonne \\u9728? und \\u-10179?\\u-8576?}"));
+    TSilentPrintStatus status;
+    ExportAlbumPdf(doc, path("twice.pdf"), {300, false, QString()}, status);
+
+    const QStringList images = programOutput("pdfimages", {"-list", path("twice.pdf")}).split('\n').mid(2);
+    QStringList photoObjects;
+    int photos = 0, masked = 0;
+    for (const QString &line : images) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() < 14)
+            continue;
+        if (fields[3] == "600" && fields[4] == "400") {
+            ++photos;
+            if (!photoObjects.contains(fields[10]))
+                photoObjects << fields[10];
+        }
+        masked += fields[2] == "smask";
+    }
+    EXPECT_EQ(photos, 2) << "placed on both pages";
+    EXPECT_EQ(photoObjects.size(), 1) << "one image object";
+    EXPECT_GE(masked, 1) << "the emoji as an image with its soft mask";
+    const QString fonts = programOutput("pdffonts", {path("twice.pdf")});
+    EXPECT_FALSE(fonts.contains("Emoji")) << qPrintable(fonts);
+    EXPECT_TRUE(programOutput("pdftotext", {path("twice.pdf"), "-"}).contains(QStringLiteral("Sonne")));
+}
+
+// An element far larger than the page is composed only where the page and its bleed are.
+TEST_F(PdfExportTest, AHugeElementIsComposedOnlyWithinThePage)
+{
+    auto *text = static_cast<TFBTextElement *>(doc.Pages.at(0)->Elementlist.at(0));
+    text->Height = 65536;
+    text->Width = 65536;
+    TSilentPrintStatus status;
+    ASSERT_EQ(ExportAlbumPdf(doc, path("huge.pdf"), {300, false, QString(), 3}, status), 5);
+    const QStringList images = programOutput("pdfimages", {"-list", path("huge.pdf")}).split('\n').mid(2);
+    for (const QString &line : images) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() < 14)
+            continue;
+        EXPECT_LE(fields[3].toInt(), qRound((148.5 + 6) / 25.4 * 300) + 2) << qPrintable(line);
+        EXPECT_LE(fields[4].toInt(), qRound((210 + 6) / 25.4 * 300) + 2) << qPrintable(line);
     }
 }
 

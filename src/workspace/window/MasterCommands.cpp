@@ -27,10 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -42,6 +44,9 @@
 #include <QTextEdit>
 
 namespace {
+
+// Millimetres a PDF for a print shop reaches beyond the cut.
+constexpr float kPrintShopBleed = 3;
 
 const QString kAlbumFolder = QStringLiteral("AlbumFolder");
 
@@ -435,11 +440,18 @@ void TMaster::ExportPdf()
                        TranslateString(QStringLiteral("PDF-Dokumente (*.pdf)")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    // A print shop cuts the pages: it wants the pages to reach 3 mm beyond the cut.
+    RegisterString(QStringLiteral("Mit 3 mm Beschnittzugabe für eine Druckerei"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *bleed = new QCheckBox(TranslateString(QStringLiteral("Mit 3 mm Beschnittzugabe für eine Druckerei")), &dialog);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(bleed, grid->rowCount(), 0, 1, grid->columnCount());
     const QString path = askAlbumPath(dialog, name + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return;
     TPdfExportOptions options;
     options.Title = name;
+    options.Bleed = bleed->isChecked() ? kPrintShopBleed : 0;
     TDlgDruckAbbrechen status(this);
     status.setWindowTitle(caption);
     try {
