@@ -1049,6 +1049,11 @@ TFBDocument::TFBDocument()
     Clear();
 }
 
+TFBDocument::TFBDocument(TBeside) : m_beside(true)
+{
+    Clear();
+}
+
 TFBDocument::~TFBDocument()
 {
     PictureLinks.clear();
@@ -1082,7 +1087,8 @@ void TFBDocument::Clear()
     LayoutStil = 0;
     ScreenQuerformatWinkel = 90;
     Modified = false;
-    Pictures().Clear();
+    if (!m_beside)
+        Pictures().Clear();
     Feiertage.Clear();
     Geburtstage.Clear();
 }

@@ -508,11 +508,15 @@ class TFBDocument
 {
 public:
     TFBDocument();
+    // A second document beside the one being edited, such as a preview of a new album: it shares
+    // the picture manager with it, so making and clearing it leave the other pictures alone.
+    struct TBeside {};
+    explicit TFBDocument(TBeside);
     ~TFBDocument();
     TFBDocument(const TFBDocument &) = delete;
     TFBDocument &operator=(const TFBDocument &) = delete;
 
-    // A new, empty document; the picture manager is emptied as well.
+    // A new, empty document; the picture manager is emptied as well (not for a document beside).
     void Clear();
     void LoadFromDataFile(TCustomDataFile &file);
     void SaveToDataFile(TCustomDataFile &file);
@@ -586,6 +590,8 @@ public:
     bool NoteLateDamage();
 
 private:
+    bool m_beside = false;
+
     void LoadDocKeys(TCustomDataFile &file);
     void SaveDocKeys(TCustomDataFile &file) const;
     void LoadPictureLinks(TCustomDataFile &file, TItemBudget &budget);

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <vector>
@@ -473,11 +474,13 @@ void addCalendarPage(TFBDocument &document, const DocumentType &type, int month,
         addFrame(*page, box);
 }
 
-void addPages(TFBDocument &document, const DocumentType &type, int count)
+void addPages(TFBDocument &document, const DocumentType &type, int count, int firstMonth)
 {
     if (type.calendarTyp >= 0) {
-        for (int month = 1; month <= 12; ++month)
-            addCalendarPage(document, type, month, count);
+        for (int i = 0; i < 12; ++i) {
+            const int month = firstMonth - 1 + i;
+            addCalendarPage(document, type, month % 12 + 1, count + month / 12);
+        }
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -681,13 +684,18 @@ bool IsDocumentType(int code)
 
 void SetupDocument(TFBDocument &document, int code, int count)
 {
+    SetupCalendarDocument(document, code, count, 1);
+}
+
+void SetupCalendarDocument(TFBDocument &document, int code, int year, int firstMonth)
+{
     const DocumentType *type = findType(code);
     if (!type)
         throw EError(QStringLiteral("Unbekannter Dokumenttyp %1").arg(code));
     document.Clear();
     applyDocumentFields(document, *type);
-    if (count > 0)
-        addPages(document, *type, count);
+    if (year > 0)
+        addPages(document, *type, year, std::clamp(firstMonth, 1, 12));
 }
 
 void SetupStartDocument(TFBDocument &document)

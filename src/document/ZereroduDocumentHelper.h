@@ -33,6 +33,9 @@ bool IsDocumentType(int code);
 // Sets the document up as the type of the code with count pages (for calendar codes count is the
 // year). A count of 0 or less creates no pages. Throws EError for a code that is no type.
 void SetupDocument(TFBDocument &document, int code, int count);
+// SetupDocument of a calendar code that starts in the month (1 to 12) of the year instead of in
+// January: its twelve pages show the months from there on, running into the next year.
+void SetupCalendarDocument(TFBDocument &document, int code, int year, int firstMonth);
 // The empty start document: one borderless A4 page, no name.
 void SetupStartDocument(TFBDocument &document);
 // The document's name for the title strip: a type name of the catalogue, stored in whichever

@@ -190,16 +190,25 @@ TEST_F(DocumentTest, CalendarDocumentsShowTheMonthsOfTheirYear)
     struct Case {
         int year, storedYear;
     };
+    const auto monthOf = [](const TFBDocument &document, int page) {
+        const auto &calendar = static_cast<const TFBKalenderElement &>(*document.Pages.at(page)->Kalenderlist.at(0));
+        return std::pair(calendar.KalenderData->Monat(), calendar.KalenderData->Jahr());
+    };
     for (const Case &c : {Case{2000, 2000}, Case{1600, 1700}}) {
         TFBDocument document;
         SetupDocument(document, 61, c.year);
         ASSERT_EQ(document.Pages.count(), 12);
-        for (int i = 0; i < 12; ++i) {
-            const auto &calendar = static_cast<const TFBKalenderElement &>(*document.Pages.at(i)->Kalenderlist.at(0));
-            EXPECT_EQ(calendar.KalenderData->Monat(), i + 1);
-            EXPECT_EQ(calendar.KalenderData->Jahr(), c.storedYear);
-        }
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(monthOf(document, i), std::pair(i + 1, c.storedYear));
     }
+    // A calendar from September runs into the next year.
+    TFBDocument september;
+    SetupCalendarDocument(september, 71, 2027, 9);
+    ASSERT_EQ(september.Pages.count(), 12);
+    EXPECT_EQ(monthOf(september, 0), std::pair(9, 2027));
+    EXPECT_EQ(monthOf(september, 3), std::pair(12, 2027));
+    EXPECT_EQ(monthOf(september, 4), std::pair(1, 2028));
+    EXPECT_EQ(monthOf(september, 11), std::pair(8, 2028));
     TFBDocument seven;
     SetupDocument(seven, 72, 2026);
     EXPECT_EQ(frameCount(seven, 0), 7);

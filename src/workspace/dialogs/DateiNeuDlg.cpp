@@ -3,13 +3,15 @@
 #include "filters/HSLUtil.h"
 #include "platform/Error.h"
 #include "workspace/common/ColorRef.h"
-#include "workspace/common/JpegResource.h"
 #include "workspace/dialogs/DateiNeuWizzard.h"
 
+#include <QDate>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -63,7 +65,8 @@ QPushButton *addButton(QBoxLayout *layout, const char *name, const QString &capt
 
 } // namespace
 
-TDateiNeuDlg::TDateiNeuDlg(QWidget *parent) : QDialog(parent), TLocalizerForm(this)
+TDateiNeuDlg::TDateiNeuDlg(QWidget *parent, const QStringList &recentAlbums)
+    : QDialog(parent), TLocalizerForm(this)
 {
     setObjectName(QStringLiteral("DateiNeuDlg"));
     setWindowTitle(QStringLiteral("Neues Projekt anlegen"));
@@ -76,6 +79,7 @@ TDateiNeuDlg::TDateiNeuDlg(QWidget *parent) : QDialog(parent), TLocalizerForm(th
     captionPalette.setColor(QPalette::Window, palette().color(QPalette::Dark));
     panCaption->setPalette(captionPalette);
     lblCaption = new QLabel(panCaption);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
     lblCaption->setStyleSheet(QStringLiteral("QLabel { font: 19px Arial; color: white; }"));
     auto *captionLayout = new QHBoxLayout(panCaption);
     captionLayout->setContentsMargins(12, 8, 12, 8);
@@ -94,15 +98,22 @@ TDateiNeuDlg::TDateiNeuDlg(QWidget *parent) : QDialog(parent), TLocalizerForm(th
     imgWizzard = new QLabel(this);
     imgWizzard->setObjectName(QStringLiteral("imgWizzard"));
     imgWizzard->setFixedSize(kPictureSize);
-    imgWizzard->setScaledContents(true);
     imgWizzard->setAlignment(Qt::AlignCenter);
-    body->addWidget(lbSteps);
-    body->addWidget(imgWizzard);
+    lblBildText = new QLabel(this);
+    lblBildText->setObjectName(QStringLiteral("lblBildText"));
+    lblBildText->setAlignment(Qt::AlignCenter);
+    auto *picture = new QVBoxLayout;
+    picture->addWidget(imgWizzard);
+    picture->addWidget(lblBildText);
+    body->addWidget(lbSteps, 0, Qt::AlignTop);
+    body->addLayout(picture);
     layout->addLayout(body);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(10, 0, 10, 0);
     BtnDateiOeffnen = addButton(buttons, "BtnDateiOeffnen", QStringLiteral("Projekt öffnen..."));
+    BtnZuletztGeoeffnet = addButton(buttons, "BtnZuletztGeoeffnet", QStringLiteral("Zuletzt geöffnet"));
+    addRecentAlbums(recentAlbums);
     buttons->addStretch(1);
     BtnZurueck = addButton(buttons, "BtnZurueck", QStringLiteral("<< Zurück"));
     BtnWeiter = addButton(buttons, "BtnWeiter", QStringLiteral("Weiter >>"));
@@ -122,17 +133,36 @@ TDateiNeuDlg::TDateiNeuDlg(QWidget *parent) : QDialog(parent), TLocalizerForm(th
     connect(BtnDateiOeffnen, &QPushButton::clicked, this, [this] { done(kOpenInstead); });
 
     InitLocalizerForm();
-    m_root = BuildWizzardTree([this](const QString &key) { return TranslateString(key); });
+    m_root = BuildWizzardTree([this](const QString &key) { return TranslateString(key); },
+                              QDate::currentDate().year() + 1);
     showChildren(m_root.get());
+    lbSteps->setFocus();
 }
 
 TDateiNeuDlg::~TDateiNeuDlg() = default;
 
 void TDateiNeuDlg::RegisterStrings()
 {
-    for (const char *text : {"OK", "Weiter", "Wählen Sie Ihr Format", "Wählen Sie Ihr Grundlayout", "Standard",
-                             "Fullsize", "Tradition", "Horizon", "Verticon", "Border", "Randlos"})
+    for (const char *text : kWizzardTexts)
         RegisterString(QString::fromUtf8(text));
+}
+
+// Albums whose file is gone stay listed, greyed out: a removable disk may come back.
+void TDateiNeuDlg::addRecentAlbums(const QStringList &albums)
+{
+    auto *menu = new QMenu(BtnZuletztGeoeffnet);
+    for (const QString &path : albums) {
+        QAction *action = menu->addAction(QFileInfo(path).fileName());
+        action->setToolTip(path);
+        action->setEnabled(QFileInfo(path).isFile());
+        connect(action, &QAction::triggered, this, [this, path] {
+            m_chosenAlbum = path;
+            done(kOpenRecent);
+        });
+    }
+    menu->setToolTipsVisible(true);
+    BtnZuletztGeoeffnet->setMenu(menu);
+    BtnZuletztGeoeffnet->setEnabled(!albums.isEmpty());
 }
 
 int TDateiNeuDlg::Execute(TFBDocument &document)
@@ -148,6 +178,7 @@ void TDateiNeuDlg::reject()
 
 void TDateiNeuDlg::showChildren(TWizzardStep *step)
 {
+    step->EnsureChildren();
     m_current = step;
     lblCaption->setText(step->Heading);
     const QSignalBlocker blocker(lbSteps);
@@ -156,34 +187,52 @@ void TDateiNeuDlg::showChildren(TWizzardStep *step)
         lbSteps->addItem(step->Child(i)->Caption);
     BtnZurueck->setEnabled(step->Parent != nullptr);
     if (step->ChildCount() > 0) {
-        lbSteps->setCurrentRow(0);
-        preview(step->Child(0));
+        const int row = std::clamp(step->Preselected, 0, step->ChildCount() - 1);
+        lbSteps->setCurrentRow(row);
+        lbSteps->scrollToItem(lbSteps->item(row), QAbstractItemView::PositionAtCenter);
+        preview(step->Child(row));
     }
+}
+
+const TWizzardPreview &TDateiNeuDlg::previewOf(const TWizzardStep &step)
+{
+    const auto key = std::tuple(step.Action, step.Year, step.FirstMonth);
+    auto found = m_previews.find(key);
+    if (found == m_previews.end()) {
+        const qreal ratio = imgWizzard->devicePixelRatioF();
+        TWizzardPreview made;
+        try {
+            made = MakeWizzardPreview(step, kPictureSize * ratio,
+                                      [this](const QString &text) { return TranslateString(text); });
+            made.Picture.setDevicePixelRatio(ratio);
+        } catch (const EError &error) {
+            made.Caption = error.message();
+        }
+        found = m_previews.emplace(key, std::move(made)).first;
+    }
+    return found->second;
 }
 
 void TDateiNeuDlg::preview(TWizzardStep *step)
 {
     m_selected = step;
-    const QString name = step->Picture.isEmpty() ? QStringLiteral("WIZ_START") : step->Picture;
-    try {
-        imgWizzard->setPixmap(QPixmap::fromImage(LoadJpegResource(name)));
-    } catch (const EError &error) {
-        imgWizzard->setText(error.message());
-    }
-    BtnWeiter->setText(step->ChildCount() > 0 ? TranslateString(QStringLiteral("Weiter")) + QStringLiteral(" >>")
-                                              : TranslateString(QStringLiteral("OK")));
+    const TWizzardPreview &shown = previewOf(*step);
+    imgWizzard->setPixmap(QPixmap::fromImage(shown.Picture));
+    lblBildText->setText(shown.Caption);
+    BtnWeiter->setText(step->HasChildren() ? TranslateString(QStringLiteral("Weiter")) + QStringLiteral(" >>")
+                                           : TranslateString(QStringLiteral("OK")));
 }
 
 void TDateiNeuDlg::goNext()
 {
     if (!m_selected)
         return;
-    if (m_selected->ChildCount() > 0) {
+    if (m_selected->HasChildren()) {
         showChildren(m_selected);
         return;
     }
     const auto tr = [this](const QString &key) { return TranslateString(key); };
-    if (m_document && RunWizzardAction(*m_document, m_selected->Action, tr))
+    if (m_document && RunWizzardAction(*m_document, *m_selected, tr))
         done(kBuilt);
 }
 

@@ -24,6 +24,7 @@
 #include "workspace/window/Autosave.h"
 #include "workspace/window/MainActions.h"
 #include "workspace/window/Mainform.h"
+#include "workspace/window/RecentAlbums.h"
 
 #include <QAction>
 #include <QApplication>
@@ -260,12 +261,14 @@ void TMaster::NewAlbum()
     TFBElement *focused = m_pageView ? m_pageView->FocusedElement() : nullptr;
     if (m_pageView)
         m_pageView->SetFocusedElement(nullptr);
-    TDateiNeuDlg wizard(this);
+    TDateiNeuDlg wizard(this, RecentAlbums());
     const int result = wizard.Execute(*m_document);
     if (result == TDateiNeuDlg::kBuilt) {
         showNewDocument();
     } else if (result == TDateiNeuDlg::kOpenInstead) {
         OpenAlbumCommand();
+    } else if (result == TDateiNeuDlg::kOpenRecent) {
+        openRecentAlbum(wizard.ChosenAlbum());
     } else if (m_pageView) {
         m_pageView->SetFocusedElement(focused);
     }
