@@ -268,17 +268,17 @@ QString WriteFileSafely(const QString &path, const std::function<void(QIODevice 
         throw EWriteProtected(TrSave("Die Datei \"%1\" ist schreibgeschützt.").arg(path));
 
     TTemporaryFile file;
-    int error = file.create(target);
-    const bool folderClosed = error == EACCES || error == EPERM;
+    int created = file.create(target);
+    const bool folderClosed = created == EACCES || created == EPERM;
     const bool inPlace = replaces && S_ISREG(old.st_mode) &&
                          (old.st_nlink > 1 || (folderClosed && ::access(target.constData(), W_OK) == 0));
     if (folderClosed && inPlace)
-        error = file.create(QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + info.fileName()));
+        created = file.create(QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + info.fileName()));
     if (folderClosed && !inPlace)
         throw EError(TrSave("Die Datei \"%1\" kann nicht gespeichert werden: %2")
                          .arg(path, TrSave("In den Ordner \"%1\" darf nicht geschrieben werden").arg(info.absolutePath())));
-    if (error != 0)
-        ThrowSaveError(path, error);
+    if (created != 0)
+        ThrowSaveError(path, created);
 
     WriteInto(file, path, write);
     if (replaces && !inPlace) {
