@@ -144,6 +144,24 @@ void BlurMask(benchmark::State &state)
 }
 BENCHMARK(BlurMask)->MeasureProcessCPUTime();
 
+// One unbroken word of n characters wrapped into lines of a few centimetres: the time should grow
+// with n, not faster (WrapText/10000 against ten times WrapText/1000).
+void WrapText(benchmark::State &state)
+{
+    QImage image = destination(100, 100);
+    TBitmapDrawContext context(image);
+    TFont font;
+    font.Size = 10;
+    context.SetFont(font);
+    const QString word(int(state.range(0)), QLatin1Char('W'));
+    for (auto _ : state) {
+        QList<TWrappedLine> lines;
+        context.WrapText(word, lines, 40);
+        benchmark::DoNotOptimize(lines.size());
+    }
+}
+BENCHMARK(WrapText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,6 +180,8 @@ int main(int argc, char **argv)
                  "at most 4");
     ratios.Print("BlurMask / memcpy of 1000x1000 pixels", "BlurMask", "Memcpy/1000000", "at most 10");
     ratios.Print("QPainter::drawImage / DrawImage (same scene)", "QtDrawImage", "DrawImage", "at least 1");
+    ratios.Print("wrapping a word of 10,000 / of 1,000 characters", "WrapText/10000", "WrapText/1000",
+                 "about 10 (linear)");
     benchmark::Shutdown();
     return 0;
 }

@@ -102,10 +102,12 @@ struct FieldReader {
         const auto read = [&](const char *side) {
             return StoredRange::Percent.Clamp(file.ReadFloat(paddingSection, QLatin1String(side), 0), 0);
         };
+        // Opposite sides take at most the whole rectangle, so that what is left never has a
+        // negative width or height.
         padding.Left = read("Left");
         padding.Top = read("Top");
-        padding.Right = read("Right");
-        padding.Bottom = read("Bottom");
+        padding.Right = std::min(read("Right"), 100 - padding.Left);
+        padding.Bottom = std::min(read("Bottom"), 100 - padding.Top);
     }
 };
 

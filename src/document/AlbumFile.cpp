@@ -5,15 +5,18 @@
 #include "platform/Error.h"
 #include "localization/Localize.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,7 +50,10 @@ QString TrSave(const char *text)
         for (const char *message :
              {"Die Datei \"%1\" kann nicht gespeichert werden: %2", "Der Datenträger ist voll",
               "Zugriff verweigert", "Das Dateisystem ist schreibgeschützt", "Ein-/Ausgabefehler",
-              "Der Ordner existiert nicht", "Das ist ein Ordner"})
+              "Der Ordner existiert nicht", "Das ist ein Ordner", "Die Datei \"%1\" ist schreibgeschützt.",
+              "In den Ordner \"%1\" darf nicht geschrieben werden", "Eine vollständige Kopie liegt in \"%1\".",
+              "Die Datei \"%1\" wurde gespeichert, doch ihr Ordner konnte nicht auf den Datenträger "
+              "geschrieben werden: %2"})
             RegisterString(QString::fromUtf8(message));
         return true;
     }();
@@ -84,29 +90,34 @@ QString CauseText(int error)
     throw EError(TrSave("Die Datei \"%1\" kann nicht gespeichert werden: %2").arg(path, CauseText(error)));
 }
 
-// The file the new bytes go to, beside the target; removed again unless it was renamed into place.
+// The file the new bytes go to; removed again unless it was renamed into place or is kept.
 // Remembers why its last write failed.
 class TTemporaryFile : public QFile
 {
 public:
-    explicit TTemporaryFile(const QString &target)
+    // Creates the file, like any new file (the umask applies), under a name nobody else uses that
+    // starts with base. Returns the error of a failed creation, 0 otherwise.
+    int create(const QByteArray &base)
     {
-        // Created like any new file (the umask applies) under a name nobody else uses.
-        for (int attempt = 0; m_descriptor < 0; ++attempt) {
-            m_name = QFile::encodeName(target) + '.' +
-                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
-            m_descriptor = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_descriptor < 0 && (errno != EEXIST || attempt == 100))
-                ThrowSaveError(target, errno);
+        for (int attempt = 0; attempt <= 100; ++attempt) {
+            const QByteArray name = base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            m_descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_descriptor >= 0) {
+                m_name = name;
+                open(m_descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
         }
-        open(m_descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+        return EEXIST;
     }
     ~TTemporaryFile() override
     {
         close();
         if (m_descriptor >= 0)
             ::close(m_descriptor);
-        if (!m_renamed)
+        if (!m_kept && !m_name.isEmpty())
             ::unlink(m_name.constData());
     }
     int descriptor() const { return m_descriptor; }
@@ -119,7 +130,8 @@ public:
         const int result = ::close(std::exchange(m_descriptor, -1));
         return result == 0 ? 0 : errno;
     }
-    void renamed() { m_renamed = true; }
+    // The file stays: it was renamed into place, or it is the one complete copy left.
+    void keep() { m_kept = true; }
 
 protected:
     qint64 writeData(const char *data, qint64 length) override
@@ -152,7 +164,7 @@ private:
     int m_descriptor = -1;
     int m_writeError = 0;
     QByteArray m_name;
-    bool m_renamed = false;
+    bool m_kept = false;
 };
 
 // Gives the new file the old one's owner, group and permission bits (owner first: changing it may
@@ -176,21 +188,16 @@ int SyncFolderOf(const QByteArray &file, TSyncFunction sync)
     return result;
 }
 
-} // namespace
-
-void WriteFileSafely(const QString &path, const std::function<void(QIODevice &)> &write, TSyncFunction sync)
+// Without a single write permission bit a file is write-protected even for the superuser, who
+// could write it anyway; for anyone else, whenever they may not write it.
+bool IsWriteProtected(const QByteArray &name, const struct stat &info)
 {
-    if (!sync)
-        sync = ::fsync;
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    struct stat old {
-    };
-    const bool replaces = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    if (replaces && S_ISDIR(old.st_mode))
-        ThrowSaveError(path, EISDIR);
+    return (info.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+}
 
-    TTemporaryFile file(target);
+// Puts what write gives into the file; a failed write is reported with its cause.
+void WriteInto(TTemporaryFile &file, const QString &path, const std::function<void(QIODevice &)> &write)
+{
     try {
         write(file);
     } catch (const EError &) {
@@ -198,19 +205,102 @@ void WriteFileSafely(const QString &path, const std::function<void(QIODevice &)>
             ThrowSaveError(path, file.writeError());
         throw;
     }
-    if (replaces) {
+}
+
+// Copies the whole content of the file from into the file to from its start, cuts to off what the
+// old content had beyond it and syncs it. Returns the error of the first step that failed, or 0.
+int CopyContent(int from, int to, TSyncFunction sync)
+{
+    std::vector<char> buffer(1 << 20);
+    off_t offset = 0;
+    while (true) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, buffer.data() + done, size_t(got - done), offset + done);
+            if (put < 0 && errno != EINTR)
+                return errno;
+            done += std::max<ssize_t>(put, 0);
+        }
+        offset += got;
+    }
+    return ::ftruncate(to, offset) == 0 && sync(to) == 0 ? 0 : errno;
+}
+
+// Writes the complete, synced copy over the file at target, which keeps its identity (its other
+// names, its folder entry). Should that fail once the file is opened, the copy stays and the
+// error names it.
+void CopyInPlace(TTemporaryFile &copy, const QByteArray &target, const QString &path, TSyncFunction sync)
+{
+    const int descriptor = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        ThrowSaveError(path, errno);
+    const int error = CopyContent(copy.descriptor(), descriptor, sync);
+    ::close(descriptor);
+    if (error == 0)
+        return;
+    copy.keep();
+    throw EError(TrSave("Die Datei \"%1\" kann nicht gespeichert werden: %2").arg(path, CauseText(error)) +
+                 QLatin1Char('\n') +
+                 TrSave("Eine vollständige Kopie liegt in \"%1\".").arg(QFile::decodeName(copy.name())));
+}
+
+} // namespace
+
+QString WriteFileSafely(const QString &path, const std::function<void(QIODevice &)> &write, TSyncFunction sync,
+                        TWriteProtection protection)
+{
+    if (!sync)
+        sync = ::fsync;
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+    struct stat old {
+    };
+    const bool replaces = ::stat(target.constData(), &old) == 0;
+    if (replaces && S_ISDIR(old.st_mode))
+        ThrowSaveError(path, EISDIR);
+    if (replaces && protection == TWriteProtection::Refuse && IsWriteProtected(target, old))
+        throw EWriteProtected(TrSave("Die Datei \"%1\" ist schreibgeschützt.").arg(path));
+
+    TTemporaryFile file;
+    int created = file.create(target);
+    const bool folderClosed = created == EACCES || created == EPERM;
+    const bool inPlace = replaces && S_ISREG(old.st_mode) &&
+                         (old.st_nlink > 1 || (folderClosed && ::access(target.constData(), W_OK) == 0));
+    if (folderClosed && inPlace)
+        created = file.create(QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + info.fileName()));
+    if (folderClosed && !inPlace)
+        throw EError(TrSave("Die Datei \"%1\" kann nicht gespeichert werden: %2")
+                         .arg(path, TrSave("In den Ordner \"%1\" darf nicht geschrieben werden").arg(info.absolutePath())));
+    if (created != 0)
+        ThrowSaveError(path, created);
+
+    WriteInto(file, path, write);
+    if (replaces && !inPlace) {
         if (const int error = TakeOverAttributes(file.descriptor(), old))
             ThrowSaveError(path, error);
     }
     if (sync(file.descriptor()) != 0)
         ThrowSaveError(path, errno);
+    if (inPlace) {
+        CopyInPlace(file, target, path, sync);
+        return {};
+    }
     if (const int error = file.closeDescriptor())
         ThrowSaveError(path, error);
-    if (::rename(file.name().constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(file.name().constData(), target.constData()) != 0)
         ThrowSaveError(path, errno);
-    file.renamed();
+    file.keep();
     if (const int error = SyncFolderOf(file.name(), sync))
-        ThrowSaveError(path, error);
+        return TrSave("Die Datei \"%1\" wurde gespeichert, doch ihr Ordner konnte nicht auf den Datenträger "
+                      "geschrieben werden: %2")
+            .arg(path, CauseText(error));
+    return {};
 }
 
 void WriteAlbum(TFBDocument &document, QIODevice &device)
@@ -220,9 +310,10 @@ void WriteAlbum(TFBDocument &document, QIODevice &device)
     file.Flush();
 }
 
-void SaveAlbum(TFBDocument &document, const QString &path)
+QString SaveAlbum(TFBDocument &document, const QString &path, TWriteProtection protection)
 {
-    WriteFileSafely(path, [&](QIODevice &device) { WriteAlbum(document, device); });
+    return WriteFileSafely(
+        path, [&](QIODevice &device) { WriteAlbum(document, device); }, nullptr, protection);
 }
 
 void LoadAlbum(TFBDocument &document, const QString &path)

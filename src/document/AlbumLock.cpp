@@ -21,7 +21,14 @@ TAlbumLock::Result TAlbumLock::TryLock()
 {
     if (m_lock->tryLock(0))
         return Locked;
-    return m_lock->error() == QLockFile::LockFailedError ? HeldByOther : NotPossible;
+    switch (m_lock->error()) {
+    case QLockFile::LockFailedError:
+        return HeldByOther;
+    case QLockFile::PermissionError:
+        return NotPossible;
+    default:
+        return Failed;
+    }
 }
 
 TAlbumLock::Holder TAlbumLock::CurrentHolder() const

@@ -18,7 +18,12 @@ public:
     TAlbumLock(const TAlbumLock &) = delete;
     TAlbumLock &operator=(const TAlbumLock &) = delete;
 
-    enum Result { Locked, HeldByOther, NotPossible /* e.g. a read-only folder: no lock, no warning */ };
+    enum Result {
+        Locked,
+        HeldByOther,
+        NotPossible, // a folder we may not write to: no lock, no warning
+        Failed       // the lock file could not be written (a full disk)
+    };
     Result TryLock();
 
     // Who holds the lock (after HeldByOther).

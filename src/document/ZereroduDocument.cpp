@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <QBuffer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -1192,6 +1193,8 @@ void TFBDocument::saveRecords(TCustomDataFile &file, std::vector<TDeferredRecord
             ShowProgress(text);
     };
     progress(Tr(QStringLiteral("Dokument wird gespeichert")));
+    // A save that fails part way closes the progress window as well.
+    const auto closeProgress = qScopeGuard([&progress] { progress(QString()); });
     SaveDocKeys(file);
     file.WriteInteger(kPages, kAnzahl, Pages.count());
     for (int n = 0; n < Pages.count(); ++n) {
@@ -1207,13 +1210,13 @@ void TFBDocument::saveRecords(TCustomDataFile &file, std::vector<TDeferredRecord
         Pictures().SaveToDataFile(file, kBildManager);
     Feiertage.SaveToDataFile(file, kFeiertage);
     Geburtstage.SaveToDataFile(file, kGeburtstage);
-    progress(QString());
 }
 
 void TFBDocument::LoadFromDataFile(TCustomDataFile &file)
 {
     Clear();
     ShowProgress(Tr(QStringLiteral("Dokument wird geladen")));
+    const auto closeProgress = qScopeGuard([] { ShowProgress(QString()); });
     LoadDocKeys(file);
     TItemBudget budget(file);
     TDataFileRecordHeader countRecord;
@@ -1235,7 +1238,6 @@ void TFBDocument::LoadFromDataFile(TCustomDataFile &file)
     const TBildmanager::TListDamage pictures = Pictures().LoadFromDataFile(file, kBildManager);
     Feiertage.LoadFromDataFile(file, kFeiertage);
     Geburtstage.LoadFromDataFile(file, kGeburtstage);
-    ShowProgress(QString());
     NoteDamage(file, budget, pictures);
     UpgradeVersion();
     DocVersion = 4;

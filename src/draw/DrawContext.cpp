@@ -712,42 +712,35 @@ float TDrawContext::TextHeight(const QString &) const
            kMillimetresPerInch;
 }
 
+// One pass over each line: the width of the line so far grows by one character's advance at a
+// time, so a text of n characters wraps in time proportional to n (the words after a break are
+// measured again on the next line).
 void TDrawContext::WrapText(const QString &text, QList<TWrappedLine> &lines, float width) const
 {
     const TFontInfo &info = FontCache().GetFontInfo(m_font);
     const int pixels = measuringPixels(m_font);
-    const int limit = roundToInt(width / kMillimetresPerInch * kMeasuringDpi);
-    const auto pieceWidth = [&](qsizetype from, qsizetype to) {
-        return measuredWidth(info, pixels, QStringView(text).mid(from, to - from));
+    // A negative width (paddings beyond the rectangle) wraps as no width at all.
+    const int limit = std::max(0, roundToInt(width / kMillimetresPerInch * kMeasuringDpi));
+    const auto tooWide = [&](int64_t design) {
+        return roundToInt(static_cast<double>(design) * pixels / info.EmSize()) > limit;
     };
     const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
-        qsizetype candidate = start;
-        qsizetype i = start;
-        while (true) {
-            while (i < n && text[i] != u' ' && text[i] != u'\r')
-                ++i;
-            if (pieceWidth(start, i) > limit) {
+        qsizetype candidate = start; // the space the line breaks at, if it must
+        int64_t design = 0;          // the width from start to i
+        for (qsizetype i = start;; ++i) {
+            if (tooWide(design)) {
                 if (candidate != start) {
                     lines.append({text.mid(start, candidate - start), false});
                     start = candidate + 1;
                 } else {
                     // A word longer than the line is cut; at least one character goes on each line
                     // so that the text always makes progress.
-                    qsizetype end = i;
-                    while (end > start + 1 && pieceWidth(start, end) > limit)
-                        --end;
+                    const qsizetype end = std::max(i - 1, start + 1);
                     lines.append({text.mid(start, end - start), false});
                     start = end;
                 }
-                break;
-            }
-            if (i < n && text[i] == u'\r') {
-                lines.append({text.mid(start, i - start), true});
-                start = i + 1;
-                if (start < n && text[start] == u'\n')
-                    ++start;
                 break;
             }
             if (i >= n) {
@@ -755,8 +748,16 @@ void TDrawContext::WrapText(const QString &text, QList<TWrappedLine> &lines, flo
                 start = n;
                 break;
             }
-            candidate = i;
-            ++i;
+            if (text[i] == u'\r') {
+                lines.append({text.mid(start, i - start), true});
+                start = i + 1;
+                if (start < n && text[start] == u'\n')
+                    ++start;
+                break;
+            }
+            if (text[i] == u' ')
+                candidate = i;
+            design += info.Advance(text, i);
         }
     }
 }

@@ -355,9 +355,10 @@ bool isAcceptedPictureFormat(const QByteArray &format)
     return std::find(std::begin(accepted), std::end(accepted), format) != std::end(accepted);
 }
 
-TDecodedPicture decodePicture(const QByteArray &data, TColourProfiles profiles, const TDecodeScale &scale)
+TDecodedPicture decodePicture(const QByteArray &stored, TColourProfiles profiles, const TDecodeScale &scale)
 {
     raiseAllocationLimitOnce();
+    const QByteArray data = WithoutTextChunks(stored);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -457,7 +458,7 @@ QByteArray pictureFormat(const QByteArray &data)
 QSize pictureHeaderSize(const QByteArray &data)
 {
     QBuffer buffer;
-    buffer.setData(data);
+    buffer.setData(WithoutTextChunks(data));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize stored = reader.size();

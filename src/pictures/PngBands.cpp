@@ -4,6 +4,7 @@
 #include <cstring>
 #include <png.h>
 #include <QColorSpace>
+#include <QtEndian>
 #include <vector>
 
 namespace {
@@ -152,7 +153,55 @@ QColorSpace colourSpaceOf(png_structp png, png_infop info)
     return QColorSpace();
 }
 
+void LimitChunks(png_structp png)
+{
+    // libpng takes the memory for a chunk by the length the chunk claims, before it reads it.
+    constexpr png_alloc_size_t largestChunk = 16 * 1024 * 1024; // room for a large colour profile
+    constexpr png_uint_32 largestSide = 1 << 20;
+    png_set_chunk_malloc_max(png, largestChunk);
+    png_set_user_limits(png, largestSide, largestSide);
+    png_set_chunk_cache_max(png, 128);
+    // Nothing here shows a PNG's words.
+    static const png_byte text[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, text, 3);
+}
+
 } // namespace
+
+QByteArray WithoutTextChunks(const QByteArray &data)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!data.startsWith(signature))
+        return data;
+    constexpr qsizetype frame = 12; // length, type and checksum around a chunk's data
+    std::vector<std::pair<qsizetype, qsizetype>> kept; // offset and size of each chunk kept
+    bool dropped = false;
+    bool cut = false;
+    qsizetype at = signature.size();
+    while (at + frame <= data.size()) {
+        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
+        if (length > quint64(data.size() - at - frame)) {
+            dropped = cut = true; // a chunk that claims more than there is, and all behind it
+            break;
+        }
+        const QByteArrayView type(data.constData() + at + 4, 4);
+        const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+        dropped = dropped || text;
+        if (!text)
+            kept.emplace_back(at, frame + qsizetype(length));
+        at += frame + qsizetype(length);
+        if (type == "IEND")
+            break;
+    }
+    if (!dropped)
+        return data;
+    QByteArray result = signature;
+    for (const auto &[offset, size] : kept)
+        result.append(data.constData() + offset, size);
+    if (cut) // the end, so that a decoder reads no further
+        result.append(QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
+    return result;
+}
 
 TPngBands decodePngInBands(const QByteArray &data, QSize size)
 {
@@ -166,6 +215,7 @@ TPngBands decodePngInBands(const QByteArray &data, QSize size)
     }
     MemorySource source{reinterpret_cast<const png_byte *>(data.constData()), size_t(data.size()), 0};
     png_set_read_fn(png, &source, readFromMemory);
+    LimitChunks(png);
 
     Header header;
     if (readHeader(png, info, header)) {

@@ -20,3 +20,8 @@ struct TPngBands {
 
 // An interlaced PNG is left alone (Interlaced): its passes need the whole picture at once.
 TPngBands decodePngInBands(const QByteArray &data, QSize size);
+
+// The PNG without its text chunks, which nothing here shows, and without a chunk that claims more
+// bytes than follow it (and what comes after): libpng takes the memory a chunk claims before it
+// reads it. Other data comes back as it is. Every PNG goes through this before a decoder sees it.
+QByteArray WithoutTextChunks(const QByteArray &data);

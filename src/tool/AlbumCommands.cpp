@@ -88,5 +88,7 @@ TFBPictureElement &frameArgument(TFBPage &page, int index)
 
 void saveAlbumArgument(TFBDocument &document, const QString &path)
 {
-    SaveAlbum(document, path);
+    const QString warning = SaveAlbum(document, path);
+    if (!warning.isEmpty())
+        std::fprintf(stderr, "dazivevud-tool: %s\n", qPrintable(warning));
 }

@@ -242,6 +242,22 @@ TEST(KalenderData, SavedRecordLoadsBackEqual)
     EXPECT_EQ(loaded, saved);
 }
 
+// Opposite paddings of more than the whole rectangle would leave a negative width to wrap the
+// special days' text in.
+TEST(KalenderData, LoadClampsOppositePaddingsToTheWholeRectangle)
+{
+    QBuffer buffer;
+    TMemoryDataFile file(&buffer);
+    const QString padding = QStringLiteral("KalSondertagRowPadding");
+    file.WriteFloat(padding, QStringLiteral("Left"), 70);
+    file.WriteFloat(padding, QStringLiteral("Right"), 60);
+    file.WriteFloat(padding, QStringLiteral("Top"), 20);
+    file.WriteFloat(padding, QStringLiteral("Bottom"), 30);
+    TKalenderData data;
+    data.LoadFromDataFile(file, QStringLiteral("Kal"));
+    EXPECT_EQ(data.SondertagRowPadding, (TPaddingData{/*Right*/ 30, /*Bottom*/ 30, /*Top*/ 20, /*Left*/ 70}));
+}
+
 TEST(KalenderData, LoadResetsFirstAndTakesTypZeroWhenAbsent)
 {
     QBuffer buffer;

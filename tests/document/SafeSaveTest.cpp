@@ -1,12 +1,14 @@
 #include "document/AlbumFile.h"
 #include "DocumentFixture.h"
 #include "platform/Error.h"
+#include "SmallDisk.h"
 
 #include <cerrno>
 #include <csignal>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,9 +245,9 @@ int recordingSync(int descriptor)
     return fsync(descriptor);
 }
 
-void saveWithSync(TFBDocument &document, const QString &path)
+QString saveWithSync(TFBDocument &document, const QString &path)
 {
-    WriteFileSafely(
+    return WriteFileSafely(
         path, [&](QIODevice &device) { WriteAlbum(document, device); }, recordingSync);
 }
 } // namespace
@@ -297,4 +299,149 @@ TEST_F(SafeSaveTest, TheSavedFileKeepsTheOldFilesPermissionsOwnerAndGroup)
     umask(mask);
     ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(SafeSaveTest, AFailedSyncOfTheFolderAfterTheRenameLeavesTheAlbumSavedWithAWarning)
+{
+    syncRecord = {{}, 2};
+    const QString warning = saveWithSync(document, album);
+    EXPECT_EQ(syncRecord.folders, (std::vector<bool>{false, true}));
+    EXPECT_EQ(contentOf(album), newBytes);
+    EXPECT_TRUE(warning.contains(album)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("Ein-/Ausgabefehler"))) << warning.toStdString();
+
+    syncRecord = {{}, 0};
+    EXPECT_EQ(saveWithSync(document, album), QString());
+}
+
+TEST_F(SafeSaveTest, AFullDiskIsReportedAndLeavesTheOldAlbum)
+{
+    const QString folder = path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const TSmallDisk disk(folder);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "mounting a small file system takes the right to administer the system";
+    const QString onDisk = folder + QStringLiteral("/album.pmp");
+    ASSERT_TRUE(QFile::copy(album, onDisk));
+    disk.Fill();
+    try {
+        SaveAlbum(document, onDisk);
+        ADD_FAILURE() << "saving on a full disk went unnoticed";
+    } catch (const EError &error) {
+        EXPECT_TRUE(error.message().contains(onDisk)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Der Datenträger ist voll"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(contentOf(onDisk), oldBytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("album.pmp"), QStringLiteral("filler")}));
+}
+
+// A file with a second name is written in place, so that both names show the new album.
+TEST_F(SafeSaveTest, AHardLinkedAlbumKeepsItsLink)
+{
+    const QString other = path(QStringLiteral("other name.pmp"));
+    ASSERT_EQ(::link(QFile::encodeName(album).constData(), QFile::encodeName(other).constData()), 0);
+    struct stat before {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(album).constData(), &before), 0);
+    SaveAlbum(document, album);
+    EXPECT_EQ(contentOf(album), newBytes);
+    EXPECT_EQ(contentOf(other), newBytes);
+    struct stat after {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(album).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(strayFiles(), QStringList{QStringLiteral("other name.pmp")});
+}
+
+// As editors do: a file nobody may write to is replaced only when the user says so, and keeps
+// its permissions.
+TEST_F(SafeSaveTest, AWriteProtectedAlbumIsReplacedOnlyWhenAsked)
+{
+    const QByteArray name = QFile::encodeName(album);
+    ASSERT_EQ(chmod(name.constData(), 0444), 0);
+    try {
+        SaveAlbum(document, album);
+        ADD_FAILURE() << "a write-protected album was replaced unasked";
+    } catch (const EWriteProtected &error) {
+        EXPECT_TRUE(error.message().contains(album)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("schreibgeschützt"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(contentOf(album), oldBytes);
+    EXPECT_EQ(strayFiles(), QStringList());
+
+    SaveAlbum(document, album, TWriteProtection::Replace);
+    EXPECT_EQ(contentOf(album), newBytes);
+    struct stat info {
+    };
+    ASSERT_EQ(stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+namespace {
+// Runs the save in a child process as an ordinary user (the superuser may write in any folder);
+// returns the child's exit code: 0 saved, 1 an EError, with its message in message.
+int saveAsOrdinaryUser(TFBDocument &document, const QString &path, QString &message)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        try {
+            SaveAlbum(document, path);
+        } catch (const EError &error) {
+            const QByteArray text = error.message().toUtf8();
+            [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], text.constData(), size_t(text.size()));
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    message = QString::fromUtf8(text);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+// A writable album in a folder closed to us is written in place after a complete copy elsewhere;
+// a new file there is refused with the folder as the reason.
+TEST_F(SafeSaveTest, AWritableAlbumInAReadOnlyFolderIsSavedInPlace)
+{
+    QTemporaryDir open;
+    ASSERT_EQ(chmod(QFile::encodeName(open.path()).constData(), 0777), 0);
+    const QString folder = open.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString inside = folder + QStringLiteral("/album.pmp");
+    ASSERT_TRUE(QFile::copy(album, inside));
+    ASSERT_EQ(chmod(QFile::encodeName(inside).constData(), 0666), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    struct stat before {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(inside).constData(), &before), 0);
+
+    QString message;
+    EXPECT_EQ(saveAsOrdinaryUser(document, inside, message), 0) << message.toStdString();
+    EXPECT_EQ(contentOf(inside), newBytes);
+    struct stat after {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(inside).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    const QString fresh = folder + QStringLiteral("/fresh.pmp");
+    EXPECT_EQ(saveAsOrdinaryUser(document, fresh, message), 1);
+    EXPECT_TRUE(message.contains(fresh)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("In den Ordner \"%1\" darf nicht geschrieben werden").arg(folder)))
+        << message.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("album.pmp")});
+    chmod(QFile::encodeName(folder).constData(), 0755);
 }

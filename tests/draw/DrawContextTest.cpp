@@ -354,6 +354,12 @@ TEST_F(DrawContextTest, WrapText)
     QList<TWrappedLine> appended = {{"kept", false}};
     context.WrapText(QString(), appended, 10);
     EXPECT_EQ(appended.size(), 1);
+
+    // A negative width (paddings beyond the rectangle) still puts a character on each line, also
+    // where the next one is a space or a line break.
+    QList<TWrappedLine> negative;
+    context.WrapText(QStringLiteral(" a\r b"), negative, -5);
+    EXPECT_EQ(negative, (QList<TWrappedLine>{{" ", false}, {"a", false}, {"", true}, {" ", false}, {"b", false}}));
 }
 
 TEST_F(DrawContextTest, ClippingNestsAndUnwinds)

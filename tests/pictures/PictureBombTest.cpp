@@ -217,7 +217,7 @@ TEST(PictureDamage, DecoderMessagesGoIntoTheResultNotToStderr)
         int status;
         const char *said;
     } cases[] = {
-        {"tEXt", PictureOk, "CRC error"},               // a side chunk: a warning, the picture stays
+        {"pHYs", PictureOk, "CRC error"},               // a side chunk: a warning, the picture stays
         {"IDAT", PictureInvalidParameter, "CRC error"}, // the pixels: an error
     };
     for (const Case &c : cases) {

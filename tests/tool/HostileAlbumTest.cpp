@@ -95,6 +95,19 @@ QByteArray onebitPngBomb(int side)
     return bytes;
 }
 
+// A small PNG (467 bytes) whose text chunk after the image data claims 2 GB, of which the file
+// holds a few hundred bytes.
+QByteArray pngWithTextClaimingTwoGigabytes()
+{
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(qRgb(200, 30, 30));
+    QByteArray bytes = encoded(small, "png");
+    const qsizetype end = bytes.size() - 12; // IEND
+    const QByteArray text = QByteArray("\x7F\xFF\xFF\xFF", 4) + "tEXtComment" + '\0';
+    bytes.insert(end, text + QByteArray(467 - bytes.size() - text.size(), 'x'));
+    return bytes;
+}
+
 // A progressive JPEG whose frame header claims side x side pixels.
 QByteArray progressiveJpegBomb(int side)
 {
@@ -215,6 +228,10 @@ TEST_F(HostileAlbumTest, LoadWhatTheyCanReportTheDamageAndStayWithinMemory)
          "", 250 * MB},
         {"a progressive JPEG of 15800 x 15800", albumShowing(progressiveJpegBomb(15800), jpeg),
          {"render", "%", "--spread", "0", "-o", "*"}, 1, "do not decode", 250 * MB},
+        {"a PNG whose text chunk claims 2 GB, drawn large", albumShowing(pngWithTextClaimingTwoGigabytes(), jpeg),
+         {"render", "%", "--spread", "0", "-o", "*"}, 0, "", 200 * MB},
+        {"a PNG whose text chunk claims 2 GB, as a thumbnail", albumShowing(pngWithTextClaimingTwoGigabytes(), jpeg),
+         {"thumbnail", "%", "*"}, 0, "", 200 * MB},
         {"impossible numbers", numbers, {"render", "%", "--spread", "0", "-o", "*"}, 0, "", 250 * MB},
         {"no album at all", QByteArray("just some text"), {"info", "%"}, 2, "", 200 * MB},
     };

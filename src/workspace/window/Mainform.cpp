@@ -253,8 +253,12 @@ void TMaster::UpdateCaption()
 {
     const QString name = m_document->FileName.isEmpty() ? TranslateString(QStringLiteral("Unbenannt"))
                                                         : QFileInfo(m_document->FileName).fileName();
-    // "[*]" is where the platform shows that the album has unsaved changes.
-    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name + QStringLiteral("[*]"));
+    // An album another window edits is only shown here; "[*]" is where the platform shows that the
+    // album has unsaved changes.
+    const QString readOnly =
+        m_readOnly ? QStringLiteral(" (") + TranslateString(QStringLiteral("schreibgeschützt")) + QLatin1Char(')')
+                   : QString();
+    setWindowTitle(QStringLiteral("Brevoni DazivEvud - ") + name + readOnly + QStringLiteral("[*]"));
     showModifiedState();
     m_titleBar->setText(DocumentTitle(*m_document));
 }

@@ -43,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,27 @@ namespace {
 constexpr float kPrintShopBleed = 3;
 
 const QString kAlbumFolder = QStringLiteral("AlbumFolder");
+
+// Writes the album at path; a write-protected file only once the user agrees. Returns the
+// warning of a save that succeeded, nothing when the user kept the file.
+std::optional<QString> writeAlbum(QWidget *window, TFBDocument &document, const QString &path)
+{
+    const auto write = [&](TWriteProtection protection) {
+        const BusyCursor busy;
+        return SaveAlbum(document, path, protection);
+    };
+    try {
+        return write(TWriteProtection::Refuse);
+    } catch (const EWriteProtected &error) {
+        RegisterString(QStringLiteral("Soll sie trotzdem überschrieben werden?"));
+        const QString question =
+            error.message() + QLatin1Char('\n') + Translate(QStringLiteral("Soll sie trotzdem überschrieben werden?"));
+        if (QMessageBox::warning(window, QApplication::applicationName(), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return std::nullopt;
+    }
+    return write(TWriteProtection::Replace);
+}
 
 QTextEdit *focusedEditor()
 {
@@ -360,19 +382,23 @@ bool TMaster::SaveAlbum()
         path = checkSaveTarget(path);
     if (path.isEmpty())
         return false;
+    std::optional<QString> warning;
     try {
-        const BusyCursor busy;
-        ::SaveAlbum(*m_document, path);
+        warning = writeAlbum(this, *m_document, path);
     } catch (const EError &error) {
         showError(error.message());
         return false;
     }
+    if (!warning)
+        return false;
     m_document->FileName = path;
     TUndoManager::Instance().Clear();
     m_document->LoadDamage = {};
     m_document->Modified = false;
     albumSaved(path);
     UpdateCaption();
+    if (!warning->isEmpty())
+        QMessageBox::warning(this, QApplication::applicationName(), *warning);
     return true;
 }
 

@@ -47,7 +47,9 @@ void TMaster::registerDesktopStrings()
           "Das Album „%1“ ist bereits geöffnet (Prozess %2 auf %3).",
           "Soll es schreibgeschützt geöffnet werden?", "Schreibgeschützt öffnen",
           "Das Album „%1“ wurde seit dem Öffnen von einem anderen Programm geändert.",
-          "Soll es trotzdem überschrieben werden?"})
+          "Soll es trotzdem überschrieben werden?", "schreibgeschützt",
+          "Das Album „%1“ wird in einem anderen Fenster bearbeitet. Bitte wählen Sie einen anderen Namen.",
+          "Das Album „%1“ konnte nicht gesperrt werden: ein zweites Fenster könnte es zugleich bearbeiten."})
         RegisterString(QString::fromUtf8(text));
 }
 
@@ -109,6 +111,14 @@ bool TMaster::claimAlbum(const QString &path)
         m_pendingLock.reset(); // a folder we may not write to: nobody can lock it, nobody is warned
         return true;
     }
+    if (result == TAlbumLock::Failed) {
+        m_pendingLock.reset();
+        QMessageBox::warning(this, QApplication::applicationName(),
+                             TranslateString(QStringLiteral("Das Album „%1“ konnte nicht gesperrt werden: ein "
+                                                            "zweites Fenster könnte es zugleich bearbeiten."))
+                                 .arg(QFileInfo(path).fileName()));
+        return true;
+    }
     const TAlbumLock::Holder holder = m_pendingLock->CurrentHolder();
     m_pendingLock.reset();
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
@@ -142,6 +152,7 @@ void TMaster::albumOpened(const QString &path)
     m_autosave->Discard();
     AddRecentAlbum(path);
     rebuildRecentMenu();
+    UpdateCaption();
 }
 
 void TMaster::albumSaved(const QString &path)
@@ -179,8 +190,14 @@ QString TMaster::checkSaveTarget(const QString &path)
     }
     // Another copy of the program edits this album: ours goes elsewhere.
     if (m_readOnly) {
-        const QString other = askSavePath();
-        return other == path ? QString() : other;
+        QString other = askSavePath();
+        while (!other.isEmpty() && QFileInfo(other).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
+            showError(TranslateString(QStringLiteral("Das Album „%1“ wird in einem anderen Fenster bearbeitet. "
+                                                     "Bitte wählen Sie einen anderen Namen."))
+                          .arg(QFileInfo(path).fileName()));
+            other = askSavePath();
+        }
+        return other;
     }
     if (TFileStamp::Of(path) == m_stamp)
         return path;
