@@ -18,10 +18,12 @@ TPreflightFinding elementFinding(TPreflightKind kind, int page, TFBElement *elem
     return finding;
 }
 
+// A picture turned or made in memory has no file name any more: its number stands in.
 QString pictureName(int id)
 {
     const TBildManagerListItem *item = TBildmanager::Instance().Find(id);
-    return item ? QFileInfo(item->FileName).fileName() : QString();
+    const QString name = item ? QFileInfo(item->FileName).fileName() : QString();
+    return name.isEmpty() ? QStringLiteral("#%1").arg(id) : name;
 }
 
 void checkFrames(const TFBPage &page, int pageIndex, const TPreflightOptions &options, QList<TPreflightFinding> &findings)
@@ -38,6 +40,7 @@ void checkFrames(const TFBPage &page, int pageIndex, const TPreflightOptions &op
                 continue;
             finding.Kind = TPreflightKind::LowResolution;
             finding.Name = pictureName(frame->RefIndex());
+            finding.PictureId = frame->RefIndex();
         }
         findings << finding;
     }
@@ -84,7 +87,7 @@ void checkUnusedPictures(const TFBDocument &document, QList<TPreflightFinding> &
         if (shown.count(item->RefIndex) == 0) {
             TPreflightFinding finding;
             finding.Kind = TPreflightKind::UnusedPicture;
-            finding.Name = QFileInfo(item->FileName).fileName();
+            finding.Name = pictureName(item->RefIndex);
             finding.PictureId = item->RefIndex;
             findings << finding;
         }

@@ -39,9 +39,9 @@ struct TPreflightFinding {
     int Page = -1;                 // from 0; -1 for a picture used nowhere
     TFBElement *Element = nullptr; // none for a picture used nowhere
     int Index = -1;                // the element's index in its page's list
-    QString Name;                  // the picture's file name (without folder), where there is one
+    QString Name;                  // the picture's file name without folder, "#" and its number without one
     int Resolution = 0;            // for LowResolution
-    int PictureId = -1;            // for UnusedPicture
+    int PictureId = -1;            // for LowResolution and UnusedPicture
 };
 
 // The findings in page order (each page's frames, then its texts), the pictures used nowhere last.

@@ -55,7 +55,7 @@ QString line(const TPreflightFinding &finding, const TPreflightOptions &options)
     case TPreflightKind::UnusedPicture:
         break;
     }
-    return QStringLiteral("picture %1 (%2): used nowhere").arg(finding.PictureId).arg(finding.Name);
+    return QStringLiteral("%1: used nowhere").arg(finding.Name);
 }
 
 QJsonObject json(const TPreflightFinding &finding)

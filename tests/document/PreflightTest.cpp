@@ -81,8 +81,9 @@ TEST_F(PreflightTest, FindsEachProblemInPageOrderWithoutDecodingAPicture)
     // A picture the album keeps although no element shows it.
     const int spare = pictures().AddFile(pictureFile(QStringLiteral("spare.jpg"), 40, 40));
 
+    const QByteArray album = saved(document); // before a new document empties the picture store
     TFBDocument loaded;
-    load(loaded, saved(document));
+    load(loaded, album);
     for (const auto &item : pictures().Items)
         ASSERT_FALSE(item->Bitmap.has_value()) << "a load decodes nothing";
     const QList<TPreflightFinding> findings = PreflightAlbum(loaded);

@@ -120,7 +120,8 @@ TEST_F(CheckCommandTest, BadArgumentsAreRefused)
 }
 
 // A 12 megapixel photo is reduced at the default limit and kept whole at the largest one, and
-// the album keeps it so when it is loaded again.
+// the album keeps it so when it is loaded again. Fill turns the landscape photo upright for the
+// portrait page.
 TEST_F(CheckCommandTest, FillKeepsPicturesUpToTheLimitOfTheSettings)
 {
     const QString photo = picture(QStringLiteral("twelve.jpg"), 4000, 3000);
@@ -128,7 +129,7 @@ TEST_F(CheckCommandTest, FillKeepsPicturesUpToTheLimitOfTheSettings)
     const struct {
         const char *setting;
         QSize kept;
-    } cases[] = {{nullptr, {2272, 1704}}, {"50", {4000, 3000}}, {"80", {4000, 3000}}};
+    } cases[] = {{nullptr, {1704, 2272}}, {"50", {3000, 4000}}, {"80", {3000, 4000}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "default");
         if (c.setting)
