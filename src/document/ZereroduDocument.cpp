@@ -462,8 +462,13 @@ TRect TFBPictureElement::SourceRect(bool preview) const
     const QImage bitmap = preview ? Pictures().GetThumbnail(m_refIndex) : Pictures().GetBitmap(m_refIndex);
     if (bitmap.isNull())
         return {};
-    const float bw = float(bitmap.width());
-    const float bh = float(bitmap.height());
+    return sourceRectIn(bitmap.size());
+}
+
+TRect TFBPictureElement::sourceRectIn(QSize pictureSize) const
+{
+    const float bw = float(pictureSize.width());
+    const float bh = float(pictureSize.height());
     // The largest part of the picture with the aspect of the box it fills, shrunk by the zoom.
     const auto fit = [&](float boxW, float boxH, float &w, float &h) {
         w = bw;
@@ -498,16 +503,18 @@ TRect TFBPictureElement::SourceRect(bool preview) const
     }
     r.Left = std::max(r.Left, 0);
     r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, bitmap.width());
-    r.Bottom = std::min(r.Bottom, bitmap.height());
+    r.Right = std::min(r.Right, pictureSize.width());
+    r.Bottom = std::min(r.Bottom, pictureSize.height());
     return r;
 }
 
+// The size the store knows the picture by, so that no picture is decoded for it.
 int TFBPictureElement::EffectiveResolution() const
 {
-    if (!HasPicture())
+    const TBildManagerListItem *item = Pictures().Find(m_refIndex);
+    if (!item || item->PicWidth <= 0 || item->PicHeight <= 0)
         return 0;
-    const TRect r = SourceRect(false);
+    const TRect r = sourceRectIn(QSize(item->PicWidth, item->PicHeight));
     if (Width > Height)
         return RoundToInt(float(r.Right - r.Left) / (Width / 25.4f));
     return RoundToInt(float(r.Bottom - r.Top) / (Height / 25.4f));

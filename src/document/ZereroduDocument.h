@@ -185,6 +185,8 @@ private:
     void MakePictureUnique();
     // Takes the reference to the file's new picture, or throws when it did not decode.
     void takeFile(int picture, const QString &path);
+    // The part of a picture of this size that the frame shows.
+    TRect sourceRectIn(QSize pictureSize) const;
 
     bool m_canZoomAndTrack = false;
     TFBPictureLink *m_link = nullptr;

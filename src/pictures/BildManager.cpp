@@ -4,6 +4,7 @@
 #include "localization/Debug.h"
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"
+#include "localization/ZQRegistry.h"
 #include "pictures/PictureCodec.h"
 #include "pictures/PictureTurn.h"
 #include "platform/Error.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <fcntl.h>
 #include <limits>
@@ -248,7 +250,20 @@ TBildmanager::~TBildmanager() = default;
 TBildmanager &TBildmanager::Instance()
 {
     static TBildmanager manager;
+    static const bool limited = (manager.ReductionLimit = ReductionLimitFromSettings(), true);
+    Q_UNUSED(limited);
     return manager;
+}
+
+qint64 TBildmanager::ReductionLimitFromSettings()
+{
+    constexpr double largestMegapixels = 50;
+    const double megapixels = Settings().ReadFloat(QString(), QLatin1String(ReductionLimitSetting), 0);
+    if (!std::isfinite(megapixels))
+        return ReductionThresholdPixels;
+    // 3.87 stands for the default threshold of 3,873,488 pixels, which it rounds.
+    const double pixels = std::clamp(megapixels, 0.0, largestMegapixels) * 1e6;
+    return std::max(ReductionThresholdPixels, qint64(std::llround(pixels)));
 }
 
 int32_t TBildmanager::MaxInMemoryFor(qint64 totalPhysicalBytes)
@@ -569,12 +584,12 @@ void TBildmanager::decodeLate(TBildManagerListItem &item)
         d->lateDamageNotice();
 }
 
-bool TBildmanager::takeHeaderSize(TBildManagerListItem &item)
+bool TBildmanager::takeHeaderSize(TBildManagerListItem &item) const
 {
     const QSize size = pictureHeaderSize(item.Data);
     if (!size.isValid())
         return false;
-    const QSize reduced = reducedPictureSize(size);
+    const QSize reduced = reducedPictureSizeAbove(size, ReductionLimit);
     item.ReducePending = reduced.isValid();
     item.PicWidth = item.ReducePending ? reduced.width() : size.width();
     item.PicHeight = item.ReducePending ? reduced.height() : size.height();
@@ -594,8 +609,8 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
         return entry;
     };
     bool reduced = false;
-    TDecodedPicture picture = decodePicture(data, TColourProfiles::Apply, [&reduced](QSize size) {
-        const QSize reducedSize = reducedPictureSize(size);
+    TDecodedPicture picture = decodePicture(data, TColourProfiles::Apply, [&reduced, limit = ReductionLimit](QSize size) {
+        const QSize reducedSize = reducedPictureSizeAbove(size, limit);
         reduced = reducedSize.isValid();
         return reducedSize;
     });

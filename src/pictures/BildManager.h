@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "pictures/PictureCodec.h"
+
 class TCustomDataFile;
 
 // One picture of the store: the encoded bytes an album keeps, the decoded picture while the entry
@@ -57,7 +59,7 @@ using TTurnFor = std::function<int(QSize upright)>;
 
 // The one store of pictures of the program. Every picture frame and clip-art element refers to an
 // entry by its identifier; entries are reference-counted, shared between equal pictures, reduced to
-// about 3.87 megapixels when first decoded, and decoded only when something draws them in full.
+// ReductionLimit (about 3.87 megapixels unless set) when first decoded, and decoded only when something draws them in full.
 // Decoded bitmaps stay while they are among the most recently requested that fit into
 // MemoryBudget and are no more than MaxInMemory; the pictures on show always stay. Items is in
 // recency order and is also the order of saving.
@@ -85,6 +87,13 @@ public:
 
     int32_t MaxInMemory = 10;
     qint64 MemoryBudget = qint64(512) << 20;
+    // Pictures above this many pixels are reduced when decoded. Changed on the manager's thread
+    // only while no file is being prepared.
+    qint64 ReductionLimit = ReductionThresholdPixels;
+    // The limit the setting "MaxPictureMegapixels" asks for (3.87 unless set, at most 50); the
+    // process-wide store takes it when it is made.
+    static qint64 ReductionLimitFromSettings();
+    static constexpr const char *ReductionLimitSetting = "MaxPictureMegapixels";
     std::vector<std::unique_ptr<TBildManagerListItem>> Items;
 
     // The entry with this identifier, or nullptr.
@@ -191,7 +200,7 @@ private:
     void decodeLate(TBildManagerListItem &item);
     // Takes the entry's size from the header of its bytes instead of decoding them; false when the
     // header cannot be read.
-    static bool takeHeaderSize(TBildManagerListItem &item);
+    bool takeHeaderSize(TBildManagerListItem &item) const;
     void reducePending(TBildManagerListItem &item);
     void reencode(TBildManagerListItem &item);
     void updateThumbnail(TBildManagerListItem &item) const;

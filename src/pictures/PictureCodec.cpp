@@ -475,10 +475,16 @@ bool encodesAsPng(const QImage &image)
 
 QSize reducedPictureSize(QSize size)
 {
+    return reducedPictureSizeAbove(size, ReductionThresholdPixels);
+}
+
+QSize reducedPictureSizeAbove(QSize size, qint64 threshold)
+{
     const double pixels = double(size.width()) * size.height();
-    if (pixels <= ReductionThresholdPixels)
+    if (pixels <= threshold)
         return QSize();
-    const double factor = std::sqrt(pixels / double(ReductionTargetPixels));
+    const qint64 target = threshold - (ReductionThresholdPixels - ReductionTargetPixels);
+    const double factor = std::sqrt(pixels / double(target));
     return QSize(int(std::nearbyint(size.width() / factor)), int(std::nearbyint(size.height() / factor)));
 }
 

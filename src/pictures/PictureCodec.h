@@ -95,11 +95,12 @@ constexpr int StoredJpegQuality = 90;
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);
 
-// The size above which a decoded picture is reduced, and the size it is reduced to (an invalid
-// size when the picture is small enough).
+// The size above which a decoded picture is reduced by default, and the size it is reduced to (an
+// invalid size when the picture is small enough). A larger threshold reduces to 2000 pixels below it.
 inline constexpr qint64 ReductionThresholdPixels = 3'873'488;
 inline constexpr qint64 ReductionTargetPixels = 3'871'488;
 QSize reducedPictureSize(QSize size);
+QSize reducedPictureSizeAbove(QSize size, qint64 threshold);
 
 // The picture's size scaled so that its longer side is longestSide (small pictures grow).
 QSize thumbnailSize(QSize size, int longestSide);

@@ -899,6 +899,16 @@ void TRTFDrawer::Draw(TDrawContext &ctx, float cx, float cy, float w, float h, i
     }
 }
 
+bool TRTFDrawer::Fits(float w, float h)
+{
+    if (m_layoutWidth != double(w))
+        Layout(w);
+    if (m_totalHeight > h + kHeightTolerance)
+        return false;
+    return std::all_of(m_lines.begin(), m_lines.end(),
+                       [w](const TRTFLine &line) { return line.Width <= w + kHeightTolerance; });
+}
+
 // Whether the glyphs of the line at (left, y) may touch the device area drawn. Half the line's
 // height away from its box on every side leaves room for accents and slanted letters beyond their
 // cells; a word too long for the box reaches beyond it to the right.

@@ -232,6 +232,10 @@ public:
     // the two cannot be compared and the whole box counts. Compares once per new text.
     bool ChangedBand(float h, int vertAlign, float &top, float &bottom);
 
+    // Whether Draw shows the whole text in the box w × h: no line cut off at the bottom and no word
+    // reaching beyond the right edge.
+    bool Fits(float w, float h);
+
     const std::vector<TRTFLine> &Lines() const { return m_lines; }
     double LayoutWidth() const { return m_layoutWidth; }
     float TotalHeight() const { return m_totalHeight; }

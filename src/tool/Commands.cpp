@@ -12,6 +12,7 @@ int runRenderCommand(const QStringList &arguments);
 int runExportCommand(const QStringList &arguments);
 int runPrintCommand(const QStringList &arguments);
 int runThumbnailCommand(const QStringList &arguments);
+int runCheckCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -31,6 +32,8 @@ const QList<ToolCommand> &toolCommands()
          runRenderCommand},
         {"export", "ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets] [--bleed MM] [--crop-marks]   write a print-ready PDF/X-4 (pages at trim size, or the printed sheets)",
          runExportCommand},
+        {"check", "ALBUM.pmp [--dpi N] [--json]   list what would print badly: pictures below N ppi (200), empty frames, text that does not fit, pictures used nowhere (pages and frames counted from 0); exit code 1 when anything is found",
+         runCheckCommand},
         {"print", "ALBUM.pmp [--printer NAME] [--pages A-B] [--copies N]   print the album (two pages of a book to a sheet)",
          runPrintCommand},
         {"thumbnail", "ALBUM.pmp OUT.png [--size N]   the first spread as a file manager's thumbnail (N pixels at most)",

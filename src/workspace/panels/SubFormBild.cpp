@@ -1,5 +1,6 @@
 #include "workspace/panels/SubFormBild.h"
 
+#include "document/Preflight.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Format.h"
 #include "workspace/common/Multicaster.h"
@@ -38,13 +39,20 @@ const QPixmap &lampStrip()
 
 } // namespace
 
+// The light judges as the check before printing does.
 TResolutionLight::TLamp TResolutionLight::LampFor(int resolution)
 {
-    if (resolution <= 0)
+    switch (RateResolution(resolution)) {
+    case TResolutionRating::None:
         return Off;
-    if (resolution < 100)
+    case TResolutionRating::Poor:
         return Red;
-    return resolution < 200 ? Yellow : Green;
+    case TResolutionRating::Low:
+        return Yellow;
+    case TResolutionRating::Good:
+        break;
+    }
+    return Green;
 }
 
 TResolutionLight::TResolutionLight(QWidget *parent) : QWidget(parent)

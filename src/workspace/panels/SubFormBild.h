@@ -13,8 +13,9 @@ class TFBPage;
 class TFBPictureElement;
 class TPictureCommands;
 
-// The print-resolution traffic light: red below 100 dpi, yellow below 200, green from 200, all
-// lamps off for an empty frame; nothing at all while no frame is shown.
+// The print-resolution traffic light, by the rating of the check before printing: red below 100
+// dpi, yellow below 200, green from 200, all lamps off for an empty frame; nothing at all while no
+// frame is shown.
 class TResolutionLight : public QWidget
 {
     Q_OBJECT

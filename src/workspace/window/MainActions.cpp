@@ -84,6 +84,8 @@ void TMainActions::createEditMenu()
     mnuDuplizieren = addMenuAction(mnuBearbeiten, "mnuDuplizieren", QStringLiteral("Duplizieren"),
                                    QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuDuplizieren->setVisible(false);
+    mnuBearbeiten->addSeparator();
+    mnuEinstellungen = addMenuAction(mnuBearbeiten, "mnuEinstellungen", QStringLiteral("&Einstellungen..."));
 }
 
 void TMainActions::createViewMenu()

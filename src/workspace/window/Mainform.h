@@ -81,6 +81,7 @@ public:
     void SetZoomPosition(int position);
     void SelectLanguage(int language);
     void ShowAbout();
+    void ShowSettings();
 
     // Autosave, recovery, recent albums and the album lock (MasterDesktop.cpp).
     TAutosave &Autosave() const { return *m_autosave; }
@@ -115,6 +116,10 @@ private:
     QString askSavePath();
     QString askAlbumPath(QFileDialog &dialog, const QString &proposedName);
     void spreadChange(QObject *sender, int index);
+    // The check before printing and exporting: true when it found nothing or the user goes on
+    // anyway. A click on a finding shows its element.
+    bool preflightAccepted();
+    void showElement(TFBElement *element);
     void showNewDocument();
     void updateEditActions();
     void updateUndoActions();

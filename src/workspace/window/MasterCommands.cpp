@@ -2,6 +2,7 @@
 
 #include "document/AlbumFile.h"
 #include "document/AlbumSwap.h"
+#include "document/Preflight.h"
 #include "document/ZereroduDocument.h"
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"
@@ -16,11 +17,13 @@
 #include "workspace/common/ViewLinks.h"
 #include "workspace/dialogs/AboutDlg.h"
 #include "workspace/dialogs/DateiNeuDlg.h"
+#include "workspace/dialogs/EinstellungenDlg.h"
 #include "workspace/history/UndoManager.h"
 #include "workspace/pageview/PageBar.h"
 #include "workspace/panels/SFormDlgRTFText.h"
 #include "workspace/printdialogs/DruckAbbrechen.h"
 #include "workspace/printdialogs/DruckDlg.h"
+#include "workspace/printdialogs/Pruefung.h"
 #include "workspace/window/Autosave.h"
 #include "workspace/window/MainActions.h"
 #include "workspace/window/Mainform.h"
@@ -154,6 +157,7 @@ void TMaster::connectCommands()
     on(a.tbText, &TMaster::InsertTextCommand);
     on(a.tbBilderschatten, &TMaster::TogglePictureShadows);
     on(a.mnuUeber, &TMaster::ShowAbout);
+    on(a.mnuEinstellungen, &TMaster::ShowSettings);
     connect(a.mnu800x600, &QAction::triggered, this, [this] { resize(QSize(800, 600) - (frameSize() - size())); });
     connect(a.mnu1024x768, &QAction::triggered, this, [this] { resize(QSize(1024, 768) - (frameSize() - size())); });
     for (QAction *action : a.languageActions())
@@ -429,6 +433,8 @@ void TMaster::PrintAlbum()
         showError(TranslateString(QStringLiteral("Es ist kein Drucker eingerichtet.")));
         return;
     }
+    if (!preflightAccepted())
+        return;
     support.Warn = [this](const QString &text) { QMessageBox::warning(this, QApplication::applicationName(), text); };
     TZereroduPrinter printer(*m_document);
     printer.PreparePrinter();
@@ -450,6 +456,25 @@ void TMaster::PrintAlbum()
     }
 }
 
+bool TMaster::preflightAccepted()
+{
+    const TPreflightOptions options;
+    QList<TPreflightFinding> findings = PreflightAlbum(*m_document, options);
+    if (findings.isEmpty())
+        return true;
+    TDlgPruefung dialog(this, std::move(findings), options);
+    dialog.ShowFinding = [this](const TPreflightFinding &finding) { showElement(finding.Element); };
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Goes to the element's spread and focuses it.
+void TMaster::showElement(TFBElement *element)
+{
+    spreadChange(nullptr, m_document->SpreadOfPage(element->Page->Index()));
+    if (m_pageView)
+        m_pageView->SetFocusedElement(element);
+}
+
 // The printer the next print job uses, with the printing system's own dialog.
 void TMaster::PrinterSetup()
 {
@@ -460,6 +485,8 @@ void TMaster::PrinterSetup()
 // Writes the album as a print-ready PDF, its pages at trim size, beside the album by default.
 void TMaster::ExportPdf()
 {
+    if (!preflightAccepted())
+        return;
     RegisterString(QStringLiteral("Als PDF exportieren"));
     RegisterString(QStringLiteral("PDF-Dokumente (*.pdf)"));
     const QString caption = TranslateString(QStringLiteral("Als PDF exportieren"));
@@ -626,6 +653,12 @@ void TMaster::ShowAbout()
 {
     TAboutDlg about(this);
     about.exec();
+}
+
+void TMaster::ShowSettings()
+{
+    TEinstellungenDlg settings(this);
+    settings.exec();
 }
 
 void TMaster::closeEvent(QCloseEvent *event)

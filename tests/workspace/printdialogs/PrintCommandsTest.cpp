@@ -1,11 +1,16 @@
 #include "ModalAnswers.h"
 
+#include "document/AlbumFile.h"
+#include "document/Preflight.h"
 #include "document/ZereroduDocument.h"
+#include "document/ZereroduDocumentHelper.h"
 #include "pictures/BildManager.h"
 #include "workspace/printdialogs/DruckAbbrechen.h"
 #include "workspace/printdialogs/DruckDlg.h"
 #include "workspace/printdialogs/DruckpositionKnick.h"
 #include "workspace/printdialogs/Kalibrierung.h"
+#include "workspace/printdialogs/Pruefung.h"
+#include "workspace/pageview/ZereroduMainview.h"
 #include "workspace/window/MainActions.h"
 #include "workspace/window/Mainform.h"
 
@@ -16,6 +21,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,9 +49,18 @@ protected:
     ModalAnswers answers;
 };
 
+// The check's dialog, answered by going on: the start document has an empty frame.
+void continueAnyway(QWidget *modal)
+{
+    auto *dialog = qobject_cast<TDlgPruefung *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->ContinueButton()->click();
+}
+
 TEST_F(PrintCommandsTest, ExportWritesEveryPageOfTheAlbumIntoTheChosenPdf)
 {
     const QString pdf = dir.filePath(QStringLiteral("album.pdf"));
+    answers.add(continueAnyway);
     answers.add(chooseFile(pdf));
     window->Actions()->mnuAlsPdfExportieren->trigger();
     EXPECT_TRUE(answers.allUsed());
@@ -55,6 +70,43 @@ TEST_F(PrintCommandsTest, ExportWritesEveryPageOfTheAlbumIntoTheChosenPdf)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
                     .contains(QRegularExpression(QStringLiteral("Pages: +%1\\n").arg(window->Document().Pages.count()))));
     EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(PrintCommandsTest, TheCheckBeforeExportShowsAClickedFindingAndCancelStops)
+{
+    const QString album = dir.filePath(QStringLiteral("book.pmp"));
+    {
+        TFBDocument book;
+        SetupDocument(book, 31, 6);
+        SaveAlbum(book, album);
+    }
+    window->OpenAlbum(album);
+    const QList<TPreflightFinding> findings = PreflightAlbum(window->Document());
+    ASSERT_GE(findings.size(), 2);
+    ASSERT_EQ(findings.first().Kind, TPreflightKind::EmptyFrame);
+    const TPreflightFinding last = findings.last();
+    const int spread = window->Document().SpreadOfPage(last.Page);
+    ASSERT_NE(spread, window->ViewIndex());
+    auto *pageView = window->findChild<TFBMainView *>();
+    ASSERT_NE(pageView, nullptr);
+
+    answers.add([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TDlgPruefung *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QListWidget *list = dialog->FindingList();
+        ASSERT_EQ(list->count(), findings.size());
+        EXPECT_EQ(list->item(0)->text(),
+                  QStringLiteral("Seite %1: Ein Bildrahmen ist leer.").arg(findings.first().Page + 1));
+        QListWidgetItem *item = list->item(list->count() - 1);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        EXPECT_EQ(window->ViewIndex(), spread);
+        EXPECT_EQ(pageView->FocusedElement(), last.Element);
+        dialog->CancelButton()->click();
+    });
+    window->Actions()->mnuAlsPdfExportieren->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("TDlgPruefung")}) << "no file is asked for";
 }
 
 TEST_F(PrintCommandsTest, StatusWindowDisablesTheMainWindowUntilItGoesAndItsButtonCancels)
