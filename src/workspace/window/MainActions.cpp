@@ -84,6 +84,10 @@ void TMainActions::createEditMenu()
     mnuDuplizieren = addMenuAction(mnuBearbeiten, "mnuDuplizieren", QStringLiteral("Duplizieren"),
                                    QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuDuplizieren->setVisible(false);
+    mnuBearbeiten->addSeparator();
+    mnuTextEinfuegen = addMenuAction(mnuBearbeiten, "mnuTextEinfuegen", QStringLiteral("&Text einfügen"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuBildEinfuegen = addMenuAction(mnuBearbeiten, "mnuBildEinfuegen", QStringLiteral("&Bild einfügen..."));
 }
 
 void TMainActions::createViewMenu()
