@@ -48,7 +48,7 @@ fuzz: sanitize-build
 	scripts/run-fuzzers $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 install: build
-	cmake --install $(BUILD_DIR)
+	cmake --install $(BUILD_DIR) --strip
 
 clean:
 	rm -rf build build-bench build-sanitize

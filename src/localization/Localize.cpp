@@ -329,16 +329,11 @@ void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
     }
     int index = Settings().ReadInteger(QString(), kStoredLanguage, kNeverChosen);
     if (index == kNeverChosen) {
-        const int id = primaryLanguageId(userLocale.language());
-        const auto &table = Languages();
-        const auto match = std::find_if(table.begin(), table.end(), [id](const Language &language) {
-            return language.primaryLanguageId == id;
-        });
-        if (match == table.end() || !IsLanguageAvailable(int(match - table.begin()))) {
+        index = LanguageIndexOf(userLocale);
+        if (index < 0) {
             installToolkitTexts();
             return;
         }
-        index = int(match - table.begin());
     }
     const bool offered = index >= 0 && index < kLanguageCount && (m_available >> index & 1);
     try {
@@ -346,6 +341,17 @@ void TLocalizer::SelectStartupLanguage(const QLocale &userLocale)
     } catch (const EError &) {
         // At start the interface simply stays German.
     }
+}
+
+int TLocalizer::LanguageIndexOf(const QLocale &locale) const
+{
+    const int id = primaryLanguageId(locale.language());
+    const auto &table = Languages();
+    const auto match = std::find_if(table.begin(), table.end(), [id](const Language &language) {
+        return language.primaryLanguageId == id;
+    });
+    const int index = int(match - table.begin());
+    return match != table.end() && IsLanguageAvailable(index) ? index : -1;
 }
 
 void TLocalizer::SetAvailableLanguages(uint16_t languages)

@@ -71,6 +71,8 @@ public:
     // The stored choice ("Sprache"), or when there is none the language of the user's locale if
     // it is offered; otherwise nothing is loaded and the texts stay German. Errors are swallowed.
     void SelectStartupLanguage(const QLocale &userLocale = QLocale::system());
+    // The index of the offered language the locale speaks, or -1 when it speaks none of them.
+    int LanguageIndexOf(const QLocale &locale) const;
     void SetAvailableLanguages(uint16_t languages);
     uint16_t AvailableLanguages() const { return m_available; }
     bool IsLanguageAvailable(int index) const;

@@ -8,16 +8,29 @@ ToolArguments::ToolArguments(const QStringList &arguments, const QStringList &va
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (!argument.startsWith(QLatin1String("-")) || argument == QLatin1String("-")) {
+        if (argument == QLatin1String("--")) {
+            m_positional << arguments.mid(i + 1);
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
             m_positional << argument;
-        } else if (flags.contains(argument)) {
-            m_values.insert(argument, QString());
-        } else if (valueOptions.contains(argument)) {
-            if (i + 1 >= arguments.size())
-                throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
-            m_values.insert(argument, arguments[++i]);
+            continue;
+        }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            throw HelpRequest{valueOptions, flags};
+        const qsizetype equals = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        if (flags.contains(name) && equals < 0) {
+            m_values.insert(name, QString());
+        } else if (valueOptions.contains(name)) {
+            if (equals >= 0)
+                m_values.insert(name, argument.mid(equals + 1));
+            else if (i + 1 < arguments.size())
+                m_values.insert(name, arguments[++i]);
+            else
+                throw UsageError{toolText("%1 braucht einen Wert").arg(name)};
         } else {
-            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
+            throw UsageError{toolText("unbekannte Option %1").arg(argument)};
         }
     }
 }
@@ -34,7 +47,7 @@ int ToolArguments::number(const QString &option, int fallback, int minimum, int 
     bool ok = false;
     const int result = value(option).toInt(&ok);
     if (!ok || result < minimum || result > maximum)
-        throw UsageError{QStringLiteral("%1 must be a whole number from %2 to %3, not \"%4\"")
+        throw UsageError{toolText("%1 muss eine ganze Zahl von %2 bis %3 sein, nicht „%4“")
                              .arg(option)
                              .arg(minimum)
                              .arg(maximum)
@@ -45,7 +58,7 @@ int ToolArguments::number(const QString &option, int fallback, int minimum, int 
 QString ToolArguments::required(const QString &option) const
 {
     if (!has(option))
-        throw UsageError{QStringLiteral("%1 is missing").arg(option)};
+        throw UsageError{toolText("%1 fehlt").arg(option)};
     return value(option);
 }
 

@@ -3,8 +3,10 @@
 #include <QMap>
 #include <QStringList>
 
-// The arguments of one subcommand: options ("--name value" or "--flag") and the positional rest.
-// An option the command does not know, or one without its value, is a UsageError.
+// The arguments of one subcommand: options ("--name value", "--name=value" or "--flag") and the
+// positional rest; after "--" every argument is positional, and "-" alone is one (standard output
+// or input). An option the command does not know, or one without its value, is a UsageError;
+// "--help" or "-h" raises HelpRequest with the command's options.
 class ToolArguments
 {
 public:

@@ -1,5 +1,7 @@
 #include "tool/Commands.h"
 
+#include "localization/Localize.h"
+
 int runInfoCommand(const QStringList &arguments);
 int runTypesCommand(const QStringList &arguments);
 int runLayoutsCommand(const QStringList &arguments);
@@ -28,7 +30,7 @@ const QList<ToolCommand> &toolCommands()
          runFilterCommand},
         {"redeye", "ALBUM.pmp --page P --frame I --at X,Y[;X,Y...] [--brush 3|5|9] -o OUT.pmp   remove red eyes",
          runRedeyeCommand},
-        {"render", "ALBUM.pmp (--spread N -o OUT.png | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
+        {"render", "ALBUM.pmp (--spread N -o OUT.png|OUT.jpg|- | --all -o FOLDER) [--width PX] [--thumbnails]   draw spreads as pictures",
          runRenderCommand},
         {"export", "ALBUM.pmp -o OUT.pdf [--dpi N] [--sheets] [--bleed MM] [--crop-marks]   write a print-ready PDF/X-4 (pages at trim size, or the printed sheets)",
          runExportCommand},
@@ -46,4 +48,27 @@ QTextStream &toolOut()
 {
     static QTextStream out(stdout);
     return out;
+}
+
+namespace {
+
+void registerToolTexts()
+{
+    for (const char *text :
+         {"Aufruf:", "Anweisungen:", "Optionen:", "diese Hilfe zeigen", "die Version des Programms zeigen",
+          "keine Anweisung angegeben (siehe --help)", "unbekannte Anweisung „%1“ (siehe --help)",
+          "unbekannte Option %1", "%1 braucht einen Wert", "%1 fehlt",
+          "%1 muss eine ganze Zahl von %2 bis %3 sein, nicht „%4“", "%1 kann nicht geschrieben werden: %2",
+          "Standardausgabe", "%1: unbekannte Dateiendung (erwartet: %2)", "Bild %1 von %2",
+          "Doppelseite %1 von %2"})
+        RegisterString(text);
+}
+
+} // namespace
+
+QString toolText(const char *german)
+{
+    static const bool registered = (registerToolTexts(), true);
+    Q_UNUSED(registered);
+    return Translate(QString::fromUtf8(german));
 }

@@ -17,6 +17,16 @@ struct UsageError {
     QString message;
 };
 
+// Raised by a command's arguments for "--help": main() prints the command's synopsis and these.
+struct HelpRequest {
+    QStringList valueOptions;
+    QStringList flags;
+};
+
+// The tool's own message with that German text, in the language of the user's locale (LANG), as
+// the window's texts are translated.
+QString toolText(const char *german);
+
 // Every subcommand the tool knows, in the order --help lists them.
 const QList<ToolCommand> &toolCommands();
 

@@ -1,11 +1,15 @@
 #include "document/ZereroduDocument.h"
+#include "platform/Error.h"
 #include "printing/PdfExport.h"
 #include "printing/PrintStatus.h"
 #include "tool/AlbumCommands.h"
 #include "tool/Arguments.h"
 #include "tool/Commands.h"
+#include "tool/Output.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -22,6 +26,7 @@ int runExportCommand(const QStringList &arguments)
     const ToolArguments args(arguments, {"-o", "--dpi", "--bleed"}, {"--sheets", "--crop-marks"});
     args.expectPositional(1, QStringLiteral("one album"));
     const QString output = args.required(QStringLiteral("-o"));
+    expectPdfPath(output);
     TPdfExportOptions options;
     options.Dpi = args.number(QStringLiteral("--dpi"), kDefaultDpi, kSmallestDpi, kLargestDpi);
     options.Sheets = args.has(QStringLiteral("--sheets"));
@@ -32,8 +37,22 @@ int runExportCommand(const QStringList &arguments)
 
     TFBDocument document;
     loadAlbumArgument(document, album);
-    TSilentPrintStatus status;
-    const int pages = ExportAlbumPdf(document, output, options, status);
-    toolOut() << QStringLiteral("wrote %1 page(s) to %2").arg(pages).arg(output) << Qt::endl;
+    TTerminalProgress status;
+    if (output != QLatin1String("-")) {
+        const int pages = ExportAlbumPdf(document, output, options, status);
+        toolOut() << QStringLiteral("wrote %1 page(s) to %2").arg(pages).arg(output) << Qt::endl;
+        return 0;
+    }
+    // The PDF writer needs a file to seek in; standard output gets it once it is complete.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("export.pdf"));
+    ExportAlbumPdf(document, pdf, options, status);
+    writeOutput(output, [&](QIODevice &device) {
+        QFile file(pdf);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EError(file.errorString());
+        while (!file.atEnd())
+            device.write(file.read(1 << 20));
+    });
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "tool/AlbumCommands.h"
 #include "tool/Arguments.h"
 #include "tool/Commands.h"
+#include "tool/Output.h"
 
 #include <QFileInfo>
 
@@ -53,7 +54,12 @@ int runFillCommand(const QStringList &arguments)
         if (!frame)
             throw UsageError{QStringLiteral("the album has no picture frame")};
     }
-    const int placed = FillFramesFromFiles(pictures, frame);
+    TTerminalProgress progress;
+    TFillHooks hooks;
+    hooks.before = [&](int index, TFBPictureElement &) {
+        progress.show(toolText("Bild %1 von %2"), index + 1, int(pictures.size()));
+    };
+    const int placed = FillFramesFromFiles(pictures, frame, hooks);
     saveAlbumArgument(document, output);
     toolOut() << fillReport(placed, pictures.size()) << Qt::endl;
     return 0;

@@ -2,6 +2,7 @@
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 #include "tool/AlbumCommands.h"
+#include "tool/Arguments.h"
 #include "tool/Commands.h"
 
 #include <QJsonDocument>
@@ -9,10 +10,10 @@
 // dazivevud-tool info ALBUM.pmp: the whole album as JSON on stdout.
 int runInfoCommand(const QStringList &arguments)
 {
-    if (arguments.size() != 1)
-        throw UsageError{QStringLiteral("info takes one album file (info ALBUM.pmp)")};
+    const ToolArguments args(arguments, {});
+    args.expectPositional(1, QStringLiteral("one album (info ALBUM.pmp)"));
     TFBDocument document;
-    loadAlbumArgument(document, arguments.first());
+    loadAlbumArgument(document, args.positional().first());
     // The sizes and formats shown are those the album is saved with.
     TBildmanager::Instance().ReduceOversized();
     toolOut()

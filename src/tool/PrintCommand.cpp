@@ -7,6 +7,7 @@
 #include "tool/AlbumCommands.h"
 #include "tool/Arguments.h"
 #include "tool/Commands.h"
+#include "tool/Output.h"
 
 #include <QPrinter>
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ int runPrintCommand(const QStringList &arguments)
     printer.Range = args.has(QStringLiteral("--pages")) ? pageRange(document, args.value(QStringLiteral("--pages")))
                                                       : TPrintRange::All(document);
     printer.SetCopies(copies);
-    TSilentPrintStatus status;
+    TTerminalProgress status;
     const int sheets = printer.PrintJob(status);
     toolOut() << QStringLiteral("printed %1 sheet(s) on %2").arg(sheets).arg(support.Printer().printerName()) << Qt::endl;
     return 0;

@@ -7,6 +7,7 @@
 #include "tool/AlbumCommands.h"
 #include "tool/Arguments.h"
 #include "tool/Commands.h"
+#include "tool/Output.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,8 @@ constexpr int kLargestWidth = 8000;
 // zlib's quickest level: compressing takes most of the time of writing a spread, and the slower
 // levels make the files only a few per cent smaller.
 constexpr int kPngQuality = 85; // zlib level 1
+// The album's own JPEG quality.
+constexpr int kJpegQuality = 90;
 // The sizes file managers ask thumbnails in (normal 128, large 256, x-large 512, xx-large 1024).
 constexpr int kDefaultThumbnailSize = 256;
 constexpr int kSmallestThumbnail = 16;
@@ -37,13 +40,15 @@ QImage spreadPicture(const TFBDocument &document, int spread, int width, bool th
         RenderSpreadPicture(document, spread, SpreadPictureSize(document, spread, width), thumbnails));
 }
 
-// Writes the PNG beside the target and renames it over it, so a failed write keeps the old one.
-// Gives the error's message, or nothing when it was written; it runs on other threads as well.
-QString writePng(const QImage &picture, const QString &path)
+// Writes the picture in the format (PNG or JPEG) beside the target and renames it over it, so a
+// failed write keeps the old one; "-" is standard output. Gives the error's message, or nothing
+// when it was written; it runs on other threads as well.
+QString writePicture(const QImage &picture, const QString &path, const QByteArray &format = "PNG")
 {
     try {
-        WriteFileSafely(path, [&](QIODevice &device) {
-            if (!picture.save(&device, "PNG", kPngQuality))
+        writeOutput(path, [&](QIODevice &device) {
+            const int quality = format == "JPEG" ? kJpegQuality : kPngQuality;
+            if (!picture.save(&device, format.constData(), quality))
                 throw EError(QStringLiteral("%1: the picture could not be written").arg(path));
         });
     } catch (const EError &e) {
@@ -60,7 +65,7 @@ public:
 
     void write(const QImage &picture, const QString &path)
     {
-        m_writing.push_back(QtConcurrent::run(writePng, picture, path));
+        m_writing.push_back(QtConcurrent::run([picture, path] { return writePicture(picture, path); }));
         waitUntilAtMost(std::max(1, QThread::idealThreadCount() - 1));
     }
 
@@ -98,6 +103,7 @@ int runRenderCommand(const QStringList &arguments)
     const bool all = args.has(QStringLiteral("--all"));
     if (all == args.has(QStringLiteral("--spread")))
         throw UsageError{QStringLiteral("give either --spread N or --all")};
+    const QByteArray format = all ? QByteArray("PNG") : pictureFormatOf(output);
     const int width = args.number(QStringLiteral("--width"), kDefaultWidth, kSmallestWidth, kLargestWidth);
     const bool thumbnails = args.has(QStringLiteral("--thumbnails"));
 
@@ -108,7 +114,7 @@ int runRenderCommand(const QStringList &arguments)
         const int spread = args.number(QStringLiteral("--spread"), 0, 0, INT_MAX);
         if (spread >= count)
             throw UsageError{QStringLiteral("the album has no spread %1 (%2 spreads, counted from 0)").arg(spread).arg(count)};
-        const QString error = writePng(spreadPicture(document, spread, width, thumbnails), output);
+        const QString error = writePicture(spreadPicture(document, spread, width, thumbnails), output, format);
         if (!error.isEmpty())
             throw EError(error);
         return 0;
@@ -116,7 +122,9 @@ int runRenderCommand(const QStringList &arguments)
     if (!QDir().mkpath(output))
         throw UsageError{QStringLiteral("%1: cannot make the folder").arg(output)};
     TPngWriters writers;
+    TTerminalProgress progress;
     for (int spread = 0; spread < count; ++spread) {
+        progress.show(toolText("Doppelseite %1 von %2"), spread + 1, count);
         const QString name = QStringLiteral("spread-%1.png").arg(spread, 3, 10, QLatin1Char('0'));
         writers.write(spreadPicture(document, spread, width, thumbnails), QDir(output).filePath(name));
     }
@@ -141,7 +149,7 @@ int runThumbnailCommand(const QStringList &arguments)
     QSize picture = SpreadPictureSize(document, 0, size);
     if (picture.height() > size)
         picture = SpreadPictureSize(document, 0, std::max(1, size * picture.width() / picture.height()));
-    const QString error = writePng(OpaqueCopy(RenderSpreadPicture(document, 0, picture, true)), args.positional().at(1));
+    const QString error = writePicture(OpaqueCopy(RenderSpreadPicture(document, 0, picture, true)), args.positional().at(1));
     if (!error.isEmpty())
         throw EError(error);
     return 0;

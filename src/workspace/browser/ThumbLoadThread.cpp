@@ -61,9 +61,11 @@ QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
     QStringList decoderMessages;
     const TDecoderMessages quiet(decoderMessages);
     pictureSize = {};
-    QImage made = ThumbnailCache::Find(path, pictureSize);
+    // A box of device pixels on a dense screen takes the large thumbnails.
+    const int flavour = ThumbnailCache::FlavourSize(std::max(box.width(), box.height()));
+    QImage made = ThumbnailCache::Find(path, pictureSize, flavour);
     if (made.isNull()) {
-        made = decodeScaled(path, {ThumbnailCache::NormalSize, ThumbnailCache::NormalSize}, pictureSize);
+        made = decodeScaled(path, {flavour, flavour}, pictureSize);
         if (made.isNull())
             return {};
         ThumbnailCache::Store(path, made, pictureSize);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <cmath>
 #include <QUrl>
 
 namespace {
@@ -43,11 +44,13 @@ public:
         painter->setBrush(selected ? palette.color(QPalette::Highlight) : QColor(Qt::white));
         painter->drawRect(square.adjusted(-2, -2, 1, 1));
         if (picture.ready) {
+            // Made at the screen's device pixels, drawn at its logical size.
             const QImage &thumbnail = picture.thumbnail;
-            const QPoint at(square.left() + (92 - thumbnail.width()) / 2, square.top() + (92 - thumbnail.height()) / 2);
+            const QSize size = (QSizeF(thumbnail.size()) / m_list.ThumbnailRatio()).toSize();
+            const QPoint at(square.left() + (92 - size.width()) / 2, square.top() + (92 - size.height()) / 2);
             painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRect(at, thumbnail.size()).adjusted(-1, -1, 0, 0));
-            painter->drawImage(at, thumbnail);
+            painter->drawRect(QRect(at, size).adjusted(-1, -1, 0, 0));
+            painter->drawImage(QRect(at, size), thumbnail);
         } else {
             m_list.requeue(i);
             m_icon.paint(painter, square.adjusted(30, 30, -30, -30));
@@ -82,6 +85,22 @@ TThumbnailListview::TThumbnailListview(TBrowsed browsed, QWidget *parent) : QLis
     setDragDropMode(QAbstractItemView::DragOnly);
     setItemDelegate(new TThumbnailDelegate(*this));
     setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
+    RegisterString(QStringLiteral("Bilder"));
+    RegisterString(QStringLiteral("Clipart"));
+    nameForScreenReaders();
+}
+
+// The items are named by their files; the list by what it holds.
+void TThumbnailListview::nameForScreenReaders()
+{
+    setAccessibleName(Translate(m_browsed == TBrowsed::Photos ? QStringLiteral("Bilder") : QStringLiteral("Clipart")));
+}
+
+void TThumbnailListview::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        nameForScreenReaders();
+    QListWidget::changeEvent(event);
 }
 
 TThumbnailListview::~TThumbnailListview()
@@ -114,7 +133,9 @@ void TThumbnailListview::LoadFolder(const QString &folder)
         m_pictures.back()->file = file;
     }
     const int generation = m_generation;
-    m_loader = std::make_unique<TThumbLoadThread>(m_pictures, QSize(ThumbnailSize, ThumbnailSize), [this, generation](int index) {
+    m_thumbnailRatio = devicePixelRatioF();
+    const int box = int(std::ceil(ThumbnailSize * m_thumbnailRatio));
+    m_loader = std::make_unique<TThumbLoadThread>(m_pictures, QSize(box, box), [this, generation](int index) {
         QMetaObject::invokeMethod(this, [this, generation, index] { thumbnailFinished(generation, index); }, Qt::QueuedConnection);
     });
     m_loader->start(QThread::LowPriority);

@@ -32,6 +32,8 @@ public:
     QPixmap MakeDragImage(QPoint at, QPoint &hotSpot) const;
     // How many items a row of the grid holds.
     int ColumnCount() const;
+    // The device pixels per logical pixel the thumbnails were made for (the screen's, at filling).
+    qreal ThumbnailRatio() const { return m_thumbnailRatio; }
 
 signals:
     // A thumbnail was made (after the list was filled, for this filling only).
@@ -39,6 +41,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -49,6 +52,7 @@ protected:
 private:
     friend class TThumbnailDelegate;
     void stopLoader();
+    void nameForScreenReaders();
     void thumbnailFinished(int generation, int index);
     void requeue(int index) const;
 
@@ -57,4 +61,5 @@ private:
     TPicList m_pictures;
     std::unique_ptr<TThumbLoadThread> m_loader;
     int m_generation = 0;
+    qreal m_thumbnailRatio = 1;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class TFBDocument;
 class TFBElement;
 
@@ -19,6 +21,10 @@ public:
     virtual void DeleteSelection() = 0;
     virtual void ToggleOrientation() = 0;
     virtual void InsertTextElement() = 0;
+    // Fills the focused frame, or else the first empty frame of the spread on show, and the frames
+    // after it with the picture files, as a drop of the files there does.
+    virtual void InsertPictureFiles(const QStringList &files) = 0;
+    virtual bool CanInsertPicture() const = 0;
 
     virtual bool CanDelete() const = 0;
     virtual bool CanCopy() const = 0;

@@ -2,6 +2,7 @@
 
 #include "filters/HSLUtil.h"
 #include "platform/Error.h"
+#include "workspace/common/AccessibleNames.h"
 #include "workspace/common/ColorRef.h"
 #include "workspace/dialogs/DateiNeuWizzard.h"
 
@@ -91,12 +92,16 @@ TDateiNeuDlg::TDateiNeuDlg(QWidget *parent, const QStringList &recentAlbums)
     body->setSpacing(10);
     lbSteps = new QListWidget(this);
     lbSteps->setObjectName(QStringLiteral("lbSteps"));
+    lbSteps->setToolTip(QStringLiteral("Auswahl"));
+    NameAfterToolTip(lbSteps);
     lbSteps->setFixedSize(kListSize);
     lbSteps->setFrameShape(QFrame::NoFrame);
     lbSteps->setItemDelegate(new TWizzardRowDelegate(lbSteps));
     lbSteps->installEventFilter(this);
     imgWizzard = new QLabel(this);
     imgWizzard->setObjectName(QStringLiteral("imgWizzard"));
+    imgWizzard->setToolTip(QStringLiteral("Vorschau"));
+    NameAfterToolTip(imgWizzard);
     imgWizzard->setFixedSize(kPictureSize);
     imgWizzard->setAlignment(Qt::AlignCenter);
     lblBildText = new QLabel(this);

@@ -71,6 +71,24 @@ TSFormSeiten::TSFormSeiten(QWidget *parent) : QScrollArea(parent), m_strip(new T
     m_insertBefore = m_popup.addAction(QString(), this, [this] { InsertSpread(false); });
     m_insertAfter = m_popup.addAction(QString(), this, [this] { InsertSpread(true); });
     m_delete = m_popup.addAction(QString(), this, &TSFormSeiten::DeleteSpread);
+    RegisterString(QStringLiteral("Seiten"));
+    InstallAccessibleCells();
+}
+
+int TSFormSeiten::CellCount() const
+{
+    return m_doc ? m_doc->SpreadCount() : 0;
+}
+
+QString TSFormSeiten::CellName(int index) const
+{
+    return m_doc->SpreadCaption(index);
+}
+
+int TSFormSeiten::CellAt(QPoint at) const
+{
+    const int index = at.x() / m_cellWidth;
+    return at.x() >= 0 && index < CellCount() ? index : -1;
 }
 
 void TSFormSeiten::SetDocument(TFBDocument *document)
@@ -112,6 +130,7 @@ void TSFormSeiten::SetCurrentView(int index)
     m_current = index;
     EnsureVisible(index);
     m_strip->update();
+    AnnounceCurrentCell(this);
 }
 
 void TSFormSeiten::selectSpread(int index)

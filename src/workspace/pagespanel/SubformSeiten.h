@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QScrollArea>
 
+#include "localization/Localize.h"
+#include "workspace/common/AccessibleCells.h"
 #include "workspace/common/ViewLinks.h"
 
 class QDropEvent;
@@ -17,7 +19,7 @@ class TTransformation;
 // spread on show marked. A click or the arrow keys pick a spread; a pop-up menu inserts and
 // deletes spreads. Cells are painted one at a time through a reusable cell bitmap, and only the
 // cells in sight. Positions given to the hit-tests are strip pixels (mouse point plus scroll).
-class TSFormSeiten : public QScrollArea, public TPagesPanelCommands
+class TSFormSeiten : public QScrollArea, public TPagesPanelCommands, public TAccessibleCells
 {
     Q_OBJECT
 
@@ -37,6 +39,17 @@ public:
     void RepaintPanel() override { ElementChanged(); }
     int CellWidth() const { return m_cellWidth; }
     QRect CellRect(int index, TCellPart part) const;
+
+    // Screen readers hear the spreads as the panel's cells, named by their captions.
+    QString CellsName() const override { return Translate(QStringLiteral("Seiten")); }
+    int CellCount() const override;
+    QString CellName(int index) const override;
+    QAccessible::Role CellRole(int) const override { return QAccessible::ListItem; }
+    QRect CellRect(int index) const override { return CellRect(index, CellArea); }
+    int CellAt(QPoint at) const override;
+    int CurrentCell() const override { return m_current; }
+    void SelectCell(int index) override { selectSpread(index); }
+    QWidget *CellWidget() const override { return m_strip; }
     QMenu &PopupMenu() { return m_popup; }
 
     int LabelAt(int x, int y) const;

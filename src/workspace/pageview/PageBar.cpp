@@ -1,5 +1,7 @@
 #include "workspace/pageview/PageBar.h"
 
+#include "workspace/common/AccessibleNames.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QSlider>
@@ -44,6 +46,13 @@ TPageBar::TPageBar(QWidget *parent)
     btnSeiteVor->setArrowType(Qt::RightArrow);
     btnSeiteVor->setAutoRaise(true);
     btnSeiteVor->setObjectName(QStringLiteral("btnSeiteVor"));
+    btnSeiteZurueck->setToolTip(QStringLiteral("Vorherige Doppelseite"));
+    btnSeiteVor->setToolTip(QStringLiteral("Nächste Doppelseite"));
+    tbZoom->setObjectName(QStringLiteral("tbZoom"));
+    tbZoom->setToolTip(QStringLiteral("Zoom"));
+    for (QWidget *control : {static_cast<QWidget *>(btnSeiteZurueck), static_cast<QWidget *>(btnSeiteVor),
+                             static_cast<QWidget *>(tbZoom)})
+        NameAfterToolTip(control);
     lblSeite->setAlignment(Qt::AlignCenter);
     imgZoom->setPixmap(ZoomGlyph(palette()));
     tbZoom->setRange(kMinZoom, kMaxZoom);

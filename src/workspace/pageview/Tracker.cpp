@@ -54,44 +54,46 @@ void TTracker::ApplyTo(TFBElement &element) const
     element.Angle = Angle;
 }
 
-QPointF TTracker::handlePoint(TTransformation &t, int handle) const
+QPointF TTracker::handlePoint(TTransformation &t, int handle, float rotatePixels) const
 {
     TSavedTransformation saved(t);
     enter(t, *this);
     if (handle == RotateHandle) {
-        // 12 device pixels beyond the middle of the right edge, whatever the zoom.
+        // A few pixels beyond the middle of the right edge, whatever the zoom.
         const TPointF axis = t.TransformVector(1, 0);
         const float mmPerPixel = 1 / std::max(1e-6f, std::hypot(axis.X, axis.Y));
-        const TPointF p = t.TransformPoint(Width / 2 + kRotateHandlePixels * mmPerPixel, 0);
+        const TPointF p = t.TransformPoint(Width / 2 + rotatePixels * mmPerPixel, 0);
         return QPointF(p.X, p.Y);
     }
     const TPointF p = t.TransformPoint(kHandleX[handle] * Width / 2, kHandleY[handle] * Height / 2);
     return QPointF(p.X, p.Y);
 }
 
-void TTracker::Draw(TDrawContext &ctx) const
+void TTracker::Draw(TDrawContext &ctx, qreal pixelRatio) const
 {
     TTransformation &t = ctx.Transformation();
+    const float ratio = float(pixelRatio);
     QPointF points[10];
     for (int handle = 1; handle <= RotateHandle; ++handle)
-        points[handle] = handlePoint(t, handle);
+        points[handle] = handlePoint(t, handle, kRotateHandlePixels * ratio);
     // The squares and the circle are drawn in device pixels.
     TSavedTransformation saved(t);
     t.Reset();
     t.Update();
     ctx.SetPenStyle(TPenStyle::Solid);
-    ctx.SetPenWidthPixels(1);
+    ctx.SetPenWidthPixels(std::max(1, int(std::lround(ratio))));
     ctx.SetPenColor(0x000000);
     ctx.Brush().Style = TBrushStyle::Solid;
     ctx.Brush().Color = 0x00FF00;
-    const float h = kHandleSize / 2.0f;
+    const float size = std::round(kHandleSize * ratio);
+    const float h = size / 2.0f;
     for (int handle = 1; handle < RotateHandle; ++handle) {
         const QPointF p = points[handle];
         ctx.Rectangle(std::round(p.x()) - h, std::round(p.y()) - h, std::round(p.x()) + h, std::round(p.y()) + h);
     }
     ctx.Brush().Color = 0x0000FF;
     const QPointF r = points[RotateHandle];
-    ctx.Ellipse(std::round(r.x()), std::round(r.y()), kHandleSize, kHandleSize);
+    ctx.Ellipse(std::round(r.x()), std::round(r.y()), size, size);
     ctx.Brush().Color = 0xFFFFFF;
 }
 

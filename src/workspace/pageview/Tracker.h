@@ -23,7 +23,9 @@ public:
     // The element takes the tracker's centre, angle and (absolute) size.
     void ApplyTo(TFBElement &element) const;
 
-    void Draw(TDrawContext &ctx) const;
+    // Draws into device pixels of pixelRatio per pixel of the mouse (2 on a 2x screen), so that
+    // the handles have the same size on the screen as where they are hit.
+    void Draw(TDrawContext &ctx, qreal pixelRatio = 1) const;
     // The device area the handles cover.
     QRect HandlesRect(TTransformation &t) const;
     // The first handle, 1 to 9, within 4 pixels of the device point; NoHandle when none.
@@ -49,7 +51,8 @@ public:
     bool Visible = false;
 
 private:
-    QPointF handlePoint(TTransformation &t, int handle) const;
+    // With the rotate handle rotatePixels beyond the right edge.
+    QPointF handlePoint(TTransformation &t, int handle, float rotatePixels = 12) const;
     void resize(TTransformation &t, QPoint at);
     void rotate(TTransformation &t, QPoint at);
 };

@@ -32,6 +32,7 @@ TFBMainView::TFBMainView(TFBDocument *document, QWidget *parent)
     resizeBackBitmap();
     SetupTransformation();
     InstallEditKeys(*this);
+    InstallAccessibleCells();
 }
 
 TFBMainView::~TFBMainView() = default;
@@ -68,6 +69,7 @@ void TFBMainView::SetFocusedElement(TFBElement *element)
     m_focusedElement = element;
     syncTracker();
     InvalidateElement(m_focusedElement);
+    AnnounceCurrentCell(this);
     emit OnSelectionChanged();
 }
 
@@ -82,6 +84,29 @@ void TFBMainView::ElementModified(TFBElement *element)
 TFBPictureElement *TFBMainView::focusedPicture() const
 {
     return dynamic_cast<TFBPictureElement *>(m_focusedElement);
+}
+
+TFBPictureElement *TFBMainView::pictureTarget() const
+{
+    if (TFBPictureElement *focused = focusedPicture())
+        return focused;
+    for (TFBElement *element : ShownElements()) {
+        auto *frame = dynamic_cast<TFBPictureElement *>(element);
+        if (frame && !frame->HasPicture())
+            return frame;
+    }
+    return nullptr;
+}
+
+void TFBMainView::InsertPictureFiles(const QStringList &files)
+{
+    if (TFBPictureElement *frame = pictureTarget(); frame && !files.isEmpty())
+        FillFramesFromFiles(files, frame);
+}
+
+bool TFBMainView::CanInsertPicture() const
+{
+    return pictureTarget() != nullptr;
 }
 
 void TFBMainView::ToggleOrientation()
@@ -321,6 +346,14 @@ void TFBMainView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         ShowSpread(m_doc->SpreadCount() - 1);
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!dynamic_cast<TFBTextElement *>(m_focusedElement)) {
+            TPaintWindow::keyPressEvent(event);
+            return;
+        }
+        emit TextEditRequested();
+        break;
     default:
         TPaintWindow::keyPressEvent(event);
         return;
@@ -328,8 +361,46 @@ void TFBMainView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool TFBMainView::focusNextPrevChild(bool)
+bool TFBMainView::focusNextPrevChild(bool next)
 {
-    // Tab and the arrow keys belong to the element editing.
-    return false;
+    // Tab and Shift+Tab walk through the elements of the spread; past the last (or before the
+    // first) they go on to the next control, and the element stays selected.
+    const QList<TFBElement *> elements = ShownElements();
+    const qsizetype at = elements.indexOf(m_focusedElement);
+    const qsizetype to = at < 0 ? (next ? 0 : elements.size() - 1) : at + (next ? 1 : -1);
+    if (to < 0 || to >= elements.size())
+        return TPaintWindow::focusNextPrevChild(next);
+    SetFocusedElement(elements.at(to));
+    return true;
+}
+
+// The focus ring is drawn by the view itself: the spread covers the whole viewport.
+void TFBMainView::focusInEvent(QFocusEvent *event)
+{
+    TPaintWindow::focusInEvent(event);
+    viewport()->update();
+    AnnounceCurrentCell(this);
+}
+
+void TFBMainView::focusOutEvent(QFocusEvent *event)
+{
+    TPaintWindow::focusOutEvent(event);
+    viewport()->update();
+}
+
+QList<TFBElement *> TFBMainView::ShownElements() const
+{
+    QList<TFBElement *> elements;
+    if (!m_doc)
+        return elements;
+    TFBPage *left = m_doc->LeftPage(m_viewIndex);
+    TFBPage *right = m_doc->RightPage(m_viewIndex);
+    for (TFBPage *page : {left, right == left ? nullptr : right}) {
+        if (!page)
+            continue;
+        for (TFBElementList *list : {&page->Piclist, &page->Kalenderlist, &page->Elementlist})
+            for (const auto &element : *list)
+                elements << &*element;
+    }
+    return elements;
 }

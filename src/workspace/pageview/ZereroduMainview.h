@@ -1,6 +1,7 @@
 #pragma once
 
 #include "draw/Transformation.h"
+#include "workspace/common/AccessibleCells.h"
 #include "workspace/common/Spreads.h"
 #include "workspace/common/ViewLinks.h"
 #include "workspace/pageview/PaintWindow.h"
@@ -21,13 +22,16 @@ struct TPointF;
 
 // Sends the arrow keys and Delete of the view to its element editing.
 void InstallEditKeys(TFBMainView &view);
+// The name screen readers say for the element; number counts it among the elements of its kind
+// on its spread, from 1 ("Foto 2 (Garten.jpg)", "Text: Sommerurlaub…").
+QString AccessibleElementName(const TFBElement &element, int number);
 
 // The page view: shows one spread of the album at a zoom between 1 and 8, scrolls over it,
 // paints it with the page drawer into a back bitmap and hit-tests the mouse against pages and
 // elements. It edits the album through its commands (insert text, delete, page insertion and
 // deletion, orientation) and announces what changed through its signals; the main window passes
 // them on to the other views.
-class TFBMainView : public TPaintWindow, public TPageViewCommands
+class TFBMainView : public TPaintWindow, public TPageViewCommands, public TAccessibleCells
 {
     Q_OBJECT
 
@@ -65,11 +69,18 @@ public:
     // The topmost element of the kinds (HitPictures | HitElements | HitKalender) at the client point.
     TFBElement *ElementAt(int x, int y, int kinds);
     TFBPage *PageAt(int x, int y);
+    // The elements of the spread on show in the order they are drawn: each page's photos,
+    // calendars, then texts and clip-art, the left page first. Tab walks through them.
+    QList<TFBElement *> ShownElements() const;
+    // The element's box in client pixels (the viewport's), without the room of its handles.
+    QRect ElementRect(TFBElement &element);
     void InvalidateElement(TFBElement *element);
     void ElementModified(TFBElement *element);
 
     void ToggleOrientation() override;
     void InsertTextElement() override;
+    void InsertPictureFiles(const QStringList &files) override;
+    bool CanInsertPicture() const override;
     void RemovePicture();
     void DeleteElement();
     void DeleteSelection() override;
@@ -107,6 +118,17 @@ public:
     // Arrow keys and Delete on the focused element; false for keys it leaves alone.
     bool EditKey(int key);
 
+    // Screen readers hear the elements of the spread on show (ShownElements) as the view's cells.
+    QString CellsName() const override;
+    int CellCount() const override;
+    QString CellName(int index) const override;
+    QAccessible::Role CellRole(int index) const override;
+    QRect CellRect(int index) const override;
+    int CellAt(QPoint at) const override;
+    int CurrentCell() const override;
+    void SelectCell(int index) override;
+    QWidget *CellWidget() const override;
+
 signals:
     void OnSelectionChanged();
     void OnZoomChanged();
@@ -116,6 +138,8 @@ signals:
     void ElementChanged(TFBElement *element);
     void PageChanged(TFBPage *page);
     void SpreadChanged(int index);
+    // Return on a text: its editor takes the keyboard.
+    void TextEditRequested();
 
 protected:
     void PaintContents(QPainter &painter) override;
@@ -126,6 +150,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -148,6 +174,7 @@ private:
     void paintFocusOutline(class TDrawContext &ctx, const TFBElement &element);
     void paintTextOutlines(class TDrawContext &ctx, const TFBPage &page);
     void paintCoverMarker(class TDrawContext &ctx);
+    void paintFocusRing(QPainter &painter);
     QRect elementRect(TFBElement &element);
     // A part of the element, in its own coordinates centred on the origin.
     QRect elementRect(TFBElement &element, const TRectF &area);
@@ -156,6 +183,8 @@ private:
     // again here and announced as changed, so that the pages panel draws them again too.
     void releaseShadows();
     TFBPictureElement *focusedPicture() const;
+    // The focused frame, else the first empty frame of the spread on show.
+    TFBPictureElement *pictureTarget() const;
     TFBPage *textTargetPage() const;
 
     TFBDocument *m_doc;

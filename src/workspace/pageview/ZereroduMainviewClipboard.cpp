@@ -36,7 +36,7 @@ void TFBMainView::CopySelection()
 {
     if (!CanCopy())
         return;
-    Clipboard::CopyStreamToClipboard(Clipboard::ElementFormat(*m_focusedElement), ElementClipboardBlock(*m_focusedElement));
+    Clipboard::CopyElementToClipboard(*m_focusedElement, ElementClipboardBlock(*m_focusedElement));
 }
 
 void TFBMainView::CutSelection()

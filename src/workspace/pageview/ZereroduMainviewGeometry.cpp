@@ -207,6 +207,13 @@ QRect TFBMainView::elementRect(TFBElement &element)
     return elementRect(element, {-w, -h, w, h}).adjusted(-10, -10, 10, 10);
 }
 
+QRect TFBMainView::ElementRect(TFBElement &element)
+{
+    const float w = element.Width / 2;
+    const float h = element.Height / 2;
+    return elementRect(element, {-w, -h, w, h});
+}
+
 QRect TFBMainView::elementRect(TFBElement &element, const TRectF &area)
 {
     SetupTransformation();

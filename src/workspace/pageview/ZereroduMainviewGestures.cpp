@@ -122,7 +122,7 @@ void TFBMainView::paintTracker(TDrawContext &ctx)
         return;
     TSavedTransformation saved(ctx.Transformation());
     m_doc->PlacePageInSpread(ctx.Transformation(), m_focusedElement->Page);
-    m_tracker.Draw(ctx);
+    m_tracker.Draw(ctx, m_backBitmap.devicePixelRatio());
 }
 
 QRegion TFBMainView::elementRegion(TFBElement &element)

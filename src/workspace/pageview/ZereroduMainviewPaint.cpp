@@ -55,6 +55,16 @@ void TFBMainView::PaintContents(QPainter &painter)
                   QImage::Format_RGB32);
     opaque.setDevicePixelRatio(ratio);
     painter.drawImage(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio), opaque, pixels);
+    if (hasFocus())
+        paintFocusRing(painter);
+}
+
+// A frame of the highlight colour along the edges of the view while it has the keyboard.
+void TFBMainView::paintFocusRing(QPainter &painter)
+{
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
 }
 
 int TFBMainView::bitmapPixels(int n) const

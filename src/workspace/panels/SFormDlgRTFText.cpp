@@ -4,6 +4,7 @@
 #include "document/Defaultwerte.h"
 #include "document/ZereroduColor.h"
 #include "document/ZereroduDocument.h"
+#include "workspace/common/AccessibleNames.h"
 #include "workspace/common/ColorPopupButton.h"
 #include "workspace/common/FontBoxes.h"
 #include "workspace/common/Multicaster.h"
@@ -99,6 +100,7 @@ QToolButton *TSFormDlgRTFText::addButton(const char *name, const QString &hint, 
     auto *button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
+    NameAfterToolTip(button);
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     button->setFixedSize(kToolbarHeight - 4, kToolbarHeight - 4);
@@ -119,6 +121,7 @@ void TSFormDlgRTFText::buildToolbar(QHBoxLayout *bar)
     m_colorButton = new TZQColorPopupButton(this);
     m_colorButton->setObjectName(QStringLiteral("sbFarbe"));
     m_colorButton->setToolTip(QStringLiteral("Schriftfarbe"));
+    NameAfterToolTip(m_colorButton);
     m_colorButton->SetColorButtonStyle(TColorButtonStyle::cbsFont);
     m_colorButton->SetFlat(true);
     bar->addWidget(m_colorButton);

@@ -4,9 +4,14 @@
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
 #include "platform/Error.h"
+#include "richtext/RTFDocument.h"
 #include "workspace/history/UndoManager.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -54,6 +59,45 @@ QString ElementFormat(const TFBElement &element)
     if (dynamic_cast<const TFBKalenderElement *>(&element))
         return KalenderFormat;
     return DataFormat;
+}
+
+namespace {
+
+void addPicture(QMimeData &data, const TFBPictureElement &frame)
+{
+    if (!frame.HasPicture() || !frame.CanZoomAndTrack())
+        return;
+    const QImage picture = TBildmanager::Instance().GetBitmap(frame.RefIndex());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+        data.setData(QStringLiteral("image/png"), png);
+    // The picture manager prefixes names of pictures that are no longer the file's.
+    const TBildManagerListItem *item = TBildmanager::Instance().Find(frame.RefIndex());
+    const QFileInfo file(item ? item->FileName : QString());
+    if (file.isAbsolute() && file.isFile())
+        data.setUrls({QUrl::fromLocalFile(file.absoluteFilePath())});
+}
+
+void addText(QMimeData &data, const TFBTextElement &text)
+{
+    QTextDocument document;
+    RTFToDocument(text.RTF(), document);
+    data.setText(document.toPlainText());
+    data.setHtml(document.toHtml());
+}
+
+} // namespace
+
+void CopyElementToClipboard(const TFBElement &element, const QByteArray &block)
+{
+    auto *data = new QMimeData;
+    data->setData(ElementFormat(element), block);
+    if (const auto *frame = dynamic_cast<const TFBPictureElement *>(&element))
+        addPicture(*data, *frame);
+    else if (const auto *text = dynamic_cast<const TFBTextElement *>(&element))
+        addText(*data, *text);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 bool PastePictureBlock(const QByteArray &block, TFBPictureElement &frame)

@@ -25,6 +25,12 @@ bool ClipboardHas(const QString &format);
 // The format the element's block goes under.
 QString ElementFormat(const TFBElement &element);
 
+// Puts the element's block on the clipboard under its format, and what other programs take: a
+// photo as image/png (the stored picture, turned and filtered as the frame shows it) and, when it
+// came from a file that is still there, that file as text/uri-list; a text as text/plain and
+// text/html.
+void CopyElementToClipboard(const TFBElement &element, const QByteArray &block);
+
 // The picture of a picture-frame block goes into the frame, which keeps its place and size, after
 // its undo item. False (nothing changed) when the block holds another class; throws EError with a
 // message for the user, nothing changed, when the block is damaged.

@@ -85,6 +85,9 @@ void TMainActions::createEditMenu()
                                    QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuDuplizieren->setVisible(false);
     mnuBearbeiten->addSeparator();
+    mnuTextEinfuegen = addMenuAction(mnuBearbeiten, "mnuTextEinfuegen", QStringLiteral("&Text einfügen"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuBildEinfuegen = addMenuAction(mnuBearbeiten, "mnuBildEinfuegen", QStringLiteral("&Bild einfügen..."));
     mnuEinstellungen = addMenuAction(mnuBearbeiten, "mnuEinstellungen", QStringLiteral("&Einstellungen..."));
 }
 

@@ -28,6 +28,7 @@ public:
     QAction *mnuWiederholen, *tbWiederholen;
     QAction *mnuAlsPdfExportieren;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
+    QAction *mnuTextEinfuegen, *mnuBildEinfuegen;
     QAction *mnuEinstellungen;
     QAction *mnuVergroessern, *mnuVerkleinern, *mnuGanzeSeite;
     QAction *mnu800x600, *mnu1024x768;

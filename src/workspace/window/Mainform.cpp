@@ -1,4 +1,5 @@
 #include "workspace/window/Mainform.h"
+#include "workspace/panels/RichTextEdit.h"
 #include "workspace/panels/SFormDlgRTFText.h"
 
 #include "datafile/DataFile.h"
@@ -74,6 +75,24 @@ QFileDialog *albumDialog(QWidget *parent, const char *name, const QString &title
 
 } // namespace
 
+// The widgets the focus chain holds before the first go behind its end: the page view, where the
+// work is done, is the first Tab stop and has the keyboard when the window opens.
+void TMaster::putFirstInTabOrder(QWidget *first)
+{
+    QList<QWidget *> before;
+    QWidget *widget = nextInFocusChain();
+    for (; widget != first && widget != this; widget = widget->nextInFocusChain())
+        before << widget;
+    if (widget != first)
+        return;
+    QWidget *last = previousInFocusChain();
+    for (QWidget *moved : std::as_const(before)) {
+        QWidget::setTabOrder(last, moved);
+        last = moved;
+    }
+    first->setFocus(Qt::OtherFocusReason);
+}
+
 TMaster::TMaster(QWidget *parent)
     : QMainWindow(parent), TLocalizerForm(this), m_document(std::make_unique<TFBDocument>())
 {
@@ -87,6 +106,7 @@ TMaster::TMaster(QWidget *parent)
     UpdateCaption();
     subscribe();
     createViews();
+    putFirstInTabOrder(m_pageViewWidget);
     m_statusView = std::make_unique<TMainWindowStatusView>(this);
     connectCommands();
     TBildmanager::Instance().SetLateDamageNotice(
@@ -190,6 +210,10 @@ void TMaster::createViews()
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
     InstallPictureEditDialogs(this);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
+    connect(pageView, &TFBMainView::TextEditRequested, this, [this] {
+        UpdatePropertyTabs();
+        m_textPanel->Editor()->setFocus(Qt::OtherFocusReason);
+    });
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
     m_picturePanel = new TSFormBild(tsBild);
@@ -382,6 +406,8 @@ void TMaster::RegisterStrings()
     RegisterString(QStringLiteral("cCaptionGradient"), QStringLiteral("Farbverlauf..."));
     RegisterString(QStringLiteral("cCaptionStruktur"), QStringLiteral("Strukturfüllung..."));
     registerDesktopStrings();
+    for (const char *text : {"Bild einfügen", "Bilder"})
+        RegisterString(QString::fromUtf8(text));
 }
 
 void TMaster::AfterTranslate()

@@ -75,6 +75,7 @@ public:
     void DeleteCommand();
     void OrientationCommand();
     void InsertTextCommand();
+    void InsertPictureCommand();
     void TogglePictureShadows();
     void PageBack();
     void PageForward();
@@ -104,6 +105,7 @@ protected:
     void AfterTranslate() override;
 
 private:
+    void putFirstInTabOrder(QWidget *first);
     void createLayout();
     void createViews();
     void connectCommands();

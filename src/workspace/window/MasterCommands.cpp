@@ -154,7 +154,9 @@ void TMaster::connectCommands()
     on(a.mnuEinfuegen, &TMaster::PasteCommand);
     on(a.tbEntfernen, &TMaster::DeleteCommand);
     on(a.tbAusrichtung, &TMaster::OrientationCommand);
-    on(a.tbText, &TMaster::InsertTextCommand);
+    for (QAction *action : {a.tbText, a.mnuTextEinfuegen})
+        on(action, &TMaster::InsertTextCommand);
+    on(a.mnuBildEinfuegen, &TMaster::InsertPictureCommand);
     on(a.tbBilderschatten, &TMaster::TogglePictureShadows);
     on(a.mnuUeber, &TMaster::ShowAbout);
     on(a.mnuEinstellungen, &TMaster::ShowSettings);
@@ -231,6 +233,7 @@ void TMaster::updateEditActions()
     m_actions->mnuEinfuegen->setEnabled(editor || (m_pageView && m_pageView->CanPaste()));
     m_actions->mnuDuplizieren->setEnabled(!editor && m_pageView && m_pageView->CanDuplicate());
     m_actions->tbEntfernen->setEnabled(m_pageView && m_pageView->CanDelete());
+    m_actions->mnuBildEinfuegen->setEnabled(m_pageView && m_pageView->CanInsertPicture());
 }
 
 bool TMaster::confirmUnsavedChanges()
@@ -607,6 +610,20 @@ void TMaster::InsertTextCommand()
 {
     if (m_pageView)
         m_pageView->InsertTextElement();
+}
+
+// Photos without the mouse: chosen in a file dialog, they fill the focused frame (or the first
+// empty one of the spread) and the frames after it.
+void TMaster::InsertPictureCommand()
+{
+    if (!m_pageView || !m_pageView->CanInsertPicture())
+        return;
+    const QString filter = TranslateString(QStringLiteral("Bilder")) +
+                           QStringLiteral(" (*.jpg *.jpeg *.png *.gif *.bmp *.tif *.tiff *.webp)");
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, TranslateString(QStringLiteral("Bild einfügen")),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
+    m_pageView->InsertPictureFiles(files);
 }
 
 // The shadows are stored in the album and printed with it: a change to keep or to ask about.

@@ -557,3 +557,23 @@ TEST_F(PageViewPhotoTest, ChangeColourRecoloursAColourAreaThroughTheColourDialog
     EXPECT_TRUE(frameShows(0, 255, 0)) << "cancelled";
     TColorDialog::Install(installed);
 }
+
+// On a screen of any density the tracker's handles are as large on the screen as where the mouse
+// hits them: six of the window's pixels, drawn in the screen's own.
+TEST_F(PageViewTest, TheHandlesHaveTheirSizeInTheWindowsPixelsAtEveryDensity)
+{
+    open(kBookA5, 4);
+    view->SetViewIndex(1);
+    view->InsertTextElement();
+    view->RepaintView();
+    const qreal ratio = view->BackBitmap().devicePixelRatio();
+    ASSERT_EQ(ratio, ScreenRatio());
+    const QPoint corner = view->ElementRect(*view->FocusedElement()).topRight() * ratio;
+    const int reach = int(12 * ratio);
+    int green = 0;
+    for (int y = corner.y() - reach; y <= corner.y() + reach; ++y)
+        for (int x = corner.x() - reach; x <= corner.x() + reach; ++x)
+            green += view->BackBitmap().valid(x, y) && QColor(view->BackBitmap().pixel(x, y)) == QColor(0, 255, 0) ? 1 : 0;
+    EXPECT_GE(green, int(16 * ratio * ratio)) << "handle 3 at " << corner.x() << "," << corner.y();
+    EXPECT_LE(green, int(49 * ratio * ratio));
+}

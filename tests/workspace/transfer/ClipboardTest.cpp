@@ -192,6 +192,35 @@ TEST_F(ClipboardTest, APictureCopiedInAnotherProgramPastesIntoTheFocusedFrameAsO
     EXPECT_EQ(pictureBytes(target()), QByteArray());
 }
 
+// Other programs take a copied photo as a picture and as its file, and a copied text as text.
+TEST_F(ClipboardTest, ACopyOffersWhatOtherProgramsTake)
+{
+    source()->RotatePicture(0);
+    view.SetFocusedElement(source());
+    view.CopySelection();
+    const QMimeData *photo = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(photo->hasFormat(Clipboard::PicFormat));
+    const QImage png = QImage::fromData(photo->data(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(png.size(), QSize(200, 300)) << "the picture as the frame shows it: turned";
+    EXPECT_EQ(png.pixel(100, 150), TBildmanager::Instance().GetBitmap(source()->RefIndex()).pixel(100, 150));
+    EXPECT_TRUE(photo->urls().isEmpty()) << "turned, the picture is no longer the file's";
+
+    target()->SetPictureFile(photos[1]);
+    view.SetFocusedElement(target());
+    view.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(photos[1])});
+
+    view.InsertTextElement();
+    static_cast<TFBTextElement *>(view.FocusedElement())
+        ->SetRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Sommer \\b am Meer\\par}"));
+    view.CopySelection();
+    const QMimeData *text = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(text->text(), QStringLiteral("Sommer am Meer"));
+    EXPECT_TRUE(text->html().contains(QStringLiteral("font-weight"))) << qPrintable(text->html());
+    EXPECT_TRUE(text->hasFormat(Clipboard::DataFormat));
+}
+
 TEST(ClipboardCalendarTest, ACalendarCannotBeCopiedAndTakesOnlyElementBlocks)
 {
     TFBDocument doc;

@@ -390,3 +390,35 @@ TEST_F(DesktopTest, TheThumbnailerIsRegisteredForTheUser)
     EXPECT_TRUE(ThumbnailerEntryText(QStringLiteral("/opt/dz/dazivevud-tool"))
                     .contains(QStringLiteral("Exec=\"/opt/dz/dazivevud-tool\" thumbnail %i %o --size %s")));
 }
+
+// The entries the program writes for the user follow its path, and give way to installed ones:
+// a stale entry under the installed name would hide the installed program from menus.
+TEST(DesktopRegistrationTest, OwnEntriesFollowTheProgramAndGiveWayToInstalledOnes)
+{
+    QTemporaryDir dir;
+    const TDesktopFolders folders{dir.filePath(QStringLiteral("user")), {dir.filePath(QStringLiteral("system"))}};
+    const QString entry = folders.user + QStringLiteral("/applications/dazivevud.desktop");
+    const QString mime = folders.user + QStringLiteral("/mime/packages/dazivevud.xml");
+
+    RegisterAlbumFileType(folders, QStringLiteral("/opt/old/dazivevud"));
+    EXPECT_TRUE(contentOf(entry).contains("Exec=\"/opt/old/dazivevud\" %f"));
+    EXPECT_TRUE(contentOf(mime).contains("ZQ DataFile"));
+    EXPECT_TRUE(QFile::exists(folders.user + QStringLiteral("/icons/hicolor/scalable/apps/dazivevud.svg")));
+
+    RegisterAlbumFileType(folders, QStringLiteral("/opt/new/dazivevud"));
+    EXPECT_TRUE(contentOf(entry).contains("Exec=\"/opt/new/dazivevud\" %f")) << "moved: the entry follows";
+
+    ASSERT_TRUE(QDir().mkpath(folders.system.first() + QStringLiteral("/applications")));
+    QFile installed(folders.system.first() + QStringLiteral("/applications/dazivevud.desktop"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    RegisterAlbumFileType(folders, QStringLiteral("/opt/new/dazivevud"));
+    EXPECT_FALSE(QFile::exists(entry)) << "installed system-wide: the program's own entry goes";
+
+    QFile handMade(entry);
+    ASSERT_TRUE(handMade.open(QIODevice::WriteOnly));
+    handMade.write("[Desktop Entry]\nExec=mine\n");
+    handMade.close();
+    RegisterAlbumFileType(folders, QStringLiteral("/opt/new/dazivevud"));
+    EXPECT_EQ(contentOf(entry), QByteArray("[Desktop Entry]\nExec=mine\n")) << "an entry of the user's own stays";
+}
