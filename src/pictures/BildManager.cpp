@@ -460,8 +460,9 @@ void TBildmanager::Rotate(int id, int direction)
         return;
     const QImage turned = rotatedOnWhite(*item->Bitmap, TurnDegrees[size_t(direction)]);
     item->FileName.clear();
-    // The turned picture keeps what its encoding kept (see encodeTurnedPicture).
-    item->Data = encodeTurnedPicture(turned, item->Data);
+    // A lossless picture stays lossless (see encodeTurnedPicture); a JPEG is stored as the album
+    // stores its JPEGs.
+    item->Data = pictureFormat(item->Data) == "jpeg" ? encodePicture(turned) : encodeTurnedPicture(turned, item->Data);
     Debug().Log(encodeDiagnostic(item->RefIndex, item->Data));
     item->Bitmap.reset();
     if (!item->Data.isEmpty())
