@@ -50,7 +50,8 @@ TClipboardElement ReadClipboardBlock(const QByteArray &block, TFBPage *page)
     try {
         TMemoryDataFile file(&stream);
         const QString className = file.ReadString(kSection, QStringLiteral("Classname"), QString());
-        if (className.isEmpty() || !file.ReadBool(kSection, kComplete, false))
+        // Blocks of other writers may lack our key "Komplett"; the stream still tells one cut short.
+        if (className.isEmpty() || file.CutShort() || !file.ReadBool(kSection, kComplete, true))
             damaged();
         for (const char *pastable : {"TFBPictureElement", "TFBTextElement", "TFBClipartElement"}) {
             if (className.compare(QLatin1String(pastable), Qt::CaseInsensitive) == 0)

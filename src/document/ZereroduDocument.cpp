@@ -5,6 +5,7 @@
 #include "localization/Infoausgabe.h"
 #include "localization/Localize.h"
 #include "pictures/BildManager.h"
+#include "pictures/PictureCodec.h"
 #include "platform/Error.h"
 #include "draw/Transformation.h"
 #include "platform/Numbers.h"
@@ -400,10 +401,25 @@ void TFBPictureElement::SetPictureFile(const QString &path)
     takeFile(Pictures().AddFile(path), path);
 }
 
+// A file cut short or corrupt, which would show only what its decoder made up for it, is refused
+// like one that does not decode; the error adds what the decoder found.
 void TFBPictureElement::SetPictureFile(TBildmanager::TPreparedFile file)
 {
     const QString path = file.Path;
-    takeFile(Pictures().AddFile(std::move(file)), path);
+    const QStringList damage = file.Decoded ? file.Decoded->damage : QStringList();
+    const bool madeUp = file.Decoded && file.Decoded->status != PictureOk && file.Decoded->bitmap && !file.Decoded->bitmap->isNull();
+    if (madeUp) {
+        RegisterString(QStringLiteral("Bild %s ist beschädigt und wurde nicht eingefügt."));
+        throw EError(FormatText(Translate(QStringLiteral("Bild %s ist beschädigt und wurde nicht eingefügt.")), path) +
+                     QLatin1Char(' ') + damage.join(QStringLiteral("; ")));
+    }
+    try {
+        takeFile(Pictures().AddFile(std::move(file)), path);
+    } catch (const EError &error) {
+        if (damage.isEmpty())
+            throw;
+        throw EError(error.message() + QLatin1Char(' ') + damage.join(QStringLiteral("; ")));
+    }
 }
 
 // Decoded before anything changes: a file that is missing or does not decode leaves the frame as

@@ -90,14 +90,15 @@ void prefetch(const TBitmapData &source, const TRowStepper &s)
     __builtin_prefetch(reinterpret_cast<const void *>(address));
 }
 
-// The run [first, last] of a row from left to right whose pixels map inside the source. The set
-// of such pixels is an interval because both source coordinates move monotonically along a row.
+// The run [first, last] of row py from left to right whose pixels map inside the source; inside
+// is asked with the stepper at the pixel and the pixel's coordinates. The set of such pixels is
+// an interval because both source coordinates move monotonically along a row.
 template <typename Inside>
-bool insideRun(const TRowStepper &start, int left, int right, Inside inside, int &first, int &last)
+bool insideRun(const TRowStepper &start, int left, int right, int py, Inside inside, int &first, int &last)
 {
     first = left;
     TRowStepper s = start;
-    while (first < right && !inside(s)) {
+    while (first < right && !inside(s, first, py)) {
         ++first;
         s.next();
     }
@@ -105,13 +106,56 @@ bool insideRun(const TRowStepper &start, int left, int right, Inside inside, int
         return false;
     last = right - 1;
     s = start.at(last - left);
-    while (last > first && !inside(s)) {
+    while (last > first && !inside(s, last, py)) {
         --last;
         s.x -= s.dx;
         s.y -= s.dy;
     }
     return true;
 }
+
+// The source position of a device pixel by the inverse of the matrix in double precision. The
+// fixed-point steppers drift from it by up to a few thousandths of a source pixel for each device
+// pixel of distance, which over an enlarged picture adds up to whole device rows.
+class TExactInverse
+{
+public:
+    explicit TExactInverse(const TTransformation::TMatrix &m)
+    {
+        const double det = double(m[0]) * m[4] - double(m[1]) * m[3];
+        m_a = m[4] / det;
+        m_b = -double(m[1]) / det;
+        m_d = -double(m[3]) / det;
+        m_e = m[0] / det;
+        m_c = -(m_a * m[2] + m_b * m[5]);
+        m_f = -(m_d * m[2] + m_e * m[5]);
+    }
+    double X(int px, int py) const { return m_a * px + m_b * py + m_c; }
+    double Y(int px, int py) const { return m_d * px + m_e * py + m_f; }
+
+private:
+    double m_a, m_b, m_c, m_d, m_e, m_f;
+};
+
+// Whether a device pixel falls on the source rectangle, decided exactly; its sample is then the
+// stepper's position held inside the rectangle (see clampedSample).
+auto insideSourceExactly(const TExactInverse &exact, int xSrc, int ySrc, int w, int h)
+{
+    return [=](const TRowStepper &, int px, int py) {
+        const double u = exact.X(px, py) - xSrc, v = exact.Y(px, py) - ySrc;
+        return u >= 0 && u < w && v >= 0 && v < h;
+    };
+}
+
+// The source pixel at the stepper's position, held inside the source rectangle: the pixels that
+// fall on the rectangle sample the picture up to its last row and column at every scale.
+struct TSourceRectangle {
+    int left, top, right, bottom; // inclusive
+    uint32_t at(const TBitmapData &data, const TRowStepper &s) const
+    {
+        return sourceRow(data, std::clamp(s.Y() >> 12, top, bottom))[std::clamp(s.X() >> 12, left, right)];
+    }
+};
 
 // How many steps of step a fixed-point value that lies in [low, high] can take without leaving it.
 int64_t stepsWithin(int32_t value, uint32_t step, int64_t low, int64_t high)
@@ -189,7 +233,7 @@ void forEachInsideRun(QImage &bitmap, const std::vector<TRect> &rects, const TTr
             for (int py = std::max(firstRow, r.Top); py < std::min(lastRow, r.Bottom); ++py) {
                 const TRowStepper start(f, r.Left, py);
                 int first, last;
-                if (insideRun(start, r.Left, r.Right, inside, first, last))
+                if (insideRun(start, r.Left, r.Right, py, inside, first, last))
                     drawRun(reinterpret_cast<uint32_t *>(bits + py * stride), first, last,
                             start.at(first - r.Left));
             }
@@ -207,13 +251,6 @@ void mapSourceRectangle(TTransformation &t, float xDest, float yDest, float scal
     t.Update();
 }
 
-// Whether a 20.12 position falls on a pixel of the source rectangle.
-auto insideSourceRectangle(int xSrc, int ySrc, int w, int h)
-{
-    return [=](const TRowStepper &s) {
-        return uint32_t((s.X() >> 12) - xSrc) < uint32_t(w) && uint32_t((s.Y() >> 12) - ySrc) < uint32_t(h);
-    };
-}
 
 // Whether each row holds a pixel that is not wholly transparent; only the rows from first to last
 // are looked at, the others count as inked.
@@ -312,12 +349,14 @@ __attribute__((target("avx2"))) inline void writeSamples(uint32_t *pixels, __m25
 // The nearest-sample picture drawer for eight device pixels at a time; every position of the run
 // maps inside the source. Returns how many of the count pixels it drew.
 template <bool opaqueSource>
-__attribute__((target("avx2"))) int drawNearestRunAvx2(const TBitmapData &source, uint32_t *row, int count,
-                                                       const TRowStepper &start,
+__attribute__((target("avx2"))) int drawNearestRunAvx2(const TBitmapData &source, const TSourceRectangle &rect,
+                                                       uint32_t *row, int count, const TRowStepper &start,
                                                        const TTransformation::TFixedMatrix &f)
 {
     TLanePositions at(start);
     const __m256i stride = _mm256_set1_epi32(source.Stride / 4);
+    const __m256i left = _mm256_set1_epi32(rect.left), right = _mm256_set1_epi32(rect.right);
+    const __m256i top = _mm256_set1_epi32(rect.top), bottom = _mm256_set1_epi32(rect.bottom);
     const auto *pixels = reinterpret_cast<const int *>(source.Scan0);
     const TRowStepper ahead = start.rowsBelow(kPrefetchRows, f);
     // Along a source row, eight pixels of a reduced picture reach over more than one cache line.
@@ -327,8 +366,9 @@ __attribute__((target("avx2"))) int drawNearestRunAvx2(const TBitmapData &source
         prefetch(source, ahead.at(k));
         if (alongRow)
             prefetch(source, ahead.at(k + 4));
-        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(at.y, 12), stride),
-                                               _mm256_srai_epi32(at.x, 12));
+        const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(at.x, 12), left), right);
+        const __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(at.y, 12), top), bottom);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
         writeSamples<opaqueSource>(row + k, _mm256_i32gather_epi32(pixels, index, 4));
     }
     return k;
@@ -454,7 +494,8 @@ void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDe
     t.Update();
     const TTransformation::TFixedMatrix &f = t.InverseFixed12();
     const bool opaque = pixels.format() == QImage::Format_RGB32;
-    forEachInsideRun(m_bitmap, rects, f, insideSourceRectangle(xSrc, ySrc, w, h),
+    const TSourceRectangle rect{xSrc, ySrc, xSrc + w - 1, ySrc + h - 1};
+    forEachInsideRun(m_bitmap, rects, f, insideSourceExactly(TExactInverse(t.Matrix()), xSrc, ySrc, w, h),
                      [&](uint32_t *row, int first, int last, TRowStepper s) {
                          int px = first;
 #ifdef __x86_64__
@@ -462,8 +503,8 @@ void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDe
                          if (hasAvx2) {
                              const int count = last - first + 1;
                              const int done =
-                                 opaque ? drawNearestRunAvx2<true>(source, row + first, count, s, f)
-                                        : drawNearestRunAvx2<false>(source, row + first, count, s, f);
+                                 opaque ? drawNearestRunAvx2<true>(source, rect, row + first, count, s, f)
+                                        : drawNearestRunAvx2<false>(source, rect, row + first, count, s, f);
                              px += done;
                              s = s.at(done);
                          }
@@ -471,7 +512,7 @@ void TBitmapDrawContext::DrawImage(const QImage &image, float cxDest, float cyDe
                          TRowStepper ahead = s.rowsBelow(kPrefetchRows, f);
                          for (; px <= last; ++px, s.next(), ahead.next()) {
                              prefetch(source, ahead);
-                             const uint32_t pixel = sourceRow(source, s.Y() >> 12)[s.X() >> 12];
+                             const uint32_t pixel = rect.at(source, s);
                              if (opaque)
                                  row[px] = pixel | 0xFF000000;
                              else
@@ -497,10 +538,11 @@ void TBitmapDrawContext::DrawBitmapData(const TBitmapData &data, float xDest, fl
     TTransformation t;
     t.Assign(context);
     mapSourceRectangle(t, xDest, yDest, wDest / w, hDest / h, xSrc, ySrc);
-    forEachInsideRun(m_bitmap, rects, t.InverseFixed12(), insideSourceRectangle(xSrc, ySrc, w, h),
+    const TSourceRectangle rect{xSrc, ySrc, xSrc + w - 1, ySrc + h - 1};
+    forEachInsideRun(m_bitmap, rects, t.InverseFixed12(), insideSourceExactly(TExactInverse(t.Matrix()), xSrc, ySrc, w, h),
                      [&](uint32_t *row, int first, int last, TRowStepper s) {
                          for (int px = first; px <= last; ++px, s.next())
-                             row[px] = sourceRow(data, s.Y() >> 12)[s.X() >> 12];
+                             row[px] = rect.at(data, s);
                      });
 }
 
@@ -522,7 +564,7 @@ void TBitmapDrawContext::DrawImageAlpha(const TBitmapData &data, float xDest, fl
     const int32_t x0 = xSrc * 65536, x1 = (xSrc + wSrc) * 65536;
     const int32_t y0 = ySrc * 65536, y1 = (ySrc + hSrc) * 65536;
     // Positions one unit outside the source edge are pulled onto it.
-    const auto inside = [&](const TRowStepper &s) {
+    const auto inside = [&](const TRowStepper &s, int, int) {
         return s.X() >= x0 - 1 && s.X() <= x1 && s.Y() >= y0 - 1 && s.Y() <= y1;
     };
     // Masks are mostly empty: a device row whose sampling window rows are wholly transparent is
@@ -614,7 +656,7 @@ void TBitmapDrawContext::DrawShadowRect(float cxDest, float cyDest, float wDest,
         const int m = std::clamp(roundToInt(std::sqrt(double(s)) / b * 192), 0, 192);
         shadeOfSquare[s] = m == 192 ? 0 : uint32_t(192 - m) << 24 | 0x606060;
     }
-    const auto inside = [&](const TRowStepper &s) {
+    const auto inside = [&](const TRowStepper &s, int, int) {
         return s.X() >> 12 >= -1 && s.X() >> 12 <= w && s.Y() >> 12 >= -1 && s.Y() >> 12 <= h;
     };
     // Columns (rows) outside the left and right (top and bottom) fall-off.

@@ -1,4 +1,5 @@
 #include "localization/Localize.h"
+#include "localization/ScreenLocale.h"
 
 #include "localization/ZQRegistry.h"
 
@@ -443,6 +444,11 @@ QString TLocalizer::Unescape(QString text)
 
 // The toolkit's own translations (file dialogs, standard buttons) follow the language; the texts
 // of the language file, installed last, are asked first.
+QLocale ScreenLocale()
+{
+    return QLocale(kToolkitLanguages[Localizer().LanguageIndex()]);
+}
+
 void TLocalizer::installToolkitTexts()
 {
     if (!QCoreApplication::instance())

@@ -131,10 +131,10 @@ void sleepMilliseconds(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-QString encodeDiagnostic(int id, const QImage &bitmap)
+QString encodeDiagnostic(int id, const QByteArray &encoded)
 {
-    return FormatText(encodesAsPng(bitmap) ? QStringLiteral("SaveGPBitmapToStream %d -> PNG")
-                                           : QStringLiteral("SaveGPBitmapToStream %d -> JPG"),
+    return FormatText(pictureFormat(encoded) == "png" ? QStringLiteral("SaveGPBitmapToStream %d -> PNG")
+                                                      : QStringLiteral("SaveGPBitmapToStream %d -> JPG"),
                       id);
 }
 
@@ -473,9 +473,16 @@ void TBildmanager::Rotate(int id, int direction)
         decodeLate(*item);
     if (!item->Bitmap || item->Bitmap->isNull())
         return;
-    item->Bitmap = rotatedOnWhite(*item->Bitmap, TurnDegrees[size_t(direction)]);
+    const QImage turned = rotatedOnWhite(*item->Bitmap, TurnDegrees[size_t(direction)]);
     item->FileName.clear();
-    reencode(*item);
+    // A lossless picture stays lossless (see encodeTurnedPicture); a JPEG is stored as the album
+    // stores its JPEGs.
+    item->Data = pictureFormat(item->Data) == "jpeg" ? encodePicture(turned) : encodeTurnedPicture(turned, item->Data);
+    Debug().Log(encodeDiagnostic(item->RefIndex, item->Data));
+    item->Bitmap.reset();
+    if (!item->Data.isEmpty())
+        decodeItem(*item);
+    updateThumbnail(*item);
 }
 
 bool TBildmanager::EditTone(int id, int angle)
@@ -617,6 +624,9 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     entry.damage = picture.messages;
     if (picture.status != PictureOk)
         return failed(picture.status);
+    // What the decoder made up for a file cut short is kept to show, with a status of damage.
+    if (picture.madeUpForDamage)
+        entry.status = PictureInvalidParameter;
     const int turn = turnFor ? turnFor(picture.image.size()) : -1;
     if (!reduced && turn < 0) {
         entry.bitmap = std::move(picture.image);
@@ -626,10 +636,13 @@ TBildmanager::TDecodedEntry TBildmanager::decodeEntryData(const QByteArray &data
     // The bitmap in hand is the decoded picture; its encoding is not decoded again.
     if (reduced)
         entry.diagnostics << QStringLiteral("Resize in LoadGPBitmap");
-    if (turn >= 0)
+    if (turn >= 0) {
         picture.image = rotatedOnWhite(picture.image, TurnDegrees[size_t(turn)]);
-    entry.diagnostics << encodeDiagnostic(id, picture.image);
-    entry.reducedData = encodePicture(picture.image);
+        entry.reducedData = encodeTurnedPicture(picture.image, data);
+    } else {
+        entry.reducedData = encodePicture(picture.image);
+    }
+    entry.diagnostics << encodeDiagnostic(id, entry.reducedData);
     if (entry.reducedData.isEmpty())
         return failed(PictureGenericError);
     entry.thumbnail = makeThumbnail(picture.image, BitmapThumbnailSide);
@@ -669,8 +682,8 @@ QStringList TBildmanager::decodeItem(TBildManagerListItem &item, std::optional<T
 void TBildmanager::reencode(TBildManagerListItem &item)
 {
     BusyCursor busy;
-    Debug().Log(encodeDiagnostic(item.RefIndex, *item.Bitmap));
     item.Data = encodePicture(*item.Bitmap);
+    Debug().Log(encodeDiagnostic(item.RefIndex, item.Data));
     item.Bitmap.reset();
     if (!item.Data.isEmpty())
         decodeItem(item);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <QBuffer>
 #include <QColorSpace>
@@ -18,6 +19,7 @@
 #include <QImageWriter>
 
 #include <jpeglib.h>
+#include <lcms2.h>
 
 namespace {
 
@@ -146,23 +148,29 @@ jpeg_error_mgr *quietJpegErrors(TJpegError &error)
     return manager;
 }
 
-// libjpeg keeps every coefficient of a JPEG of several scans (progressive ones above all) until
-// its last scan, at full size whatever size it decodes to: 64 coefficients of two bytes per block
-// of eight by eight samples of each component. Read from the header by libjpeg itself, so that it
-// is the decoder's own view of the file; 0 for a JPEG of one scan or bytes it cannot read.
-qint64 multiScanJpegBytes(const QByteArray &data)
+// What the header of a JPEG says, as libjpeg itself reads it. libjpeg keeps every coefficient of
+// a JPEG of several scans (progressive ones above all) until its last scan, at full size whatever
+// size it decodes to: 64 coefficients of two bytes per block of eight by eight samples of each
+// component; multiScanBytes is 0 for a JPEG of one scan or bytes libjpeg cannot read.
+struct TJpegHeaderFacts {
+    qint64 multiScanBytes = 0;
+    bool cmyk = false;
+};
+
+TJpegHeaderFacts jpegHeaderFacts(const QByteArray &data)
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
     info.err = quietJpegErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        return 0;
+        return {};
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
     jpeg_read_header(&info, TRUE);
-    qint64 bytes = 0;
+    TJpegHeaderFacts facts;
+    facts.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     if (jpeg_has_multiple_scans(&info)) {
         for (int c = 0; c < info.num_components; ++c) {
             const jpeg_component_info &component = info.comp_info[c];
@@ -170,11 +178,11 @@ qint64 multiScanJpegBytes(const QByteArray &data)
                                   component.h_samp_factor * component.h_samp_factor;
             const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) /
                                 component.v_samp_factor * component.v_samp_factor;
-            bytes += across * down * 128;
+            facts.multiScanBytes += across * down * 128;
         }
     }
     jpeg_destroy_decompress(&info);
-    return bytes;
+    return facts;
 }
 
 // Text of a JPEG comment as Qt's reader names it: "Key: value", or all of it a description.
@@ -206,10 +214,61 @@ template <typename Step> bool jpegStep(TJpegError &error, Step step)
     return true;
 }
 
+// The embedded colour profile of a JPEG whose header was read; empty when it has none.
+QByteArray jpegProfile(jpeg_decompress_struct &info)
+{
+    JOCTET *profile = nullptr;
+    unsigned int profileLength = 0;
+    if (!jpeg_read_icc_profile(&info, &profile, &profileLength))
+        return QByteArray();
+    QByteArray bytes(reinterpret_cast<const char *>(profile), qsizetype(profileLength));
+    std::free(profile);
+    return bytes;
+}
+
+// lcms2's conversion of a CMYK picture through its profile to sRGB, from libjpeg's four bytes a
+// pixel into the layout of Format_RGB32; null when the profile is no CMYK profile lcms2 can apply.
+// Adobe's CMYK JPEGs store their inks inverted.
+struct TCmykTransform {
+    explicit TCmykTransform(const QByteArray &profile, bool inverted)
+    {
+        cmsHPROFILE cmyk = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+        if (!cmyk)
+            return;
+        if (cmsGetColorSpace(cmyk) == cmsSigCmykData) {
+            cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+            transform = cmsCreateTransform(cmyk, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_BGRA_8,
+                                           INTENT_PERCEPTUAL, 0);
+            cmsCloseProfile(srgb);
+        }
+        cmsCloseProfile(cmyk);
+    }
+    ~TCmykTransform()
+    {
+        if (transform)
+            cmsDeleteTransform(transform);
+    }
+    TCmykTransform(const TCmykTransform &) = delete;
+    TCmykTransform &operator=(const TCmykTransform &) = delete;
+
+    // Converts the row of width CMYK pixels in place into opaque 32-bit pixels.
+    void convertRow(uchar *row, int width) const
+    {
+        cmsDoTransform(transform, row, row, cmsUInt32Number(width));
+        auto *pixels = reinterpret_cast<quint32 *>(row);
+        for (int x = 0; x < width; ++x)
+            pixels[x] |= 0xFF000000;
+    }
+
+    cmsHTRANSFORM transform = nullptr;
+};
+
 // A JPEG of colour or grey decoded by libjpeg-turbo straight into the 32-bit layout of
-// Format_RGB32, with what Qt's reader attaches: colour profile, resolution, comments. As stored
-// (no EXIF turn). Sets the result's status and whether libjpeg made up for damage. Other colour
-// models (CMYK) are left to Qt's reader: handled is then false.
+// Format_RGB32, with what Qt's reader attaches: colour profile, resolution, comments. A CMYK JPEG
+// with a colour profile is converted through it to sRGB here, as Qt's colour spaces know no CMYK;
+// one whose profile cannot be applied is refused rather than shown in wrong colours. As stored
+// (no EXIF turn). Sets the result's status and whether libjpeg made up for damage. CMYK without
+// a profile is left to Qt's reader: handled is then false.
 QImage decodeJpegDirect(const QByteArray &data, TDecodedPicture &result, bool &handled)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
@@ -226,12 +285,22 @@ QImage decodeJpegDirect(const QByteArray &data, TDecodedPicture &result, bool &h
         jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&info, TRUE);
     });
+    const QByteArray profile = ok ? jpegProfile(info) : QByteArray();
+    const bool cmyk = ok && (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
     const bool colourModel = ok && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB ||
-                                    info.jpeg_color_space == JCS_GRAYSCALE);
+                                    info.jpeg_color_space == JCS_GRAYSCALE || (cmyk && !profile.isEmpty()));
+    std::unique_ptr<TCmykTransform> inks;
+    if (colourModel && cmyk) {
+        inks = std::make_unique<TCmykTransform>(profile, info.saw_Adobe_marker);
+        if (!inks->transform) {
+            result.messages << QStringLiteral("the colour profile of the CMYK picture cannot be applied");
+            ok = false;
+        }
+    }
     if (colourModel) {
         handled = true;
-        ok = jpegStep(error, [&] {
-            info.out_color_space = JCS_EXT_BGRA;
+        ok = ok && jpegStep(error, [&] {
+            info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
             jpeg_start_decompress(&info);
         });
     }
@@ -252,14 +321,17 @@ QImage decodeJpegDirect(const QByteArray &data, TDecodedPicture &result, bool &h
     if (colourModel && ok) {
         result.status = PictureOk;
         result.madeUpForDamage = error.manager.num_warnings > 0;
+        if (result.madeUpForDamage) {
+            char message[JMSG_LENGTH_MAX] = {};
+            error.manager.format_message(reinterpret_cast<j_common_ptr>(&info), message);
+            result.messages << QString::fromLatin1(message);
+        }
         setDensity(image, info);
-        JOCTET *profile = nullptr;
-        unsigned int profileLength = 0;
-        if (jpeg_read_icc_profile(&info, &profile, &profileLength)) {
-            const QColorSpace space = QColorSpace::fromIccProfile(
-                QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileLength)));
-            std::free(profile);
-            if (space.isValid())
+        if (inks) {
+            for (int y = 0; y < image.height(); ++y)
+                inks->convertRow(image.scanLine(y), image.width());
+        } else if (!profile.isEmpty()) {
+            if (const QColorSpace space = QColorSpace::fromIccProfile(profile); space.isValid())
                 image.setColorSpace(space);
         }
         for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
@@ -279,7 +351,7 @@ qint64 workingSetOf(const QByteArray &format, const QByteArray &data, QSize stor
     if (inBands)
         return bitmapBytes(decoded) + qint64(stored.width()) * 16;
     if (format == "jpeg")
-        return 2 * bitmapBytes(decoded) + multiScanJpegBytes(data);
+        return 2 * bitmapBytes(decoded) + jpegHeaderFacts(data).multiScanBytes;
     // The whole picture, and its conversion to 32 bits beside it.
     return 2 * bitmapBytes(stored) + bitmapBytes(decoded);
 }
@@ -290,6 +362,38 @@ bool interlacedPng(const QByteArray &data)
 {
     constexpr qsizetype interlaceOffset = 28;
     return data.size() > interlaceOffset && data[interlaceOffset] != 0;
+}
+
+// Whether a GIF ends before its trailer: the blocks are walked by their lengths, and bytes that
+// end inside a block or before the trailer mean the file was cut short. Qt's reader shows what it
+// decoded of such a file without a word.
+bool gifCutShort(const QByteArray &data)
+{
+    const auto byteAt = [&data](qsizetype at) { return at < data.size() ? uchar(data[at]) : -1; };
+    const auto colourTableBytes = [](int flags) { return flags & 0x80 ? 3 * (2 << (flags & 7)) : 0; };
+    // Sub-blocks: a length byte and that many bytes, up to a length of zero.
+    const auto skipSubBlocks = [&](qsizetype at) {
+        while (at < data.size() && byteAt(at) != 0)
+            at += 1 + byteAt(at);
+        return at + 1;
+    };
+    constexpr qsizetype screenDescriptorEnd = 13;
+    qsizetype at = screenDescriptorEnd + colourTableBytes(byteAt(10));
+    while (at < data.size()) {
+        switch (byteAt(at)) {
+        case 0x3B: // trailer
+            return false;
+        case 0x21: // extension: label, sub-blocks
+            at = skipSubBlocks(at + 2);
+            break;
+        case 0x2C: // image: descriptor, colour table, code size, sub-blocks
+            at = skipSubBlocks(at + 10 + colourTableBytes(byteAt(at + 9)) + 1);
+            break;
+        default: // not a block: damage of another kind, left to the decoder
+            return false;
+        }
+    }
+    return true;
 }
 
 // The orientation a header asks for, applied to a picture decoded as stored. Qt's turn forgets
@@ -397,7 +501,10 @@ TDecodedPicture decodePicture(const QByteArray &stored, TColourProfiles profiles
         return result;
     }
 
-    const QSize expected = reader.scaledSize().isValid() ? reader.scaledSize() : storedSize;
+    // Our own JPEG decoder decodes at full size; it takes every JPEG not to be scaled, and CMYK
+    // ones, which only it converts through their profiles, at any size.
+    const bool directJpeg = format == "jpeg" && (!reader.scaledSize().isValid() || jpegHeaderFacts(data).cmyk);
+    const QSize expected = reader.scaledSize().isValid() && !directJpeg ? reader.scaledSize() : storedSize;
     const qint64 workingSet = workingSetOf(format, data, storedSize, expected, inBands);
     if (workingSet > allowanceFor(data.size())) {
         result.status = PictureInvalidParameter;
@@ -418,7 +525,7 @@ TDecodedPicture decodePicture(const QByteArray &stored, TColourProfiles profiles
         }
         image = oriented(std::move(bands.image), reader.transformation());
     }
-    if (image.isNull() && format == "jpeg" && !reader.scaledSize().isValid()) {
+    if (image.isNull() && directJpeg) {
         bool handled = false;
         image = decodeJpegDirect(data, result, handled);
         if (!handled)
@@ -435,6 +542,10 @@ TDecodedPicture decodePicture(const QByteArray &stored, TColourProfiles profiles
     }
     if (result.status != PictureOk)
         return result;
+    if (format == "gif" && gifCutShort(data)) {
+        result.madeUpForDamage = true;
+        result.messages << QStringLiteral("the GIF ends before its pictures are complete");
+    }
     if (!result.fullSize.isValid())
         result.fullSize = image.size();
     image = withUniformFormat(std::move(image));
@@ -609,7 +720,11 @@ void writeQtHeader(jpeg_compress_struct &info, const QImage &picture)
         jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(profile.constData()), unsigned(profile.size()));
 }
 
-QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header, QByteArray room = QByteArray())
+// Whether the colour (chroma) is kept at every pixel or halved both ways, as JPEGs usually do.
+enum class TChroma { Halved, Full };
+
+QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header, QByteArray room = QByteArray(),
+                          TChroma chroma = TChroma::Halved)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Format_RGB32 is B, G, R, A in memory");
     if ((picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) || picture.isNull())
@@ -634,6 +749,10 @@ QByteArray encodeJpegWith(const QImage &picture, int quality, TJpegHeader header
         if (header == TJpegHeader::AsQtWrites)
             setQtDensity(info, picture);
         jpeg_set_quality(&info, quality, TRUE);
+        if (chroma == TChroma::Full) {
+            for (int c = 0; c < info.num_components; ++c)
+                info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        }
         jpeg_start_compress(&info, TRUE);
         if (header == TJpegHeader::AsQtWrites)
             writeQtHeader(info, picture);
@@ -653,20 +772,47 @@ QByteArray encodeJpeg(const QImage &picture, int quality, QByteArray room)
     return encodeJpegWith(picture, quality, TJpegHeader::Plain, std::move(room));
 }
 
-QByteArray encodePicture(const QImage &image)
+namespace {
+
+QByteArray storedJpeg(const QImage &image, TChroma chroma)
 {
-    if (image.format() == QImage::Format_RGB32) {
-        QByteArray bytes = encodeJpegWith(image, StoredJpegQuality, TJpegHeader::AsQtWrites);
-        bytes.squeeze(); // kept for long: without the room the encoder reserved
-        return bytes;
-    }
+    QByteArray bytes = encodeJpegWith(image, StoredJpegQuality, TJpegHeader::AsQtWrites, QByteArray(), chroma);
+    bytes.squeeze(); // kept for long: without the room the encoder reserved
+    return bytes;
+}
+
+QByteArray encodeWithQt(const QImage &image, const char *format)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const bool png = encodesAsPng(image);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    if (!png)
+    QImageWriter writer(&buffer, format);
+    if (QByteArrayView(format) == "jpeg")
         writer.setQuality(StoredJpegQuality);
     writer.write(image);
     return bytes;
+}
+
+// Formats that keep every pixel as it was given: a WebP does so in its VP8L form.
+bool isLosslessPicture(const QByteArray &data)
+{
+    const QByteArray format = pictureFormat(data);
+    return format == "png" || format == "bmp" || format == "gif" || format == "tiff" ||
+           (format == "webp" && data.mid(12, 4) == "VP8L");
+}
+
+} // namespace
+
+QByteArray encodePicture(const QImage &image)
+{
+    if (image.format() == QImage::Format_RGB32)
+        return storedJpeg(image, TChroma::Halved);
+    return encodeWithQt(image, encodesAsPng(image) ? "png" : "jpeg");
+}
+
+QByteArray encodeTurnedPicture(const QImage &image, const QByteArray &source)
+{
+    if (encodesAsPng(image) || isLosslessPicture(source))
+        return encodeWithQt(image, "png");
+    return storedJpeg(image.convertToFormat(QImage::Format_RGB32), TChroma::Full);
 }

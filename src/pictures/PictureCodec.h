@@ -41,7 +41,9 @@ struct TDecodedPicture {
     int status = PictureOk;
     QSize fullSize; // upright size the header promised, before any scaling; invalid if unreadable
     QStringList messages; // what the decoder had to say about damage, for the caller to report
-    bool madeUpForDamage = false; // the JPEG decoder warned of damage (cut short, corrupt data) and filled it in
+    // The file is cut short or its data corrupt (JPEG, GIF) and the decoder filled in what was
+    // missing; messages say what it found.
+    bool madeUpForDamage = false;
 };
 
 // Maps the upright size of a picture onto the upright size to decode it at (an invalid size keeps it).
@@ -94,6 +96,11 @@ constexpr int StoredJpegQuality = 90;
 // is encoded by libjpeg straight from its pixels, to the bytes Qt's JPEG writer gives.
 QByteArray encodePicture(const QImage &image);
 bool encodesAsPng(const QImage &image);
+// The encoding of a picture turned from the encoded source: PNG when the source kept every pixel
+// (PNG, BMP, GIF, TIFF, lossless WebP) or the picture has alpha, otherwise a JPEG of
+// StoredJpegQuality that keeps the colour of every pixel instead of halving it, so that a turn
+// does not blur the colours of small graphics.
+QByteArray encodeTurnedPicture(const QImage &image, const QByteArray &source);
 
 // The size above which a decoded picture is reduced by default, and the size it is reduced to (an
 // invalid size when the picture is small enough). A larger threshold reduces to 2000 pixels below it.

@@ -18,7 +18,7 @@ QString tr(const char *text)
 {
     static const bool registered = [] {
         for (const char *message :
-             {"Drucke Seite %d von %d", "Drucke Seite %d - %d", "Exportiere Seite %d von %d",
+             {"Drucke Seite %d von %d", "Drucke Seite %d - %d", "Drucke Seite %d", "Exportiere Seite %d von %d",
               "Es sind keine Elemente zum Drucken vorhanden."})
             RegisterString(QString::fromUtf8(message));
         return true;
@@ -137,8 +137,10 @@ int TSheetPrinter::Print(TPrinterDrawContext &ctx, const TPrintRange &range)
         if (m_status.Cancelled())
             break;
         beginSheet(ctx, done == 0, true);
-        if (m_doc.DocType == 1)
-            m_status.ShowStatus(FormatText(tr("Drucke Seite %d - %d"), sheet.first + 1, sheet.first + 2));
+        if (m_doc.DocType == 1 && sheet.second >= 0)
+            m_status.ShowStatus(FormatText(tr("Drucke Seite %d - %d"), sheet.first + 1, sheet.second + 1));
+        else if (m_doc.DocType == 1)
+            m_status.ShowStatus(FormatText(tr("Drucke Seite %d"), sheet.first + 1));
         else
             m_status.ShowStatus(
                 FormatText(tr("Drucke Seite %d von %d"), sheet.first + 1, range.LastPage - range.FirstPage + 1));

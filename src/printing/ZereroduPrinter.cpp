@@ -109,6 +109,14 @@ void TZereroduPrinter::PreparePrinter(bool remembered)
         support.SetBorderless(true);
 }
 
+bool TZereroduPrinter::ChoosePrinter(const QString &name)
+{
+    if (!PrinterSupport().SelectPrinter(name))
+        return false;
+    PreparePrinter(false);
+    return true;
+}
+
 QString TZereroduPrinter::HintText() const
 {
     QStringList lines = {tr("Bitte stellen Sie folgende Eigenschaften für den ausgewählten Drucker ein:"), QString(),
@@ -158,8 +166,11 @@ int TZereroduPrinter::PrintJob(TPrintStatus &status)
     }
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
-    status.ShowStatus(tr("Drucken wird vorbereitet"));
     TSheetPrinter sheets(m_doc, TPagePrintOptions(), status);
+    // An empty range would still send a blank sheet.
+    if (sheets.Sheets(Range).empty())
+        throw EError(NothingToPrintMessage());
+    status.ShowStatus(tr("Drucken wird vorbereitet"));
     sheets.Shift = Shift;
     int printed = 0;
     support.RunJob(PrintJobTitle(QCoreApplication::applicationName()), [&](QIODevice &job) {

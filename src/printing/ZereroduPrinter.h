@@ -19,6 +19,10 @@ public:
     // Paper, colour, borderless for coloured pages and (unless told not to, when the printer was
     // chosen already) the settings remembered for the album's kind, in that order.
     void PreparePrinter(bool remembered = true);
+    // Makes the installed printer of that name current and prepares it for the album as
+    // PreparePrinter(false) does: the album's paper, in its borderless variant where the album
+    // prints borderless. False (the printer unchanged) when there is no such printer.
+    bool ChoosePrinter(const QString &name);
     // "Druckeinstellung\<name>" of the album's print setting; empty when it remembers nothing.
     QString SettingsKey() const;
     // What the user should set in the printer's properties.
@@ -28,7 +32,8 @@ public:
     void RememberSettings() const;
     // Runs the job and returns the number of sheets printed; when status says it was cancelled,
     // the job is dropped instead of handed on. A printer that fails or cannot print the album's
-    // kind raises an EError; the album is never touched.
+    // kind, or a range without a page to print (nothing is sent then), raises an EError; the
+    // album is never touched.
     int PrintJob(TPrintStatus &status);
 
     float Shift = -1.2f;

@@ -1,11 +1,13 @@
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
+#include "platform/Error.h"
 #include "tool/AlbumCommands.h"
 #include "tool/Arguments.h"
 #include "tool/Commands.h"
 #include "tool/Output.h"
 
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -18,14 +20,16 @@ TFBPictureElement *firstFrame(TFBDocument &document)
     return nullptr;
 }
 
-QString fillReport(int placed, qsizetype given)
+QString fillReport(int placed, qsizetype given, qsizetype refused)
 {
     if (placed == given)
         return QStringLiteral("placed %1 picture(s) in frames").arg(placed);
-    return QStringLiteral("placed %1 of %2 pictures in frames; the album has no frame left for the other %3")
-        .arg(placed)
-        .arg(given)
-        .arg(given - placed);
+    QString report = QStringLiteral("placed %1 of %2 pictures in frames").arg(placed).arg(given);
+    if (refused > 0)
+        report += QStringLiteral("; %1 did not load").arg(refused);
+    if (placed + refused < given)
+        report += QStringLiteral("; the album has no frame left for the other %1").arg(given - placed - refused);
+    return report;
 }
 
 } // namespace
@@ -54,13 +58,19 @@ int runFillCommand(const QStringList &arguments)
         if (!frame)
             throw UsageError{QStringLiteral("the album has no picture frame")};
     }
+    // A picture that does not load is named with what its decoder found; the others go in.
     TTerminalProgress progress;
     TFillHooks hooks;
     hooks.before = [&](int index, TFBPictureElement &) {
         progress.show(toolText("Bild %1 von %2"), index + 1, int(pictures.size()));
     };
+    qsizetype refused = 0;
+    hooks.failed = [&refused](int, const EError &error) {
+        std::fprintf(stderr, "dazivevud-tool: %s\n", qPrintable(error.message()));
+        ++refused;
+    };
     const int placed = FillFramesFromFiles(pictures, frame, hooks);
     saveAlbumArgument(document, output);
-    toolOut() << fillReport(placed, pictures.size()) << Qt::endl;
-    return 0;
+    toolOut() << fillReport(placed, pictures.size(), refused) << Qt::endl;
+    return refused > 0 ? 1 : 0;
 }

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -144,6 +145,10 @@ TEST_F(CrashRecoveryTest, AKilledRunIsRecoveredFromItsAutosave)
     ModalAnswers answers;
     answers.add([](QWidget *modal) {
         EXPECT_EQ(modal->objectName(), QStringLiteral("RecoveryPrompt"));
+        // The date as the German texts on show write it, whatever the system's locale.
+        const QString question = static_cast<QMessageBox *>(modal)->text();
+        EXPECT_TRUE(question.contains(QRegularExpression(QStringLiteral("vom \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d\\."))))
+            << qPrintable(question);
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
             if (button->text() == QStringLiteral("Wiederherstellen"))
                 button->click();

@@ -3,6 +3,8 @@
 #include "ImageComparison.h"
 #include "draw/Alphablend.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QRandomGenerator>
@@ -254,14 +256,23 @@ QImage referenceDrawImage(QImage target, const QImage &picture, float scale, flo
     device.Scale(w / picture.width(), h / picture.height());
     device.Update();
     const TTransformation::TFixedMatrix &f = device.InverseFixed12();
+    // Whether a pixel is drawn is decided by the inverse in double precision; its sample is the
+    // fixed-point position held inside the picture.
+    const TTransformation::TMatrix &m = device.Matrix();
+    const double det = double(m[0]) * m[4] - double(m[1]) * m[3];
+    const double a = m[4] / det, b = -double(m[1]) / det, d = -double(m[3]) / det, e = m[0] / det;
+    const double c = -(a * m[2] + b * m[5]), g = -(d * m[2] + e * m[5]);
     for (int py = 0; py < target.height(); ++py) {
         for (int px = 0; px < target.width(); ++px) {
-            const int u =
-                int32_t(uint32_t(px) * uint32_t(f[0]) + uint32_t(py) * uint32_t(f[1]) + uint32_t(f[2])) >> 12;
-            const int v =
-                int32_t(uint32_t(px) * uint32_t(f[3]) + uint32_t(py) * uint32_t(f[4]) + uint32_t(f[5])) >> 12;
-            if (u < 0 || u >= picture.width() || v < 0 || v >= picture.height())
+            const double exactU = a * px + b * py + c, exactV = d * px + e * py + g;
+            if (exactU < 0 || exactU >= picture.width() || exactV < 0 || exactV >= picture.height())
                 continue;
+            const int u = std::clamp(
+                int32_t(uint32_t(px) * uint32_t(f[0]) + uint32_t(py) * uint32_t(f[1]) + uint32_t(f[2])) >> 12, 0,
+                picture.width() - 1);
+            const int v = std::clamp(
+                int32_t(uint32_t(px) * uint32_t(f[3]) + uint32_t(py) * uint32_t(f[4]) + uint32_t(f[5])) >> 12, 0,
+                picture.height() - 1);
             uint32_t sample = at(picture, u, v);
             if (picture.format() == QImage::Format_RGB32)
                 sample |= 0xFF000000;
@@ -319,6 +330,41 @@ TEST(DrawImageTest, MatchesThePlainAlgorithmUnderAnyTransformation)
             EXPECT_EQ(ImageComparison::CountDifferentPixels(drawn, expected, 0), 0)
                 << c.width << "x" << c.height << " format " << c.format << " angle " << angle;
         }
+    }
+}
+
+// Small pictures enlarged many times: every device pixel well inside the frame shows the picture,
+// up to its last row and column, whatever the scale and the frame's place between pixels.
+TEST(DrawImageTest, EnlargedSmallPicturesFillTheirFrameToTheEdges)
+{
+    const struct {
+        QSize picture;
+        float width, height, left, top;
+    } cases[] = {
+        {{1, 1}, 460, 306.7f, 3.3f, 5.6f},  {{1, 1}, 97.5f, 411.2f, 0.5f, 0.25f}, {{2, 3}, 301.3f, 452.9f, 7.7f, 2.2f},
+        {{2, 3}, 40.4f, 60.6f, 1.9f, 3.1f}, {{32, 32}, 1023.7f, 1023.3f, 2.6f, 1.4f}, {{32, 32}, 611, 599.5f, 0.1f, 0.9f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " at " << c.width << " x "
+                                        << c.height);
+        const QImage picture = numberedPicture(c.picture.width(), c.picture.height()).convertToFormat(QImage::Format_RGB32);
+        QImage bitmap(1040, 1040, QImage::Format_ARGB32);
+        bitmap.fill(0xFF123456);
+        {
+            TBitmapDrawContext context(bitmap);
+            context.DrawImage(picture, c.left + c.width / 2, c.top + c.height / 2, c.width, c.height, 0, 0, 0,
+                              c.picture.width(), c.picture.height());
+        }
+        const int left = int(std::ceil(c.left)) + 1, right = int(std::floor(c.left + c.width)) - 2;
+        const int top = int(std::ceil(c.top)) + 1, bottom = int(std::floor(c.top + c.height)) - 2;
+        int holes = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                holes += at(bitmap, x, y) == 0xFF123456u;
+        EXPECT_EQ(holes, 0);
+        EXPECT_EQ(at(bitmap, right, bottom), picture.pixel(c.picture.width() - 1, c.picture.height() - 1));
+        EXPECT_EQ(at(bitmap, left, top), picture.pixel(0, 0));
+        EXPECT_EQ(at(bitmap, right + 4, bottom + 4), 0xFF123456u) << "nothing beyond the frame";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "datafile/DataFile.h"
 #include "localization/Infoausgabe.h"
 #include "pictures/PictureCodec.h"
+#include "pictures/PictureTurn.h"
 #include "platform/Error.h"
 #include "TestPictures.h"
 
@@ -301,6 +302,20 @@ TEST_F(PictureStore, RotateTurnsByQuarterTurnsAndLeavesTheFile)
         const int y = c.redCorner.y() ? bitmap.height() - 5 : 5;
         EXPECT_TRUE(isRed(pixelAt(bitmap, x, y))) << c.direction;
         EXPECT_NE(manager.AddFile(path), id) << "the turned picture no longer shares with its file";
+    }
+}
+
+// A picture turned by the user or for a landscape print keeps every pixel of a lossless source.
+TEST_F(PictureStore, TurningALosslessPictureKeepsItLossless)
+{
+    const QImage graphic = marked({40, 30});
+    const QString path = writeFile(QStringLiteral("graphic.png"), encoded(graphic, "PNG"));
+    const int rotated = manager.AddFile(path);
+    manager.Rotate(rotated, 0);
+    const int prepared = manager.AddFile(manager.PrepareFile(path, [](QSize) { return 0; }));
+    for (const int id : {rotated, prepared}) {
+        EXPECT_EQ(manager.Find(id)->DataFormat(), "png") << id;
+        EXPECT_EQ(manager.GetBitmap(id), turnedPicture(graphic, 90)) << id;
     }
 }
 

@@ -63,4 +63,57 @@ inline QByteArray withForgedSize(QByteArray jpeg, QSize size)
     return jpeg;
 }
 
+// A GIF of the size, red on its left half and blue on its right, written by hand (Qt writes no GIF):
+// a four-colour table and LZW codes of three bits, the table cleared after every two pixels so that
+// the code width never grows.
+inline QByteArray gif(QSize size)
+{
+    QByteArray bytes("GIF89a", 6);
+    const auto word = [&bytes](int value) {
+        bytes += char(value & 0xFF);
+        bytes += char(value >> 8);
+    };
+    word(size.width());
+    word(size.height());
+    bytes += QByteArray("\x81\0\0", 3);                                  // a table of 4 colours follows
+    bytes += QByteArray("\xFF\0\0\0\0\xFF\0\0\0\0\0\0", 12);   // red, blue, black, black
+    bytes += ',';
+    word(0);
+    word(0);
+    word(size.width());
+    word(size.height());
+    bytes += char(0); // no table of its own, not interlaced
+    bytes += char(2); // the smallest code size
+    constexpr int clear = 4, end = 5;
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](int value) {
+        bits |= quint32(value) << count;
+        count += 3;
+        while (count >= 8) {
+            data += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const qsizetype pixels = qsizetype(size.width()) * size.height();
+    for (qsizetype i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            code(clear);
+        code(i % size.width() < size.width() / 2 ? 0 : 1);
+    }
+    code(end);
+    if (count > 0)
+        data += char(bits & 0xFF);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes += char(block.size());
+        bytes += block;
+    }
+    bytes += char(0);
+    bytes += ';';
+    return bytes;
+}
+
 } // namespace TestPictures

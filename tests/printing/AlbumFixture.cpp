@@ -45,14 +45,18 @@ void AlbumFixture::TearDown()
 
 void AlbumFixture::emptyPagesFrom(int index)
 {
-    for (int i = index; i < doc.Pages.count(); ++i) {
-        TFBPage &page = *doc.Pages.at(i);
-        for (int k = 0; k < page.Piclist.count(); ++k)
-            page.Picture(k)->ClearPicture();
-        while (!page.Elementlist.isEmpty())
-            page.Elementlist.removeAt(0);
-        page.Seitenfarbe = 0xFFFFFF;
-    }
+    for (int i = index; i < doc.Pages.count(); ++i)
+        emptyPage(i);
+}
+
+void AlbumFixture::emptyPage(int index)
+{
+    TFBPage &page = *doc.Pages.at(index);
+    for (int k = 0; k < page.Piclist.count(); ++k)
+        page.Picture(k)->ClearPicture();
+    while (!page.Elementlist.isEmpty())
+        page.Elementlist.removeAt(0);
+    page.Seitenfarbe = 0xFFFFFF;
 }
 
 QString programOutput(const QString &program, const QStringList &arguments)

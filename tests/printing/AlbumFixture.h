@@ -20,6 +20,7 @@ protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // Empties every page from index on (they stay in the album).
     void emptyPagesFrom(int index);
+    void emptyPage(int index);
 
     TFBDocument doc;
 

@@ -71,6 +71,13 @@ private:
     int m_done = 0;
 };
 
+class RecordedStatus : public TSilentPrintStatus
+{
+public:
+    void ShowStatus(const QString &text) override { texts << text; }
+    QStringList texts;
+};
+
 class AlbumPrinterTest : public AlbumFixture
 {
 protected:
@@ -131,6 +138,42 @@ TEST_F(AlbumPrinterTest, FoldedSheetsGoBorderlessWithTheShiftAndTheLastOddPageAl
     const QImage last = pdfPage(job, 3, 30);
     EXPECT_TRUE(isNear(last.pixelColor(last.width() / 2, last.height() / 4), Qt::white))
         << "the last odd page has the sheet to itself";
+}
+
+TEST_F(AlbumPrinterTest, EachSheetIsAnnouncedWithThePagesOnIt)
+{
+    ASSERT_TRUE(PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw")));
+    TZereroduPrinter printer(doc);
+    printer.PreparePrinter(false);
+    printer.Range = TPrintRange::All(doc);
+    printer.SetCopies(1);
+    RecordedStatus status;
+    EXPECT_EQ(printer.PrintJob(status), 3);
+    EXPECT_EQ(status.texts.mid(1), QStringList({QStringLiteral("Drucke Seite 1 - 2"), QStringLiteral("Drucke Seite 3 - 4"),
+                                                QStringLiteral("Drucke Seite 5")}));
+}
+
+TEST_F(AlbumPrinterTest, ARangeOfEmptyPagesSendsNothingAndSaysSo)
+{
+    doc.DocType = 0;
+    doc.PrintPaperSize = 0;
+    doc.PrintPaperWidth = doc.PrintPaperHeight = 0;
+    emptyPage(1);
+    ASSERT_TRUE(PrinterSupport().SelectPrinter(QStringLiteral("DZ_Raw")));
+    TZereroduPrinter printer(doc);
+    printer.PreparePrinter(false);
+    printer.Range = TPrintRange::Pages(doc, 2, 2);
+    printer.SetCopies(1);
+    const int before = jobsOf(QStringLiteral("DZ_Raw"), 0).size();
+    TSilentPrintStatus status;
+    try {
+        printer.PrintJob(status);
+        ADD_FAILURE() << "a job of nothing was sent";
+    } catch (const EError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Es sind keine Elemente zum Drucken vorhanden."));
+    }
+    QThread::msleep(500); // a job sent anyway would be here by now
+    EXPECT_EQ(jobsOf(QStringLiteral("DZ_Raw"), 0).size(), before);
 }
 
 TEST_F(AlbumPrinterTest, TheHintNamesPaperAndPaperTypeNotTheirKeys)

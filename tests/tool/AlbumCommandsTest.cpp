@@ -1,3 +1,5 @@
+#include "../pictures/TestPictures.h"
+
 #include "document/AlbumFile.h"
 #include "document/ZereroduDocument.h"
 #include "pictures/BildManager.h"
@@ -83,6 +85,49 @@ TEST_F(AlbumCommandsTest, FillStartsAtTheGivenFrameAndGoesOnToTheNextPages)
     EXPECT_TRUE(document.Pages.at(2)->Picture(0)->HasPicture());
     EXPECT_TRUE(document.Pages.at(2)->Picture(1)->HasPicture());
     EXPECT_FALSE(document.Pages.at(3)->Picture(0)->HasPicture());
+}
+
+// Pictures that do not load, or that are cut short and would show only what their decoder made
+// up, stay out; the others go in, and the exit code tells of the damage.
+TEST_F(AlbumCommandsTest, FillPlacesTheGoodPicturesAndNamesEachBadOneWithWhatItsDecoderFound)
+{
+    ASSERT_EQ(run("new", {"--type", "31", "--pages", "4", "-o", path("book.pmp")}), 0);
+    const QByteArray jpeg = TestPictures::jpeg({300, 200});
+    const QByteArray gif = TestPictures::gif({64, 64});
+    const std::pair<const char *, QByteArray> bad[] = {
+        {"garbage.jpg", QByteArray("no picture at all")},
+        {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3)},
+        {"cut.gif", gif.left(gif.size() * 2 / 3)},
+    };
+    QStringList files = {picture("first.jpg", 60, 40, qRgb(200, 0, 0))};
+    for (const auto &[name, bytes] : bad) {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        files << file.fileName();
+    }
+    files << picture("last.png", 50, 70, qRgb(0, 0, 200));
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run("fill", QStringList{path("book.pmp")} + files + QStringList{"-o", path("filled.pmp")}), 1);
+    const QStringList errors = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "placed 2 of 5 pictures in frames; 3 did not load\n");
+    ASSERT_EQ(errors.size(), 3) << qPrintable(errors.join('\n'));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(errors[i].contains(path(QLatin1String(bad[i].first)))) << qPrintable(errors[i]);
+        // The decoder's own words follow the sentence that names the file.
+        EXPECT_GT(errors[i].section(QStringLiteral(". "), 1).size(), 5) << qPrintable(errors[i]);
+    }
+
+    TFBDocument document;
+    LoadAlbum(document, path("filled.pmp"));
+    QList<QSize> placed;
+    for (const auto &page : document.Pages)
+        for (int k = 0; k < page->Piclist.count(); ++k)
+            if (page->Picture(k)->HasPicture())
+                placed << pictureSize(*page->Picture(k));
+    EXPECT_EQ(placed, QList<QSize>({QSize(60, 40), QSize(50, 70)}));
 }
 
 TEST_F(AlbumCommandsTest, BadArgumentsWriteNoOutput)

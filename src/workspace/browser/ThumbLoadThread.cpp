@@ -33,17 +33,28 @@ bool IsPictureFile(const QFileInfo &file)
 
 namespace {
 
+bool turnsAQuarter(const QImageReader &reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// The size the reader's picture shows upright; invalid when its header cannot be read.
+QSize uprightSize(QImageReader &reader)
+{
+    const QSize stored = reader.size();
+    return stored.isValid() && turnsAQuarter(reader) ? stored.transposed() : stored;
+}
+
 // The picture decoded straight at its size in the box, upright; pictureSize its upright size.
 QImage decodeScaled(const QString &path, QSize box, QSize &pictureSize)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid())
+    const QSize upright = uprightSize(reader);
+    if (!upright.isValid())
         return {};
     // The reader scales before it turns the picture upright.
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize upright = turned ? stored.transposed() : stored;
+    const bool turned = turnsAQuarter(reader);
     const QSize size = ThumbnailSize(upright, box);
     reader.setScaledSize(turned ? size.transposed() : size);
     QImage image = reader.read();
@@ -69,6 +80,10 @@ QImage LoadThumbnail(const QString &path, QSize box, QSize &pictureSize)
         if (made.isNull())
             return {};
         ThumbnailCache::Store(path, made, pictureSize);
+    } else if (!pictureSize.isValid()) {
+        // A thumbnail another program stored without the picture's size: the header has it.
+        QImageReader reader(path);
+        pictureSize = uprightSize(reader);
     }
     const QSize size = ThumbnailSize(pictureSize.isValid() ? pictureSize : made.size(), box);
     return made.size() == size ? made : made.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

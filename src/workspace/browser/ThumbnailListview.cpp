@@ -1,6 +1,7 @@
 #include "workspace/browser/ThumbnailListview.h"
 
 #include "localization/Localize.h"
+#include "platform/NaturalOrder.h"
 #include "workspace/transfer/DragFormats.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QToolTip>
 #include <cmath>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -122,8 +124,9 @@ void TThumbnailListview::LoadFolder(const QString &folder)
     stopLoader();
     clear();
     m_pictures.clear();
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted);
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) { return NaturalLess(a.fileName(), b.fileName()); });
     for (const QFileInfo &file : files) {
         if (!IsPictureFile(file))
             continue;
@@ -162,7 +165,7 @@ QString TThumbnailListview::InfoText(int index) const
 {
     const TPicData &picture = Picture(index);
     const QLocale locale;
-    const QSize size = picture.ready ? picture.pictureSize : QSize(0, 0);
+    const QSize size = picture.ready && picture.pictureSize.isValid() ? picture.pictureSize : QSize(0, 0);
     return QStringList{picture.file.fileName(), locale.toString(picture.file.size()) + QStringLiteral(" Bytes"),
                        locale.toString(picture.file.lastModified(), QLocale::ShortFormat),
                        QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}

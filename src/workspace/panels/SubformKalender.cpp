@@ -109,6 +109,7 @@ void TSFormKalender::stepYear(int step)
         return;
     TUndoManager::Instance().RecordCalendarYear(*m_element->Document());
     m_element->Document()->SetCalendarYear(year);
+    m_element->Document()->Modified = true;
     Multicaster().NotifyElementChanged(this, m_element);
     UpdateYear();
 }

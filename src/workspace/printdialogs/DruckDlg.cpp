@@ -2,6 +2,7 @@
 
 #include "localization/ZQRegistry.h"
 #include "printing/PrinterSupport.h"
+#include "printing/ZereroduPrinter.h"
 #include "workspace/printdialogs/DruckerEigenschaften.h"
 #include "workspace/printdialogs/DruckpositionKnick.h"
 
@@ -124,7 +125,12 @@ void TZQDruckDlg::showPrinterLabels()
 
 void TZQDruckDlg::printerChanged(const QString &name)
 {
-    PrinterSupport().SelectPrinter(name);
+    if (m_albumPrinter) {
+        m_albumPrinter->ChoosePrinter(name);
+        meInfo->setPlainText(m_albumPrinter->HintText());
+    } else {
+        PrinterSupport().SelectPrinter(name);
+    }
     showPrinterLabels();
     if (!m_settingsKey.isEmpty())
         m_shift = float(Settings().ReadFloat(m_settingsKey + QLatin1Char('\\') + name, QStringLiteral("RandlosverschiebungY"),

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TZereroduPrinter;
 
 // The print dialog: the printer with its driver, port and comment, its properties, a hint what to
 // set there, the pages to print, the number of copies and, for borderless folded sheets, the fold
@@ -28,6 +29,9 @@ public:
     // Before showing: the hint (none hides its group), the pages 1..last, the fold shift, the
     // settings key of the album's kind and whether the fold can be moved.
     void Setup(const QString &hint, int lastPage, float shift, const QString &settingsKey, bool foldPosition);
+    // The album the dialog prints: a printer chosen in the dialog is prepared for it (its paper,
+    // borderless where it prints so) and the hint follows the printer.
+    void SetAlbumPrinter(TZereroduPrinter *printer) { m_albumPrinter = printer; }
     int exec() override;
 
     bool AllPages() const;
@@ -57,4 +61,5 @@ private:
 
     float m_shift = -1.2f;
     QString m_settingsKey;
+    TZereroduPrinter *m_albumPrinter = nullptr;
 };

@@ -3,13 +3,13 @@
 #include "platform/Error.h"
 #include "printing/CalibrationSheets.h"
 #include "printing/PrinterSupport.h"
+#include "workspace/printdialogs/DruckerEigenschaften.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -167,7 +167,7 @@ void TKalibrierung::setUpPrinter()
     TPrinterSupport &support = PrinterSupport();
     support.SetCopies(1);
     support.SetPaperByCode(kA4Code);
-    QPageSetupDialog properties(&support.Printer(), this);
+    TDruckerEigenschaftenDlg properties(this);
     properties.exec();
 }
 

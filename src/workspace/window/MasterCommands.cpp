@@ -444,6 +444,7 @@ void TMaster::PrintAlbum()
     TZQDruckDlg dialog(this);
     dialog.Setup(printer.HintText(), lastPage, printer.Shift, printer.SettingsKey(),
                  m_document->PrintBorderless && m_document->DocType != 0);
+    dialog.SetAlbumPrinter(&printer);
     if (dialog.exec() != QDialog::Accepted)
         return;
     printer.Range = dialog.AllPages() ? TPrintRange::All(*m_document)

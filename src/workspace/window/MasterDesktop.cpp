@@ -6,6 +6,7 @@
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "localization/Infoausgabe.h"
+#include "localization/ScreenLocale.h"
 #include "platform/Error.h"
 #include "workspace/window/Autosave.h"
 #include "workspace/window/MainActions.h"
@@ -235,7 +236,7 @@ bool TMaster::OfferRecovery()
                 QLatin1Char('\n') +
                 TranslateString(
                     QStringLiteral("Von dem Album „%1“ gibt es eine Wiederherstellungskopie vom %2."))
-                    .arg(name, QLocale().toString(copy.written, QLocale::ShortFormat)),
+                    .arg(name, ScreenLocale().toString(copy.written, QLocale::ShortFormat)),
             QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("RecoveryPrompt"));
         QPushButton *restore =

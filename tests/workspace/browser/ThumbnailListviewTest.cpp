@@ -99,6 +99,13 @@ TEST(ThumbnailCacheTest, AValidCachedThumbnailIsUsedAndOneOfAnotherVersionIsRema
     ASSERT_TRUE(red.save(entry, "PNG"));
     EXPECT_EQ(QColor(LoadThumbnail(photo, kBox, picture).pixel(40, 30)), QColor(Qt::red));
     EXPECT_EQ(picture, QSize(400, 300));
+    // Another program's entry may lack the picture's size: the file's header tells it.
+    QImage sizeless = red;
+    sizeless.setText(QStringLiteral("Thumb::Image::Width"), QString());
+    sizeless.setText(QStringLiteral("Thumb::Image::Height"), QString());
+    ASSERT_TRUE(sizeless.save(entry, "PNG"));
+    EXPECT_EQ(QColor(LoadThumbnail(photo, kBox, picture).pixel(40, 30)), QColor(Qt::red));
+    EXPECT_EQ(picture, QSize(400, 300));
 
     // A newer photo is decoded again and its entry made anew.
     QFile file(photo);
@@ -175,6 +182,24 @@ TEST_F(ThumbnailListviewTest, AFolderIsListedInNameOrderAndEveryThumbnailIsMade)
     EXPECT_EQ(info[0], QStringLiteral("photo1.jpg"));
     EXPECT_EQ(info[1], QLocale().toString(QFileInfo(dir.filePath(QStringLiteral("photo1.jpg"))).size()) + " Bytes");
     EXPECT_EQ(info[3], QStringLiteral("300x200"));
+}
+
+TEST_F(ThumbnailListviewTest, NumbersInNamesSortByValueAndAFileThatDoesNotDecodeHasNoSize)
+{
+    for (const char *name : {"img10.jpg", "img2.jpg", "IMG1.jpg", "img3.jpg"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(name) == "img3.jpg" ? QByteArray("no picture") : TestPictures::jpeg({40, 30}));
+    }
+    list.LoadFolder(dir.path());
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i)->text();
+    EXPECT_EQ(names, QStringList({QStringLiteral("IMG1.jpg"), QStringLiteral("img2.jpg"), QStringLiteral("img3.jpg"),
+                                  QStringLiteral("img10.jpg")}));
+    ASSERT_TRUE(waitForThumbnails(4));
+    EXPECT_EQ(list.InfoText(2).split(QLatin1Char('\n')).value(3), QStringLiteral("0x0"));
+    EXPECT_EQ(list.InfoText(3).split(QLatin1Char('\n')).value(3), QStringLiteral("40x30"));
 }
 
 TEST_F(ThumbnailListviewTest, ARefillWhileTheLoaderWorksGetsNoNoticeForTheOldFolder)

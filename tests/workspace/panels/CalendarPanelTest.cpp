@@ -93,12 +93,14 @@ TEST_P(CalendarYearTest, ButtonSetsEveryCalendarAndStopsAtTheLimits)
     doc.SetCalendarYear(c.otherYear);
     calendar(doc, 0)->KalenderData->SetJahr(c.shownYear);
     const std::vector<int> before = years(doc);
+    doc.Modified = false;
     QWidget page;
     TSFormKalender &panel = *new TSFormKalender(&page);
     panel.ShowElement(calendar(doc, 0));
     panel.findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
 
     EXPECT_EQ(years(doc), std::vector<int>(12, c.expectedYear));
+    EXPECT_TRUE(doc.Modified) << "closing asks to save the new year";
     EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("lblJahr"))->text(), QString::number(c.expectedYear));
     EXPECT_EQ(panel.findChild<QPushButton *>(QStringLiteral("BtnPlus"))->isEnabled(), c.plusEnabled);
     EXPECT_EQ(panel.findChild<QPushButton *>(QStringLiteral("BtnMinus"))->isEnabled(), c.minusEnabled);

@@ -201,4 +201,16 @@ TEST(CalibrationDialogTest, StartsAtTheFirstPanelAndFinishesOnlyWithTheNumberOfA
     EXPECT_NEAR(dialog.Offset(), 1.2f, 1e-5);
 }
 
+// The printer settings are the printer's properties as the print dialog shows them, not a page
+// set-up of margins and pages per sheet that the job would ignore.
+TEST(CalibrationDialogTest, PrinterSettingsAreThePrintersProperties)
+{
+    TKalibrierung dialog;
+    dialog.show();
+    ModalAnswers answers;
+    answers.add([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    dialog.BtnDruckerEinstellungNormal->click();
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("TDruckerEigenschaftenDlg")});
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "PageViewFixture.h"
 
+#include "datafile/DataFile.h"
 #include "document/ClipboardBlock.h"
 #include "pictures/BildManager.h"
 #include "workspace/history/UndoManager.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
@@ -155,6 +157,21 @@ TEST_F(ClipboardTest, ADamagedBlockPastesNothingAndSaysSoAnotherClassPastesNothi
         EXPECT_EQ(pictureBytes(target()), kept) << block.size();
         EXPECT_EQ(undoCount(), before) << block.size();
     }
+}
+
+// Another writer may put exactly the element's keys into the block, without the key ours end with.
+TEST_F(ClipboardTest, ABlockOfOnlyTheElementsKeysPastes)
+{
+    QByteArray block;
+    {
+        QBuffer stream(&block);
+        TMemoryDataFile file(&stream);
+        source()->SaveForClipboard(file, QStringLiteral("Clipboard"));
+    }
+    Clipboard::CopyStreamToClipboard(Clipboard::PicFormat, block);
+    view.SetFocusedElement(target());
+    EXPECT_EQ(pasteAnswering(), QString());
+    EXPECT_EQ(pictureBytes(target()), pictureBytes(source()));
 }
 
 TEST_F(ClipboardTest, FilesCopiedInAFileManagerPasteIntoTheFocusedFrame)
