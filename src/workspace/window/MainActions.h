@@ -27,6 +27,7 @@ public:
         *mnuBeenden;
     QAction *mnuWiederholen, *tbWiederholen;
     QAction *mnuAlsPdfExportieren;
+    QAction *mnuAlbumFuellen;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
     QAction *mnuVergroessern, *mnuVerkleinern, *mnuGanzeSeite;
     QAction *mnu800x600, *mnu1024x768;
