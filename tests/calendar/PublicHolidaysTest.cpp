@@ -1,6 +1,6 @@
 #include "calendar/PublicHolidays.h"
 
-#include "common/TestNames.h"
+#include "TestNames.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

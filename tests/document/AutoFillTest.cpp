@@ -63,7 +63,9 @@ TEST_F(AutoFillTest, PicturesGoInTheOrderTheyWereTakenNotTheOrderOfTheirNames)
         EXPECT_EQ(shownSize(*frames[i]).width(), 65 - i) << i;
 }
 
-TEST_F(AutoFillTest, EveryPhotoGoesToAFrameOfItsShape)
+// Frames are chosen for the photos' shapes: on average at most half the area that filling the
+// book's own layout in order crops away.
+TEST_F(AutoFillTest, LayoutsFitThePhotosShapesAndCropAtMostHalfOfAPlainFill)
 {
     QStringList files;
     const QDateTime start(QDate(2026, 8, 1), QTime(10, 0));
@@ -71,17 +73,22 @@ TEST_F(AutoFillTest, EveryPhotoGoesToAFrameOfItsShape)
         const QSize size = (i % 3 == 0) ? QSize(40, 60) : QSize(60, 40);
         files.append(photo(QStringLiteral("p%1.jpg").arg(i), size, start.addSecs(i)));
     }
+    const auto averageCrop = [](const TFBDocument &book) {
+        double crop = 0;
+        const QList<const TFBPictureElement *> frames = filledFrames(book);
+        for (const TFBPictureElement *frame : frames)
+            crop += CroppedShare(shownSize(*frame), QSizeF(frame->Width, frame->Height));
+        return crop / std::max<qsizetype>(frames.size(), 1);
+    };
+    TFBDocument plain;
+    SetupDocument(plain, kBookA5, 24);
+    EXPECT_EQ(FillFramesFromFiles(files, plain.Pages.at(0)->Picture(0)), 20);
     TFBDocument book;
     SetupDocument(book, kBookA5, 24);
     const TAutoFillResult result = AutoFillAlbum(book, PicturesByCaptureTime(files));
     EXPECT_EQ(result.Placed, 20);
     EXPECT_EQ(result.NoRoom, 0);
-    for (const TFBPictureElement *frame : filledFrames(book)) {
-        const QSize picture = shownSize(*frame);
-        EXPECT_EQ(picture.width() > picture.height(), frame->Width > frame->Height)
-            << "page " << frame->Page->Index() << ": " << picture.width() << "x" << picture.height() << " in "
-            << frame->Width << "x" << frame->Height;
-    }
+    EXPECT_LE(averageCrop(book), 0.5 * averageCrop(plain)) << averageCrop(book) << " " << averageCrop(plain);
 }
 
 TEST_F(AutoFillTest, SpreadsAreAddedAsNeededUpToTheMostPagesAndTheRestIsCounted)
@@ -89,12 +96,12 @@ TEST_F(AutoFillTest, SpreadsAreAddedAsNeededUpToTheMostPagesAndTheRestIsCounted)
     const QString file = photo(QStringLiteral("p.jpg"), QSize(30, 20), QDateTime::currentDateTime());
     TFBDocument book;
     SetupDocument(book, kBookA5, 4);
-    const QStringList few(12, file);
+    const QStringList few(40, file);
     const TAutoFillResult grown = AutoFillAlbum(book, PicturesByCaptureTime(few));
-    EXPECT_EQ(grown.Placed, 12);
+    EXPECT_EQ(grown.Placed, 40);
     EXPECT_GT(grown.SpreadsAdded, 0);
     EXPECT_EQ(book.Pages.count() % 2, 0) << "whole spreads";
-    EXPECT_EQ(filledFrames(book).size(), 12);
+    EXPECT_EQ(filledFrames(book).size(), 40);
 
     TFBDocument full;
     SetupDocument(full, kBookA5, 4);

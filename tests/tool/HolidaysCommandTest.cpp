@@ -43,7 +43,7 @@ protected:
 TEST_F(HolidaysCommandTest, ImportTakesBirthdaysAndHolidaysAsTheFileSaysAndListsThem)
 {
     testing::internal::CaptureStdout();
-    ASSERT_EQ(run("holidays", {path("kalender.pmp"), "--import", DZ_TEST_DATA_DIR "/kalender-export.ics", "-o",
+    ASSERT_EQ(run("holidays", {path("kalender.pmp"), "--import", DZ_SOURCE_DIR "/tests/calendar/data/kalender-export.ics", "-o",
                                path("mit.pmp")}),
               0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "added 1 holiday(s) and 2 birthday(s); skipped 1 appointment(s)\n");
@@ -52,7 +52,7 @@ TEST_F(HolidaysCommandTest, ImportTakesBirthdaysAndHolidaysAsTheFileSaysAndLists
                                        "birthday 2027-03-14 Дмитрий Иванов\n");
 
     testing::internal::CaptureStdout();
-    ASSERT_EQ(run("holidays", {path("kalender.pmp"), "--import", DZ_TEST_DATA_DIR "/kalender-export.ics", "--as",
+    ASSERT_EQ(run("holidays", {path("kalender.pmp"), "--import", DZ_SOURCE_DIR "/tests/calendar/data/kalender-export.ics", "--as",
                                "holidays", "-o", path("alle.pmp")}),
               0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "added 4 holiday(s) and 0 birthday(s); skipped 0 appointment(s)\n");
@@ -73,7 +73,7 @@ TEST_F(HolidaysCommandTest, BadArgumentsAreRefusedAndWriteNothing)
 {
     const QList<QStringList> bad = {
         {path("kalender.pmp"), "--country", "FR", "-o", path("x.pmp")},
-        {path("kalender.pmp"), "--import", DZ_TEST_DATA_DIR "/kalender-export.ics", "--as", "ferien", "-o", path("x.pmp")},
+        {path("kalender.pmp"), "--import", DZ_SOURCE_DIR "/tests/calendar/data/kalender-export.ics", "--as", "ferien", "-o", path("x.pmp")},
         {path("kalender.pmp"), "-o", path("x.pmp")},
         {path("kalender.pmp"), "--country", "DE"},
     };

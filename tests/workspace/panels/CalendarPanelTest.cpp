@@ -248,7 +248,11 @@ TEST_F(SpecialDaysTest, ImportShowsTheEventsAndTakesThemAsChosenInOneStep)
     EXPECT_EQ(History().UndoCount(), 1);
     EXPECT_EQ(notices, 1);
 
-    answers.add([](QWidget *modal) { qobject_cast<QDialog *>(modal)->accept(); }); // the same choices again
+    answers.add([](QWidget *modal) { // the same choices again
+        auto *preview = qobject_cast<TICalendarImportDlg *>(modal);
+        preview->SetKind(0, TSpecialDayKind::Holiday);
+        preview->accept();
+    });
     answers.add([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); });
     EXPECT_EQ(dialog.ImportCalendarFile(path), 0) << "importing again finds nothing missing";
     EXPECT_EQ(History().UndoCount(), 1);
