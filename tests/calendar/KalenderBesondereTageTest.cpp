@@ -186,7 +186,10 @@ TEST(KalenderTageListe, NamesKeepEveryCharacterThroughSaveAndLoad)
         bool found = true;
         file.ReadBytes(QStringLiteral("Geburtstage/Item2"), QStringLiteral("TextUTF8"), &found);
         EXPECT_FALSE(found) << "a name the code page holds needs no copy";
-        file.WriteString(QStringLiteral("Geburtstage/Item1"), QStringLiteral("Text"), QStringLiteral("Oma"));
+        // A name changed by a program that knows only the stored name.
+        file.WriteInteger(QStringLiteral("Andere"), QStringLiteral("Anzahl"), 1);
+        file.WriteString(QStringLiteral("Andere/Item0"), QStringLiteral("Text"), QStringLiteral("Oma"));
+        file.WriteBytes(QStringLiteral("Andere/Item0"), QStringLiteral("TextUTF8"), names[0].toUtf8());
     }
     buffer.seek(0);
     TMemoryDataFile file(&buffer);
@@ -194,6 +197,10 @@ TEST(KalenderTageListe, NamesKeepEveryCharacterThroughSaveAndLoad)
     loaded.LoadFromDataFile(file, QStringLiteral("Geburtstage"));
     ASSERT_EQ(loaded.Count(), 3);
     EXPECT_EQ(loaded.Item(0).Text, names[0]);
-    EXPECT_EQ(loaded.Item(1).Text, QStringLiteral("Oma"));
+    EXPECT_EQ(loaded.Item(1).Text, names[1]);
     EXPECT_EQ(loaded.Item(2).Text, names[2]);
+    TKalenderTageListe changed;
+    changed.LoadFromDataFile(file, QStringLiteral("Andere"));
+    ASSERT_EQ(changed.Count(), 1);
+    EXPECT_EQ(changed.Item(0).Text, QStringLiteral("Oma"));
 }

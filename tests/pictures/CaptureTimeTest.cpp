@@ -23,7 +23,7 @@ TEST(CaptureTimeTest, ExifDateTimeOriginalIsReadInEitherByteOrder)
 TEST(CaptureTimeTest, CutOrDamagedBlocksGiveNoDate)
 {
     const QByteArray good = TestPictures::withCaptureTime(TestPictures::jpeg({40, 30}), kTaken);
-    for (qsizetype length = 0; length < 76; ++length) // the block ends at 76
+    for (qsizetype length = 0; length < 75; ++length) // the date is whole at 75
         EXPECT_FALSE(ExifCaptureTime(good.left(length)).isValid()) << length;
     QByteArray wild = good;
     wild[2 + 4 + 6 + 4] = char(0xF0); // the first directory far outside the block
@@ -42,7 +42,9 @@ TEST(CaptureTimeTest, AFileWithoutExifDateGivesItsModificationTime)
     QFile other(without);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(TestPictures::encoded(TestPictures::marked({20, 20}), "PNG"));
+    other.close();
     const QDateTime written(QDate(2020, 1, 2), QTime(3, 4, 5));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     ASSERT_TRUE(other.setFileTime(written, QFileDevice::FileModificationTime));
     other.close();
     EXPECT_EQ(PictureCaptureTime(withDate), kTaken);
