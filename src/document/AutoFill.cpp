@@ -18,7 +18,7 @@ constexpr qint64 kHeaderBytes = 256 * 1024;
 // Pages of more frames are filled in the pictures' order without trying other orders.
 constexpr int kMostFramesReordered = 5;
 // What a frame more or less than the album needs per page weighs against a cropped share.
-constexpr double kFrameCountWeight = 0.15;
+constexpr double kFrameCountWeight = 0.05;
 
 QSize uprightSize(const QString &path)
 {

@@ -378,7 +378,7 @@ TEST_F(KalenderPainterTest, GridWritesTheNamesOfSpecialDaysUnderTheirNumbersWhen
                       20.0f * float(index / 7) + 19};
     };
     paint(0, 0, 140, 120);
-    for (const int day : {2, 10, 3})
+    for (const int day : {2, 10, 5})
         EXPECT_TRUE(isEmpty(inkIn(lowerPart(day)))) << "off by default, day " << day;
 
     data.NamesInGrid = true;
@@ -386,5 +386,5 @@ TEST_F(KalenderPainterTest, GridWritesTheNamesOfSpecialDaysUnderTheirNumbersWhen
     paint(0, 0, 140, 120);
     EXPECT_EQ(textColourIn(lowerPart(2), {kRed, kPurple, kOlive}), kRed);
     EXPECT_EQ(textColourIn(lowerPart(10), {kRed, kPurple, kOlive}), kPurple);
-    EXPECT_TRUE(isEmpty(inkIn(lowerPart(3)))) << "a plain day has no name";
+    EXPECT_TRUE(isEmpty(inkIn(lowerPart(5)))) << "a plain day has no name";
 }

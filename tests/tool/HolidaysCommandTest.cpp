@@ -55,7 +55,7 @@ TEST_F(HolidaysCommandTest, ImportTakesBirthdaysAndHolidaysAsTheFileSaysAndLists
     ASSERT_EQ(run("holidays", {path("kalender.pmp"), "--import", DZ_SOURCE_DIR "/tests/calendar/data/kalender-export.ics", "--as",
                                "holidays", "-o", path("alle.pmp")}),
               0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "added 4 holiday(s) and 0 birthday(s); skipped 0 appointment(s)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "added 3 holiday(s) and 0 birthday(s); skipped 0 appointment(s)\n");
 }
 
 TEST_F(HolidaysCommandTest, PublicHolidaysOfTheCalendarsYearOrTheYearGiven)

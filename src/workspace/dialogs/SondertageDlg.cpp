@@ -120,8 +120,9 @@ TSondertagEditDlg::TSondertagEditDlg(QWidget *parent, bool birthday)
 
 bool TSondertagEditDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    // The first section selected takes what is typed from its start; the separators move on.
     if (watched == edDatum && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, edDatum, &QAbstractSpinBox::selectAll);
+        QTimer::singleShot(0, edDatum, [this] { edDatum->setSelectedSection(edDatum->sectionAt(0)); });
     return QDialog::eventFilter(watched, event);
 }
 

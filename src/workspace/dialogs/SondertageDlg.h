@@ -30,8 +30,8 @@ public:
     QLineEdit *TextEdit() const { return edText; }
 
 protected:
-    // The date field's text is selected when it gets the focus, so that a date typed in whole
-    // replaces it.
+    // The date field's first section is selected when it gets the focus, so that a date typed in
+    // whole replaces the shown one.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "workspace/panels/SubformKalender.h"
 
 #include <gtest/gtest.h>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
