@@ -23,7 +23,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -95,7 +94,6 @@ TSondertagEditDlg::TSondertagEditDlg(QWidget *parent, bool birthday)
         edDatum->setDate(QDate::currentDate());
     }
     edDatum->setDisplayFormat(format);
-    edDatum->installEventFilter(this);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setMinimumWidth(260);
 
@@ -116,14 +114,6 @@ TSondertagEditDlg::TSondertagEditDlg(QWidget *parent, bool birthday)
     layout->addLayout(form);
     layout->addWidget(buttons);
     InitLocalizerForm();
-}
-
-bool TSondertagEditDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    // The first section selected takes what is typed from its start; the separators move on.
-    if (watched == edDatum && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, edDatum, [this] { edDatum->setSelectedSection(edDatum->sectionAt(0)); });
-    return QDialog::eventFilter(watched, event);
 }
 
 QDate TSondertagEditDlg::Date() const

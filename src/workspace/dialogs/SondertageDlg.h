@@ -29,11 +29,6 @@ public:
     QDateEdit *DateEdit() const { return edDatum; }
     QLineEdit *TextEdit() const { return edText; }
 
-protected:
-    // The date field's first section is selected when it gets the focus, so that a date typed in
-    // whole replaces the shown one.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QDateEdit *edDatum;
     QLineEdit *edText;

@@ -9,7 +9,6 @@
 #include "workspace/panels/SubformKalender.h"
 
 #include <gtest/gtest.h>
-#include <QDateEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -310,41 +309,6 @@ TEST_F(SpecialDaysTest, RowsFollowTheDateOrderAndRemoveActsOnTheSelectedOne)
     ASSERT_EQ(doc.Feiertage.Count(), 1);
     EXPECT_EQ(doc.Feiertage.Item(0).Text, QStringLiteral("Neujahr"));
 }
-
-
-// A date typed in whole into the field is taken as typed, in the order of the user's language.
-struct TypedDateCase {
-    const char *name;
-    QLocale locale;
-    const char *typed;
-};
-
-class TypedDateTest : public ::testing::TestWithParam<TypedDateCase>
-{
-};
-
-TEST_P(TypedDateTest, AFullDateTypedIntoTheFocusedFieldIsTaken)
-{
-    const QLocale previous;
-    QLocale::setDefault(GetParam().locale);
-    {
-        TSondertagEditDlg dialog(nullptr, false);
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        dialog.TextEdit()->setFocus();
-        dialog.DateEdit()->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
-        QTest::keyClicks(dialog.DateEdit(), QString::fromLatin1(GetParam().typed));
-        EXPECT_EQ(dialog.Date(), QDate(2027, 10, 26)) << dialog.DateEdit()->text().toStdString();
-    }
-    QLocale::setDefault(previous);
-}
-
-INSTANTIATE_TEST_SUITE_P(Languages, TypedDateTest,
-                         ::testing::Values(TypedDateCase{"German", QLocale(QLocale::German, QLocale::Germany), "26.10.2027"},
-                                           TypedDateCase{"English", QLocale(QLocale::English, QLocale::UnitedStates),
-                                                         "10/26/2027"}),
-                         [](const ::testing::TestParamInfo<TypedDateCase> &info) { return std::string(info.param.name); });
 
 
 } // namespace
