@@ -34,6 +34,8 @@ QString translatedName(const char *germanName)
 
 constexpr int kFirstYear = 1700;
 constexpr int kLastYear = 2500;
+// The share of a day cell its special days' names take when the grid shows them.
+constexpr float kDayNameShare = 0.4f;
 
 float heightOf(const TRectF &r)
 {
@@ -187,6 +189,7 @@ void TKalenderData::ResetDefaults()
     SondertagFont = kept.SondertagFont;
     SondertagSize = kept.SondertagSize;
     SonderTagTextAlign = kept.SonderTagTextAlign;
+    NamesInGrid = kept.NamesInGrid;
 }
 
 void TKalenderData::SetMonat(int month)
@@ -485,12 +488,15 @@ void TKalenderPainter4x7::PaintDays(TDrawContext &ctx, float left, float top, fl
         TRectF text = cell;
         const bool roomy = m_data.CellPadding.ApplyPadding(text);
 
-        TFont font = SizedFont(m_data.Font, m_data.FontHeight, heightOf(text));
-        font.Color = DayColour(first.addDays(day - 1));
-        ctx.SetFont(font);
         FillRect(ctx, cell, m_data.ColorZellen);
         if (!roomy)
             text = cell;
+        const QDate date = first.addDays(day - 1);
+        if (m_data.NamesInGrid)
+            text = paintDayName(ctx, date, text);
+        TFont font = SizedFont(m_data.Font, m_data.FontHeight, heightOf(text));
+        font.Color = DayColour(date);
+        ctx.SetFont(font);
         ctx.DrawTextInRect(QString::number(day), m_data.FTextAlign, text.Left, text.Top, text.Right,
                            text.Bottom);
 
@@ -499,6 +505,30 @@ void TKalenderPainter4x7::PaintDays(TDrawContext &ctx, float left, float top, fl
             ++row;
         }
     }
+}
+
+// The names of the day's holidays and birthdays along the lower edge of its cell, in the day's
+// colour and the special-days font; returns the part of the cell above them for the number.
+TRectF TKalenderPainter4x7::paintDayName(TDrawContext &ctx, QDate date, const TRectF &cell)
+{
+    TRectF number = cell;
+    number.Bottom = cell.Top + heightOf(cell) * (1 - kDayNameShare);
+    QStringList names;
+    QString name;
+    if (m_holidays.TextOfDate(date, name))
+        names.append(name);
+    if (m_birthdays.TextOfDate(date, name))
+        names.append(name);
+    if (names.isEmpty())
+        return number;
+    TRectF lower = cell;
+    lower.Top = number.Bottom;
+    TFont font = SizedFont(m_data.SondertagFont, 80, heightOf(lower));
+    font.Color = DayColour(date);
+    ctx.SetFont(font);
+    ctx.DrawTextInRect(names.join(QStringLiteral(", ")), DT_CENTER | DT_VCENTER, lower.Left, lower.Top, lower.Right,
+                       lower.Bottom);
+    return number;
 }
 
 void TKalenderPainter4x7::paintDayList(TDrawContext &ctx, const TRectF &r, Qt::Orientation direction)

@@ -114,6 +114,8 @@ public:
     TPaddingData SondertagRowSpacing;
     TPaddingData SondertagRowPadding;
     int SonderTagTextAlign = 0;
+    // The grid of weeks writes the names of holidays and birthdays under their day numbers.
+    bool NamesInGrid = false;
 
 private:
     template <class Self, class Visitor> static void visitFields(Self &self, Visitor &visitor);
@@ -179,6 +181,7 @@ protected:
 
 private:
     void paintTwoLineTitle(TDrawContext &ctx, const TRectF &r);
+    TRectF paintDayName(TDrawContext &ctx, QDate date, const TRectF &cell);
 };
 
 // All days of the month side by side in one row.
@@ -258,6 +261,7 @@ template <class Self, class Visitor> void TKalenderData::visitFields(Self &self,
     v.Padding("SondertagRowSpacing", self.SondertagRowSpacing);
     v.Padding("SondertagRowPadding", self.SondertagRowPadding);
     v.Integer("SonderTagTextAlign", self.SonderTagTextAlign);
+    v.Bool("SondertagNamenImRaster", self.NamesInGrid);
 }
 
 template <class Visitor> void TKalenderData::VisitFields(Visitor &visitor)

@@ -1,6 +1,7 @@
 #include "calendar/KalenderBesondereTage.h"
 
 #include "datafile/DataFile.h"
+#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <map>
@@ -24,6 +25,21 @@ QString localeDateSeparator()
             return QString(c);
     }
     return QStringLiteral(".");
+}
+
+const QString kUtf8TextKey = QStringLiteral("TextUTF8");
+
+// The entry's name: its UTF-8 copy when that is the copy of the stored name (a program that knows
+// only the stored name may have changed it since), else the stored name.
+QString storedText(TCustomDataFile &file, const QString &section)
+{
+    const QString text = file.ReadString(section, QStringLiteral("Text"), QString());
+    bool found = false;
+    const QByteArray utf8 = file.ReadBytes(section, kUtf8TextKey, &found);
+    if (!found)
+        return text;
+    const QString copy = QString::fromUtf8(utf8);
+    return Windows1252::toUnicode(Windows1252::fromUnicode(copy)) == text ? copy : text;
 }
 
 } // namespace
@@ -147,7 +163,7 @@ void TKalenderTageListe::LoadFromDataFile(TCustomDataFile &file, const QString &
         // sorting; it counts as missing.
         if (!DayCountToDate(datum).isValid())
             datum = today;
-        m_entries.push_back({file.ReadString(itemSection, QStringLiteral("Text"), QString()), datum});
+        m_entries.push_back({storedText(file, itemSection), datum});
     }
 }
 
@@ -158,6 +174,10 @@ void TKalenderTageListe::SaveToDataFile(TCustomDataFile &file, const QString &se
         const QString itemSection = section + QStringLiteral("/Item") + QString::number(i);
         file.WriteDateTime(itemSection, QStringLiteral("Datum"), m_entries[i].Datum);
         file.WriteString(itemSection, QStringLiteral("Text"), m_entries[i].Text);
+        // A name with characters the album's code page lacks keeps them in a copy of its own.
+        const QString &text = m_entries[i].Text;
+        if (!Windows1252::canEncode(text))
+            file.WriteBytes(itemSection, kUtf8TextKey, text.toUtf8());
     }
 }
 

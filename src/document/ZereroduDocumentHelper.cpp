@@ -823,13 +823,21 @@ TTurnAhead turnAhead(const TFBPictureElement *frame)
     return {landscapeTurn(*frame->Document()), true};
 }
 
+TFBPictureElement *nextFrame(const TFBPictureElement &frame, const TFillHooks &hooks)
+{
+    return hooks.next ? hooks.next(frame) : frame.NextPictureElement();
+}
+
 // The files of a fill, read, decoded and turned for the frame each is expected to fill on the
 // global thread pool, at most one per thread ahead of the one taken; unused decodes finish on their
 // own and are dropped.
 class TFilesAhead
 {
 public:
-    TFilesAhead(const QStringList &files, const TFBPictureElement *frame) : m_files(files), m_frame(frame) {}
+    TFilesAhead(const QStringList &files, const TFBPictureElement *frame, const TFillHooks &hooks)
+        : m_files(files), m_frame(frame), m_hooks(hooks)
+    {
+    }
 
     // The next file, and how it was turned ahead.
     std::pair<TBildmanager::TPreparedFile, TTurnAhead> take(const TFillHooks &hooks)
@@ -841,7 +849,7 @@ public:
                                       return pictures.PrepareFile(path, rule);
                                   }),
                                   turn});
-            m_frame = m_frame ? m_frame->NextPictureElement() : nullptr;
+            m_frame = m_frame ? nextFrame(*m_frame, m_hooks) : nullptr;
             ++m_next;
         }
         auto [first, turn] = std::move(m_decoding.front());
@@ -854,6 +862,7 @@ public:
 private:
     const QStringList &m_files;
     const TFBPictureElement *m_frame; // the one the next file to decode is expected to fill
+    const TFillHooks &m_hooks;
     const TBildmanager &m_pictures = TBildmanager::Instance();
     qsizetype m_next = 0;
     std::deque<std::pair<QFuture<TBildmanager::TPreparedFile>, TTurnAhead>> m_decoding;
@@ -861,9 +870,54 @@ private:
 
 } // namespace
 
+int MostPages(const TFBDocument &document)
+{
+    if (document.IsCalendar())
+        return int(document.Pages.count());
+    return document.ScreenMode == 1 || document.ScreenMode == 2 ? 100 : 250;
+}
+
+int AddSpreadsForFrames(TFBDocument &document, int frames)
+{
+    const bool book = document.ScreenMode == 1 || document.ScreenMode == 2;
+    const int pagesPerSpread = book ? 2 : 1;
+    const auto framesOfSpread = [&document](int spread) {
+        const TFBPage *left = document.LeftPage(spread);
+        const TFBPage *right = document.RightPage(spread);
+        return (left ? left->Piclist.count() : 0) + (right && right != left ? right->Piclist.count() : 0);
+    };
+    int added = 0;
+    while (added < frames && document.Pages.count() + pagesPerSpread <= MostPages(document)) {
+        const int last = book ? document.SpreadCount() - 2 : document.SpreadCount() - 1;
+        const int gained = framesOfSpread(last);
+        if (last < 0 || gained == 0 || !document.CanInsertSpread(last, true))
+            break;
+        document.InsertSpread(last + 1, last);
+        added += gained;
+        document.Modified = true;
+    }
+    return added;
+}
+
+TFBPictureElement *NextEmptyPictureElement(const TFBPictureElement &frame)
+{
+    TFBPictureElement *next = frame.NextPictureElement();
+    while (next && next->HasPicture())
+        next = next->NextPictureElement();
+    return next;
+}
+
+int EmptyPictureElementsAfter(const TFBPictureElement &frame)
+{
+    int count = 0;
+    for (const TFBPictureElement *next = NextEmptyPictureElement(frame); next; next = NextEmptyPictureElement(*next))
+        ++count;
+    return count;
+}
+
 int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, const TFillHooks &hooks)
 {
-    TFilesAhead ahead(files, frame);
+    TFilesAhead ahead(files, frame, hooks);
     int placed = 0;
     for (int i = 0; frame && i < files.size(); ++i) {
         if (hooks.before)
@@ -889,7 +943,7 @@ int FillFramesFromFiles(const QStringList &files, TFBPictureElement *frame, cons
         ++placed;
         if (hooks.placed)
             hooks.placed(*frame);
-        frame = frame->NextPictureElement();
+        frame = nextFrame(*frame, hooks);
     }
     return placed;
 }

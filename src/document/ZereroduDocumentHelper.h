@@ -67,7 +67,23 @@ struct TFillHooks {
     std::function<void(TFBPictureElement &)> placed;
     std::function<void(int, const EError &)> failed;
     std::function<void(const QFuture<void> &)> wait;
+    // The frame the file after the one in frame goes to; NextPictureElement when not set.
+    std::function<TFBPictureElement *(const TFBPictureElement &)> next;
 };
+
+// The most pages an album of its kind can have: a calendar its twelve months, a book 100 pages
+// (what a binding holds), any other album 250 pages.
+int MostPages(const TFBDocument &document);
+// Adds spreads after the album's last inner spread, each a copy of that spread's layout with empty
+// frames, until they hold at least frames frames or the album has its most pages. Returns the
+// number of frames added.
+int AddSpreadsForFrames(TFBDocument &document, int frames);
+
+// The first frame after this one in document order that shows nothing (neither picture nor
+// colour); none when there is none.
+TFBPictureElement *NextEmptyPictureElement(const TFBPictureElement &frame);
+// The frames after this one that show nothing.
+int EmptyPictureElementsAfter(const TFBPictureElement &frame);
 
 // Gives the files to the frame and the frames after it (NextPictureElement), one file each, the
 // way a drop of several picture files on a frame does: a single print with one frame and no

@@ -15,6 +15,7 @@ int runExportCommand(const QStringList &arguments);
 int runPrintCommand(const QStringList &arguments);
 int runThumbnailCommand(const QStringList &arguments);
 int runCheckCommand(const QStringList &arguments);
+int runHolidaysCommand(const QStringList &arguments);
 
 const QList<ToolCommand> &toolCommands()
 {
@@ -23,7 +24,8 @@ const QList<ToolCommand> &toolCommands()
         {"types", "                  list the document types (code, pages, name)", runTypesCommand},
         {"layouts", "[--type CODE]   list the page layouts (of a document type)", runLayoutsCommand},
         {"new", "--type CODE|start [--pages N] [--year Y] -o ALBUM.pmp   make a new album", runNewCommand},
-        {"fill", "ALBUM.pmp PICTURE... -o OUT.pmp [--page P --frame I]   fill frames with pictures",
+        {"fill", "ALBUM.pmp PICTURE... -o OUT.pmp [--page P --frame I | --auto]   fill frames with pictures (--auto: "
+                 "lay out the empty pages for them in the order they were taken, adding spreads)",
          runFillCommand},
         {"layout", "ALBUM.pmp --page P --layout NAME -o OUT.pmp   apply a page layout", runLayoutCommand},
         {"filter", "ALBUM.pmp --page P --frame I (--tone B,C,I,G | --hsl H,S,L | --bw HUE,SAT) -o OUT.pmp   filter a picture",
@@ -40,6 +42,10 @@ const QList<ToolCommand> &toolCommands()
          runPrintCommand},
         {"thumbnail", "ALBUM.pmp OUT.png [--size N]   the first spread as a file manager's thumbnail (N pixels at most)",
          runThumbnailCommand},
+        {"holidays",
+         "ALBUM.pmp (--list | --import FILE.ics [--as auto|holidays|birthdays] -o OUT.pmp | --country DE[-BY]|AT|CH|GB|US "
+         "[--year Y] -o OUT.pmp)   list the special days, take them from a calendar file, add public holidays",
+         runHolidaysCommand},
     };
     return commands;
 }

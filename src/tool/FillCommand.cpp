@@ -1,3 +1,4 @@
+#include "document/AutoFill.h"
 #include "document/ZereroduDocument.h"
 #include "document/ZereroduDocumentHelper.h"
 #include "platform/Error.h"
@@ -32,12 +33,29 @@ QString fillReport(int placed, qsizetype given, qsizetype refused)
     return report;
 }
 
+// The album's empty pages laid out and filled with the pictures in the order they were taken,
+// spreads added as needed. Exit code 1 when the album reached its most pages before all were in.
+int autoFill(TFBDocument &document, const QStringList &pictures, const QString &output)
+{
+    const TAutoFillResult result = AutoFillAlbum(document, PicturesByCaptureTime(pictures));
+    saveAlbumArgument(document, output);
+    toolOut() << QStringLiteral("placed %1 picture(s) in the order they were taken; added %2 spread(s)")
+                     .arg(result.Placed)
+                     .arg(result.SpreadsAdded)
+              << Qt::endl;
+    if (result.NoRoom == 0)
+        return 0;
+    std::fprintf(stderr, "dazivevud-tool: the album has reached its most pages (%d); %d picture(s) did not fit\n",
+                 MostPages(document), result.NoRoom);
+    return 1;
+}
+
 } // namespace
 
-// dazivevud-tool fill ALBUM.pmp PICTURE... -o OUT.pmp [--page P --frame I]
+// dazivevud-tool fill ALBUM.pmp PICTURE... -o OUT.pmp [--page P --frame I | --auto]
 int runFillCommand(const QStringList &arguments)
 {
-    const ToolArguments args(arguments, {"-o", "--page", "--frame"});
+    const ToolArguments args(arguments, {"-o", "--page", "--frame"}, {"--auto"});
     if (args.positional().size() < 2)
         throw UsageError{QStringLiteral("expected an album and at least one picture")};
     const QString output = args.required(QStringLiteral("-o"));
@@ -49,6 +67,8 @@ int runFillCommand(const QStringList &arguments)
 
     TFBDocument document;
     loadAlbumArgument(document, args.positional().first());
+    if (args.has(QStringLiteral("--auto")))
+        return autoFill(document, pictures, output);
     TFBPictureElement *frame = nullptr;
     if (args.has(QStringLiteral("--page")) || args.has(QStringLiteral("--frame"))) {
         TFBPage &page = pageArgument(document, args.number(QStringLiteral("--page"), 0, 0, INT_MAX));

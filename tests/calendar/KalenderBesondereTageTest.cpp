@@ -168,3 +168,39 @@ TEST(KalenderTageListe, DayCountsStartAtTheEndOf1899)
 }
 
 } // namespace
+
+// Names the album's code page lacks keep every character in a UTF-8 copy of their own; a copy
+// that no longer belongs to the stored name (changed by a program that knows only that) is not used.
+TEST(KalenderTageListe, NamesKeepEveryCharacterThroughSaveAndLoad)
+{
+    const QString names[] = {QString::fromUtf8("Дмитрий"), QString::fromUtf8("王芳 🎂"), QString::fromUtf8("Zoë €")};
+    QBuffer buffer;
+    {
+        TKalenderTageListe saved;
+        for (const QString &name : names)
+            saved.Add(QDate(2027, 3, 14), name);
+        TMemoryDataFile file(&buffer);
+        saved.SaveToDataFile(file, QStringLiteral("Geburtstage"));
+        EXPECT_EQ(file.ReadString(QStringLiteral("Geburtstage/Item0"), QStringLiteral("Text"), {}),
+                  QStringLiteral("???????"));
+        bool found = true;
+        file.ReadBytes(QStringLiteral("Geburtstage/Item2"), QStringLiteral("TextUTF8"), &found);
+        EXPECT_FALSE(found) << "a name the code page holds needs no copy";
+        // A name changed by a program that knows only the stored name.
+        file.WriteInteger(QStringLiteral("Andere"), QStringLiteral("Anzahl"), 1);
+        file.WriteString(QStringLiteral("Andere/Item0"), QStringLiteral("Text"), QStringLiteral("Oma"));
+        file.WriteBytes(QStringLiteral("Andere/Item0"), QStringLiteral("TextUTF8"), names[0].toUtf8());
+    }
+    buffer.seek(0);
+    TMemoryDataFile file(&buffer);
+    TKalenderTageListe loaded;
+    loaded.LoadFromDataFile(file, QStringLiteral("Geburtstage"));
+    ASSERT_EQ(loaded.Count(), 3);
+    EXPECT_EQ(loaded.Item(0).Text, names[0]);
+    EXPECT_EQ(loaded.Item(1).Text, names[1]);
+    EXPECT_EQ(loaded.Item(2).Text, names[2]);
+    TKalenderTageListe changed;
+    changed.LoadFromDataFile(file, QStringLiteral("Andere"));
+    ASSERT_EQ(changed.Count(), 1);
+    EXPECT_EQ(changed.Item(0).Text, QStringLiteral("Oma"));
+}

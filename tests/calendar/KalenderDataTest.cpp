@@ -211,7 +211,8 @@ TEST(KalenderData, SaveWritesTypFirstThenTheKeysInFileOrder)
                                   "SondertagFont",
                                   "SondertagSize",
                                   "SondertagColorZeile",
-                                  "SonderTagTextAlign"};
+                                  "SonderTagTextAlign",
+                                  "SondertagNamenImRaster"};
     EXPECT_EQ(identifiersIn(file, QStringLiteral("K/KalenderData")), expected);
 
     // Paddings are records of their own, in the section named by the key appended to the section.

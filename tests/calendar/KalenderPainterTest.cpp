@@ -362,3 +362,29 @@ TEST_F(KalenderPainterTest, CellPaddingWithoutRoomDrawsTheNumberInTheWholeCell)
 }
 
 } // namespace
+
+// With the names switched on, a day of a holiday or birthday carries its name in the lower part of
+// its cell, in the day's colour, and its number moves up; other days keep only their number.
+TEST_F(KalenderPainterTest, GridWritesTheNamesOfSpecialDaysUnderTheirNumbersWhenAsked)
+{
+    data.TextColorFeiertag = kRed;
+    data.TextColorGeburtstag = kPurple;
+    data.Font.Color = kOlive;
+    holidays.Add(QDate(2010, 8, 2), QStringLiteral("Feiertag"));
+    birthdays.Add(QDate(2010, 8, 10), QStringLiteral("Anna"));
+    const auto lowerPart = [](int day) {
+        const int index = day + 5; // the 1st is in column 6 of row 0
+        return TRectF{20.0f * float(index % 7), 20.0f * float(index / 7) + 15, 20.0f * float(index % 7 + 1),
+                      20.0f * float(index / 7) + 19};
+    };
+    paint(0, 0, 140, 120);
+    for (const int day : {2, 10, 5})
+        EXPECT_TRUE(isEmpty(inkIn(lowerPart(day)))) << "off by default, day " << day;
+
+    data.NamesInGrid = true;
+    bitmap.fill(Qt::white);
+    paint(0, 0, 140, 120);
+    EXPECT_EQ(textColourIn(lowerPart(2), {kRed, kPurple, kOlive}), kRed);
+    EXPECT_EQ(textColourIn(lowerPart(10), {kRed, kPurple, kOlive}), kPurple);
+    EXPECT_TRUE(isEmpty(inkIn(lowerPart(5)))) << "a plain day has no name";
+}

@@ -46,7 +46,7 @@ TEST_F(DocumentTest, TheAlbumAsJsonShowsEveryStoredKey)
     const QJsonObject calendar = first[QStringLiteral("Kalenderlist")][0].toObject();
     EXPECT_EQ(calendar[QStringLiteral("Classname")].toString(), QStringLiteral("TFBKalenderElement"));
     const QJsonObject data = calendar[QStringLiteral("KalenderData")].toObject();
-    EXPECT_EQ(data.size(), 46);
+    EXPECT_EQ(data.size(), 47); // the keys of the record and "SondertagNamenImRaster"
     EXPECT_EQ(data[QStringLiteral("Jahr")].toInt(), 2027);
     EXPECT_EQ(keys(data[QStringLiteral("Font")]),
               (QStringList{"charset", "colour", "name", "pitch", "size", "style"}));

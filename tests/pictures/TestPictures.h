@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 
@@ -43,6 +44,31 @@ inline QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
     tiff += char(orientation);
     tiff += QByteArray(2, '\0');
     tiff += QByteArray(4, '\0'); // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// The JPEG with an EXIF block that says when the photo was taken (DateTimeOriginal in the EXIF
+// directory that the first directory points to), in either byte order.
+inline QByteArray withCaptureTime(const QByteArray &jpeg, const QDateTime &taken, bool bigEndian = false)
+{
+    const auto number = [bigEndian](quint32 value, int size) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char(value >> (8 * (bigEndian ? size - 1 - i : i)));
+        return bytes;
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        return number(tag, 2) + number(type, 2) + number(count, 4) + number(value, 4);
+    };
+    QByteArray tiff = QByteArray(bigEndian ? "MM" : "II") + number(42, 2) + number(8, 4);
+    tiff += number(1, 2) + entry(0x8769, 4, 1, 26) + number(0, 4);  // the EXIF directory at 26
+    tiff += number(1, 2) + entry(0x9003, 2, 20, 44) + number(0, 4); // the date at 44
+    tiff += taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1() + '\0';
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(payload.size()) + 2;
     QByteArray segment("\xFF\xE1", 2);

@@ -178,3 +178,24 @@ TEST_F(AlbumCommandsTest, LayoutRearrangesThePage)
     EXPECT_EQ(document.Pages.at(2)->Piclist.count(), 4);
     EXPECT_EQ(document.Pages.at(1)->Piclist.count(), 2);
 }
+
+TEST_F(AlbumCommandsTest, FillAutoLaysOutTheEmptyPagesForThePictures)
+{
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files.append(picture(QStringLiteral("p%1.jpg").arg(i), i % 2 ? 200 : 300, i % 2 ? 300 : 200, qRgb(50 * i, 0, 0)));
+    ASSERT_EQ(run("new", {"--type", "31", "--pages", "4", "-o", path("book.pmp")}), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run("fill", QStringList{"--auto", path("book.pmp")} + files + QStringList{"-o", path("filled.pmp")}), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("placed 5 picture(s) in the order they were taken; added ", 0), 0u) << said;
+
+    TFBDocument document;
+    LoadAlbum(document, path("filled.pmp"));
+    int filled = 0;
+    for (const TFBPage *page : document.Pages) {
+        for (int i = 0; i < page->Piclist.count(); ++i)
+            filled += page->Picture(i)->HasPicture() ? 1 : 0;
+    }
+    EXPECT_EQ(filled, 5);
+}

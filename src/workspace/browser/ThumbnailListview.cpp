@@ -4,6 +4,7 @@
 #include "platform/NaturalOrder.h"
 #include "workspace/transfer/DragFormats.h"
 
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QDrag>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -170,6 +172,33 @@ QString TThumbnailListview::InfoText(int index) const
                        locale.toString(picture.file.lastModified(), QLocale::ShortFormat),
                        QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}
         .join(QLatin1Char('\n'));
+}
+
+QStringList TThumbnailListview::PicturesToFill() const
+{
+    QStringList selected, all;
+    for (int i = 0; i < count(); ++i) {
+        const QString path = Picture(i).file.absoluteFilePath();
+        all.append(path);
+        if (item(i)->isSelected())
+            selected.append(path);
+    }
+    return selected.isEmpty() ? all : selected;
+}
+
+void TThumbnailListview::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_browsed != TBrowsed::Photos || count() == 0)
+        return;
+    static const bool registered = [] {
+        RegisterString(QStringLiteral("Album füllen..."));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QMenu menu(this);
+    menu.addAction(Translate(QStringLiteral("Album füllen...")), this,
+                   [this] { emit FillAlbumRequested(PicturesToFill()); });
+    menu.exec(event->globalPos());
 }
 
 QMimeData *TThumbnailListview::SelectedFilesData() const

@@ -34,10 +34,14 @@ public:
     int ColumnCount() const;
     // The device pixels per logical pixel the thumbnails were made for (the screen's, at filling).
     qreal ThumbnailRatio() const { return m_thumbnailRatio; }
+    // The selected pictures' files in list order; all of the folder's when none is selected.
+    QStringList PicturesToFill() const;
 
 signals:
     // A thumbnail was made (after the list was filled, for this filling only).
     void ThumbnailReady(int index);
+    // The context menu's "Album füllen...": the pictures to fill the album with.
+    void FillAlbumRequested(const QStringList &files);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -45,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     // Left at the start of a row goes to the end of the one above, Right at the end of a row to
     // the start of the next; Right on the last item stays.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -205,6 +205,8 @@ void TKalenderPropDlg::createSpecialDaysTab()
     QVBoxLayout *tab = addTab("tsFeiertage", QStringLiteral("Feiertage und Geburtstage"));
     addSwitch(tab, "Feiertage und Geburtstage anzeigen", QStringLiteral("ShowSondertage"),
               &TKalenderData::ShowSondertage);
+    addSwitch(tab, "Namen im Kalenderblatt unter den Tageszahlen", QStringLiteral("SondertagNamenImRaster"),
+              &TKalenderData::NamesInGrid);
     addSize(tab, QStringLiteral("SondertagSize"), &TKalenderData::SondertagSize, true);
     QGroupBox *textColours =
         addColourGroup(tab, QStringLiteral("Sondertage"),

@@ -1,7 +1,9 @@
 #include "workspace/dialogs/SondertageDlg.h"
 
 #include "calendar/ICalendarImport.h"
+#include "workspace/dialogs/ICalendarImportDlg.h"
 #include "calendar/Kalender.h"
+#include "calendar/PublicHolidays.h"
 #include "document/ZereroduDocument.h"
 #include "platform/Error.h"
 #include "workspace/common/Multicaster.h"
@@ -15,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -138,6 +141,7 @@ TSondertageDlg::TSondertageDlg(QWidget *parent, TFBKalenderElement &calendar)
       BtnFeiertagBearbeiten(namedButton(this, "BtnFeiertagBearbeiten", QStringLiteral("Bearbeiten..."))),
       BtnFeiertagEntfernen(namedButton(this, "BtnFeiertagEntfernen", QStringLiteral("Entfernen"))),
       BtnImportieren(namedButton(this, "BtnImportieren", QStringLiteral("Importieren..."))),
+      BtnFeiertageHinzufuegen(namedButton(this, "BtnFeiertageHinzufuegen", QStringLiteral("Feiertage hinzufügen..."))),
       BtnGeburtstagNeu(namedButton(this, "BtnGeburtstagNeu", QStringLiteral("Hinzufügen..."))),
       BtnGeburtstagBearbeiten(namedButton(this, "BtnGeburtstagBearbeiten", QStringLiteral("Bearbeiten..."))),
       BtnGeburtstagEntfernen(namedButton(this, "BtnGeburtstagEntfernen", QStringLiteral("Entfernen")))
@@ -163,7 +167,8 @@ TSondertageDlg::TSondertageDlg(QWidget *parent, TFBKalenderElement &calendar)
         return box;
     };
     QGroupBox *holidays = group("gbFeiertage", QStringLiteral("Feiertage"), lvFeiertage,
-                                {BtnFeiertagNeu, BtnFeiertagBearbeiten, BtnFeiertagEntfernen, BtnImportieren});
+                                {BtnFeiertagNeu, BtnFeiertagBearbeiten, BtnFeiertagEntfernen, BtnImportieren,
+                                 BtnFeiertageHinzufuegen});
     QGroupBox *birthdays = group("gbGeburtstage", QStringLiteral("Geburtstage"), lvGeburtstage,
                                  {BtnGeburtstagNeu, BtnGeburtstagBearbeiten, BtnGeburtstagEntfernen});
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -185,6 +190,7 @@ TSondertageDlg::TSondertageDlg(QWidget *parent, TFBKalenderElement &calendar)
     connect(BtnFeiertagEntfernen, &QPushButton::clicked, this,
             [this] { removeSelected(lvFeiertage, &TSondertageDlg::RemoveHoliday); });
     connect(BtnImportieren, &QPushButton::clicked, this, &TSondertageDlg::chooseImportFile);
+    connect(BtnFeiertageHinzufuegen, &QPushButton::clicked, this, &TSondertageDlg::choosePublicHolidays);
     connect(BtnGeburtstagNeu, &QPushButton::clicked, this, [this] { editBirthday(-1); });
     connect(BtnGeburtstagBearbeiten, &QPushButton::clicked, this,
             [this] { editBirthday(selectedRow(lvGeburtstage)); });
@@ -199,7 +205,8 @@ TSondertageDlg::TSondertageDlg(QWidget *parent, TFBKalenderElement &calendar)
 void TSondertageDlg::RegisterStrings()
 {
     for (const char *text : {"Datum", "Text", "Jahre", "iCalendar-Dateien (*.ics)", "Alle Dateien (*)",
-                             "Feiertage importieren", "In der Datei stehen keine Feiertage, die noch fehlen."})
+                             "Feiertage importieren", "In der Datei stehen keine Tage, die noch fehlen.",
+                             "Gesetzliche Feiertage", "Land oder Bundesland:", "Diese Feiertage stehen schon in der Liste."})
         RegisterString(QString::fromUtf8(text));
 }
 
@@ -308,30 +315,68 @@ void TSondertageDlg::RemoveBirthday(int row)
     changed();
 }
 
-int TSondertageDlg::ImportHolidays(const QString &fileName)
+int TSondertageDlg::ImportCalendarFile(const QString &fileName)
 {
-    QList<TICalendarDay> days;
-    try {
-        days = ReadICalendarFile(fileName, m_document.CalendarYears());
-    } catch (const EError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
+    const std::set<int> years = m_document.CalendarYears();
+    const std::optional<TICalendarReading> reading = ReadICalendarFileShowingProgress(this, fileName, years);
+    if (!reading)
         return 0;
-    }
-    TKalenderTageListe missing;
-    for (const TICalendarDay &day : days) {
-        if (!m_document.Feiertage.Contains(day.Date, day.Text))
-            missing.AddUnlessPresent(day.Date, day.Text);
-    }
-    if (missing.Count() == 0) {
+    TICalendarImportDlg preview(this, *reading);
+    if (preview.exec() != QDialog::Accepted)
+        return 0;
+    return TakeImported(reading->Events, preview.Kinds());
+}
+
+int TSondertageDlg::TakeImported(const QList<TICalendarEvent> &events, const QList<TSpecialDayKind> &kinds)
+{
+    TKalenderTageListe holidays = m_document.Feiertage, birthdays = m_document.Geburtstage;
+    const int added = TakeSpecialDays(events, kinds, m_document.CalendarYears(), holidays, birthdays);
+    if (added == 0) {
         QMessageBox::information(this, windowTitle(),
-                                 TranslateString(QStringLiteral("In der Datei stehen keine Feiertage, die noch fehlen.")));
+                                 TranslateString(QStringLiteral("In der Datei stehen keine Tage, die noch fehlen.")));
         return 0;
     }
     TUndoManager::Instance().RecordSpecialDays(m_document);
-    for (int i = 0; i < missing.Count(); ++i)
-        m_document.Feiertage.Add(DayCountToDate(missing.Item(i).Datum), missing.Item(i).Text);
+    m_document.Feiertage = holidays;
+    m_document.Geburtstage = birthdays;
     changed();
-    return missing.Count();
+    return added;
+}
+
+int TSondertageDlg::AddPublicHolidays(const QString &region)
+{
+    TKalenderTageListe holidays = m_document.Feiertage;
+    int added = 0;
+    for (const int year : m_document.CalendarYears()) {
+        for (const TPublicHoliday &day : PublicHolidays(region, year))
+            added += holidays.AddUnlessPresent(day.Date, day.Name) ? 1 : 0;
+    }
+    if (added == 0) {
+        QMessageBox::information(this, windowTitle(),
+                                 TranslateString(QStringLiteral("Diese Feiertage stehen schon in der Liste.")));
+        return 0;
+    }
+    TUndoManager::Instance().RecordSpecialDays(m_document);
+    m_document.Feiertage = holidays;
+    changed();
+    return added;
+}
+
+// The region of the user's country comes first.
+void TSondertageDlg::choosePublicHolidays()
+{
+    const QStringList regions = PublicHolidayRegions();
+    QStringList names;
+    for (const QString &region : regions)
+        names.append(region + QStringLiteral("  ") + PublicHolidayRegionName(region));
+    const QString own = QLocale::territoryToCode(QLocale().territory());
+    const int preselected = std::max(0, int(regions.indexOf(own)));
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, TranslateString(QStringLiteral("Gesetzliche Feiertage")),
+                                                 TranslateString(QStringLiteral("Land oder Bundesland:")), names,
+                                                 preselected, false, &ok);
+    if (ok && names.contains(chosen))
+        AddPublicHolidays(regions.at(names.indexOf(chosen)));
 }
 
 void TSondertageDlg::editHoliday(int row)
@@ -378,7 +423,7 @@ void TSondertageDlg::chooseImportFile()
     const QString fileName = QFileDialog::getOpenFileName(
         this, TranslateString(QStringLiteral("Feiertage importieren")), QString(), filter);
     if (!fileName.isEmpty())
-        ImportHolidays(fileName);
+        ImportCalendarFile(fileName);
 }
 
 void ShowSpecialDaysDialog(QWidget *parent, TFBKalenderElement &calendar)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/ICalendarImport.h"
 #include "calendar/KalenderBesondereTage.h"
 #include "workspace/common/LocalizerForm.h"
 
@@ -53,9 +54,14 @@ public:
     void AddBirthday(int month, int day, const QString &text);
     void ChangeBirthday(int row, int month, int day, const QString &text);
     void RemoveBirthday(int row);
-    // Adds the file's days that the holidays lack; an unreadable file changes nothing and is
-    // reported. Returns the number of days added.
-    int ImportHolidays(const QString &fileName);
+    // Reads the file (showing progress), shows its events to choose what each becomes and takes
+    // them; an unreadable file changes nothing and is reported. Returns the number of days added.
+    int ImportCalendarFile(const QString &fileName);
+    // Takes the events as chosen, as one undo step; what the lists hold already is not added again.
+    int TakeImported(const QList<TICalendarEvent> &events, const QList<TSpecialDayKind> &kinds);
+    // Adds the region's public holidays (PublicHolidays) of the years the calendars show that the
+    // list lacks, as one undo step. Returns the number added.
+    int AddPublicHolidays(const QString &region);
 
     QTreeWidget *HolidayList() const { return lvFeiertage; }
     QTreeWidget *BirthdayList() const { return lvGeburtstage; }
@@ -72,6 +78,7 @@ private:
     void editHoliday(int row);
     void editBirthday(int row);
     void chooseImportFile();
+    void choosePublicHolidays();
     void removeSelected(QTreeWidget *list, void (TSondertageDlg::*remove)(int));
     std::set<int> birthdayYears(const TYearlyDay *old) const;
 
@@ -80,7 +87,8 @@ private:
     QList<TYearlyDay> m_birthdays;
     QTreeWidget *lvFeiertage;
     QTreeWidget *lvGeburtstage;
-    QPushButton *BtnFeiertagNeu, *BtnFeiertagBearbeiten, *BtnFeiertagEntfernen, *BtnImportieren;
+    QPushButton *BtnFeiertagNeu, *BtnFeiertagBearbeiten, *BtnFeiertagEntfernen, *BtnImportieren,
+        *BtnFeiertageHinzufuegen;
     QPushButton *BtnGeburtstagNeu, *BtnGeburtstagBearbeiten, *BtnGeburtstagEntfernen;
 };
 

@@ -6,6 +6,7 @@
 #include "pictures/BildManager.h"
 
 #include <algorithm>
+#include <set>
 #include <typeinfo>
 
 namespace {
@@ -301,6 +302,50 @@ private:
 
 // --- Page items -------------------------------------------------------------------------------
 
+// A page with its pictures, captured under the name and loaded back with its pictures.
+void capturePage(TCustomDataFile &data, const TFBPage &page, const QString &name)
+{
+    page.SaveToDataFile(data, name);
+    for (int i = 0; i < page.Piclist.count(); ++i)
+        savePicture(data, name + QStringLiteral("Pics/%1").arg(i), *page.Piclist.at(i));
+    // Clip-art keeps its picture in the store as frames do; it is captured the same way.
+    for (int i = 0; i < page.Elementlist.count(); ++i)
+        savePicture(data, name + QStringLiteral("Cliparts/%1").arg(i), *page.Elementlist.at(i));
+}
+
+void restorePage(TCustomDataFile &data, TFBPage &page, const QString &name)
+{
+    page.LoadFromDataFile(data, name);
+    for (int i = 0; i < page.Piclist.count(); ++i)
+        reattachPicture(*page.Piclist.at(i), data, name + QStringLiteral("Pics/%1").arg(i));
+    for (int i = 0; i < page.Elementlist.count(); ++i)
+        reattachPicture(*page.Elementlist.at(i), data, name + QStringLiteral("Cliparts/%1").arg(i));
+}
+
+// The picture links that touch one of the pages (all of them without pages).
+void captureLinks(TCustomDataFile &data, const TFBDocument &doc, const std::set<const TFBPage *> &pages)
+{
+    int saved = 0;
+    for (const TFBPictureLink *link : doc.PictureLinks) {
+        const bool touches = pages.empty() || std::any_of(link->Elements.begin(), link->Elements.end(),
+                                                          [&](const TFBPictureElement *e) { return pages.count(e->Page); });
+        if (touches)
+            link->SaveToDataFile(data, QStringLiteral("PicLink%1").arg(saved++));
+    }
+    data.WriteInteger({}, QStringLiteral("PictureLinkCount"), saved);
+}
+
+void restoreLinks(TCustomDataFile &data, TFBDocument &doc)
+{
+    const int count = data.ReadInteger({}, QStringLiteral("PictureLinkCount"), 0);
+    for (int n = 0; n < count; ++n) {
+        TFBPictureLink *link = doc.AddPictureLink();
+        link->LoadFromDataFile(data, QStringLiteral("PicLink%1").arg(n));
+        if (link->Count() == 0)
+            doc.PictureLinks.remove(link);
+    }
+}
+
 // A whole spread: its pages, their pictures and the picture links that touch them.
 class TSpreadCapture : public TUndoItem
 {
@@ -314,14 +359,7 @@ public:
             savePage(*left, QStringLiteral("HasLeftPage"), QStringLiteral("Left"));
         if (right && right != left)
             savePage(*right, QStringLiteral("HasRightPage"), QStringLiteral("Right"));
-        int saved = 0;
-        for (const TFBPictureLink *link : doc.PictureLinks) {
-            const bool touches = std::any_of(link->Elements.begin(), link->Elements.end(),
-                                             [&](const TFBPictureElement *e) { return e->Page == left || e->Page == right; });
-            if (touches)
-                link->SaveToDataFile(Data(), QStringLiteral("PicLink%1").arg(saved++));
-        }
-        Data().WriteInteger({}, QStringLiteral("PictureLinkCount"), saved);
+        captureLinks(Data(), doc, {left, right});
     }
 
 protected:
@@ -330,35 +368,43 @@ protected:
     bool hasRight() { return Data().ReadBool({}, QStringLiteral("HasRightPage"), false); }
 
     // Loads the page from the capture and gives its elements their captured pictures.
-    void loadPage(TFBPage &page, const QString &name)
-    {
-        page.LoadFromDataFile(Data(), name);
-        for (int i = 0; i < page.Piclist.count(); ++i)
-            reattachPicture(*page.Piclist.at(i), Data(), name + QStringLiteral("Pics/%1").arg(i));
-        for (int i = 0; i < page.Elementlist.count(); ++i)
-            reattachPicture(*page.Elementlist.at(i), Data(), name + QStringLiteral("Cliparts/%1").arg(i));
-    }
-    void recreateLinks(TFBDocument &doc)
-    {
-        const int count = Data().ReadInteger({}, QStringLiteral("PictureLinkCount"), 0);
-        for (int n = 0; n < count; ++n) {
-            TFBPictureLink *link = doc.AddPictureLink();
-            link->LoadFromDataFile(Data(), QStringLiteral("PicLink%1").arg(n));
-            if (link->Count() == 0)
-                doc.PictureLinks.remove(link);
-        }
-    }
+    void loadPage(TFBPage &page, const QString &name) { restorePage(Data(), page, name); }
+    void recreateLinks(TFBDocument &doc) { restoreLinks(Data(), doc); }
 
 private:
     void savePage(const TFBPage &page, const QString &flag, const QString &name)
     {
         Data().WriteBool({}, flag, true);
-        page.SaveToDataFile(Data(), name);
-        for (int i = 0; i < page.Piclist.count(); ++i)
-            savePicture(Data(), name + QStringLiteral("Pics/%1").arg(i), *page.Piclist.at(i));
-        // Clip-art keeps its picture in the store as frames do; it is captured the same way.
-        for (int i = 0; i < page.Elementlist.count(); ++i)
-            savePicture(Data(), name + QStringLiteral("Cliparts/%1").arg(i), *page.Elementlist.at(i));
+        capturePage(Data(), page, name);
+    }
+};
+
+// Every page of the album with its pictures and links: an edit of many pages at once (a fill that
+// adds spreads) is undone in one step.
+class TUndoAllPages final : public TUndoItem
+{
+public:
+    explicit TUndoAllPages(const TFBDocument &doc)
+    {
+        Data().WriteInteger({}, QStringLiteral("PageCount"), doc.Pages.count());
+        for (int i = 0; i < doc.Pages.count(); ++i)
+            capturePage(Data(), *doc.Pages.at(i), QStringLiteral("Page%1").arg(i));
+        captureLinks(Data(), doc, {});
+    }
+    std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) override { return std::make_unique<TUndoAllPages>(doc); }
+    void Undo(TFBDocument &doc) override
+    {
+        THeldPictures held;
+        for (const TFBPage *page : doc.Pages)
+            held.hold(*page);
+        doc.PictureLinks.clear();
+        doc.Pages.clear();
+        const int count = Data().ReadInteger({}, QStringLiteral("PageCount"), 0);
+        for (int i = 0; i < count; ++i) {
+            TFBPage *page = doc.Pages.insert(doc.Pages.count(), std::make_unique<TFBPage>(&doc));
+            restorePage(Data(), *page, QStringLiteral("Page%1").arg(i));
+        }
+        restoreLinks(Data(), doc);
     }
 };
 
@@ -865,6 +911,11 @@ void TUndoManager::RecordPageMove(int from, int to)
 void TUndoManager::RecordPageDelete(const TFBDocument &doc, int spread)
 {
     record(std::make_unique<TUndoSeiteLoeschen>(doc, spread));
+}
+
+void TUndoManager::RecordAllPages(const TFBDocument &doc)
+{
+    record(std::make_unique<TUndoAllPages>(doc));
 }
 
 void TUndoManager::RecordLayout(const TFBDocument &doc, int spread)

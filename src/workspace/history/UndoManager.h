@@ -76,6 +76,8 @@ public:
     void RecordPageMove(int from, int to);
     void RecordPageDelete(const TFBDocument &doc, int spread);
     void RecordLayout(const TFBDocument &doc, int spread);
+    // Every page, for an edit that changes many pages at once (filling the album).
+    void RecordAllPages(const TFBDocument &doc);
     void RecordOrientation(const TFBDocument &doc, int spread);
     void RecordElementSizePos(const TFBElement &element);
     // Adds the element's page and index after a move to the newest size/position item.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QStringList>
 #include <functional>
 
@@ -9,14 +10,19 @@ class TFBPage;
 class TFBPageTemplate;
 class TFBPictureElement;
 
-// Files dropped on a frame: they fill it and the frames after it, each frame's picture-insert undo
-// item recorded before its picture goes in. progress(i, n) runs before file i when there are
-// several, shown(frame) after a picture is in. Files that do not decode are left out (their undo
-// item with them) and named together in one message over parent once the others are in. Returns
-// how many pictures were placed.
+// Files dropped on a frame: the first replaces the frame's picture, the others go to the empty
+// frames after it; each frame's picture-insert undo item is recorded before its picture goes in.
+// When there are more files than such frames, the user is asked whether spreads should be added
+// for them (one undo step). progress(i, n) runs before file i when there are several, shown(frame)
+// after a picture is in. Files that do not decode are left out (their undo item with them) and
+// named together in one message over parent once the others are in; the status bar says how many
+// were placed and how many did not fit. Returns how many pictures were placed.
 int DropPictureFiles(QWidget *parent, const QStringList &files, TFBPictureElement *frame,
                      const std::function<void(int, int)> &progress,
                      const std::function<void(TFBPictureElement &)> &shown);
+
+// Waits for a decode of a fill while the window repaints; what the user does waits.
+void WaitWhileRepainting(const QFuture<void> &decoding);
 
 // A layout dropped on a page: applied to it as one undo step of its spread.
 void DropLayout(const TFBPageTemplate &layout, TFBPage &page);

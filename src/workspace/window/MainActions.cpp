@@ -59,6 +59,8 @@ void TMainActions::createFileMenu()
     mnuSpeichern = addMenuAction(mnuDatei, "mnuSpeichern", QStringLiteral("&Speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuSpeichernUnter = addMenuAction(mnuDatei, "mnuSpeichernUnter", QStringLiteral("Speichern &unter..."));
     mnuDatei->addSeparator();
+    mnuAlbumFuellen = addMenuAction(mnuDatei, "mnuAlbumFuellen", QStringLiteral("Album &füllen..."));
+    mnuDatei->addSeparator();
     mnuDrucken = addMenuAction(mnuDatei, "mnuDrucken", QStringLiteral("&Drucken..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuDruckereinrichtung = addMenuAction(mnuDatei, "mnuDruckereinrichtung", QStringLiteral("Drucker&einrichtung..."));
     mnuAlsPdfExportieren = addMenuAction(mnuDatei, "mnuAlsPdfExportieren", QStringLiteral("Als &PDF exportieren..."));

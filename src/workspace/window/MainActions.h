@@ -27,6 +27,7 @@ public:
         *mnuBeenden;
     QAction *mnuWiederholen, *tbWiederholen;
     QAction *mnuAlsPdfExportieren;
+    QAction *mnuAlbumFuellen;
     QAction *mnuRueckgaengig, *mnuAusschneiden, *mnuKopieren, *mnuEinfuegen, *mnuDuplizieren;
     QAction *mnuTextEinfuegen, *mnuBildEinfuegen;
     QAction *mnuEinstellungen;

@@ -67,6 +67,11 @@ public:
     void PrintAlbum();
     void PrinterSetup();
     void ExportPdf();
+    // "Album füllen...": pictures chosen in a file dialog.
+    void FillAlbumCommand();
+    // Lays out the album's empty pages for the pictures in the order they were taken and fills
+    // them, adding spreads as needed; one undo step.
+    void FillAlbum(const QStringList &files);
     void Undo();
     void Redo();
     void CutCommand();

@@ -11,6 +11,7 @@
 #include "printing/PrinterSupport.h"
 #include "printing/SheetPrinter.h"
 #include "printing/ZereroduPrinter.h"
+#include "workspace/browser/ThumbnailListview.h"
 #include "workspace/browser/ToolArea.h"
 #include "workspace/common/Cursors.h"
 #include "workspace/common/Multicaster.h"
@@ -143,6 +144,8 @@ void TMaster::connectCommands()
         on(action, &TMaster::PrintAlbum);
     on(a.mnuDruckereinrichtung, &TMaster::PrinterSetup);
     on(a.mnuAlsPdfExportieren, &TMaster::ExportPdf);
+    on(a.mnuAlbumFuellen, &TMaster::FillAlbumCommand);
+    connect(m_toolArea->pictureList(), &TThumbnailListview::FillAlbumRequested, this, &TMaster::FillAlbum);
     connect(a.mnuBeenden, &QAction::triggered, this, &QWidget::close);
     for (QAction *action : {a.mnuRueckgaengig, a.tbRueckgaengig})
         on(action, &TMaster::Undo);

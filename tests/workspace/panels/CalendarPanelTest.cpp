@@ -3,6 +3,7 @@
 #include "ModalAnswers.h"
 #include "PageViewFixture.h"
 #include "workspace/common/Multicaster.h"
+#include "workspace/dialogs/ICalendarImportDlg.h"
 #include "workspace/dialogs/SondertageDlg.h"
 #include "workspace/history/UndoManager.h"
 #include "workspace/panels/SubformKalender.h"
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace PageViewFixture;
@@ -206,27 +208,73 @@ TEST_F(SpecialDaysTest, BirthdayShowsInEveryYearTheCalendarsShowAndEachChangeIsO
     EXPECT_FALSE(doc.Geburtstage.ContainsDate(QDate(2028, 4, 1)));
 }
 
-TEST_F(SpecialDaysTest, ImportFromTheButtonAddsTheMissingHolidaysAsOneStep)
+TEST_F(SpecialDaysTest, ImportShowsTheEventsAndTakesThemAsChosenInOneStep)
 {
     const QString path = writeFile("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
                                    "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20001003\r\nRRULE:FREQ=YEARLY\r\n"
                                    "SUMMARY:Tag der Deutschen Einheit\r\nEND:VEVENT\r\n"
                                    "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20271225\r\nSUMMARY:Weihnachten\r\nEND:VEVENT\r\n"
+                                   "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19800312\r\nRRULE:FREQ=YEARLY\r\n"
+                                   "SUMMARY:Oma\r\nEND:VEVENT\r\n"
+                                   "BEGIN:VEVENT\r\nDTSTART:20270610T140000\r\nSUMMARY:Zahnarzt\r\nEND:VEVENT\r\n"
                                    "END:VCALENDAR\r\n");
+    for (int n = 6; n < 12; ++n)
+        calendar(doc, n)->KalenderData->SetJahr(2028);
     doc.Feiertage.Add(QDate(2027, 12, 25), QStringLiteral("Weihnachten"));
     TSondertageDlg dialog(nullptr, *calendar(doc, 0));
     ModalAnswers answers;
     answers.add(chooseFile(path));
+    QList<TSpecialDayKind> preselected;
+    int rows = 0;
+    answers.add([&](QWidget *modal) {
+        auto *preview = qobject_cast<TICalendarImportDlg *>(modal);
+        ASSERT_TRUE(preview);
+        rows = preview->EventList()->topLevelItemCount();
+        preselected = preview->Kinds();
+        preview->SetKind(0, TSpecialDayKind::Holiday); // the yearly holiday is no birthday
+        preview->accept();
+    });
     dialog.findChild<QPushButton *>(QStringLiteral("BtnImportieren"))->click();
 
-    EXPECT_EQ(doc.Feiertage.Count(), 2) << "the day already there is not added twice";
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(preselected, (QList<TSpecialDayKind>{TSpecialDayKind::Birthday, TSpecialDayKind::Holiday,
+                                                   TSpecialDayKind::Birthday, TSpecialDayKind::Skip}));
+    EXPECT_EQ(doc.Feiertage.Count(), 3) << "the day already there is not added twice";
     EXPECT_TRUE(doc.Feiertage.ContainsDate(QDate(2027, 10, 3)));
-    EXPECT_EQ(dialog.HolidayList()->topLevelItemCount(), 2);
+    EXPECT_TRUE(doc.Feiertage.ContainsDate(QDate(2028, 10, 3)));
+    EXPECT_FALSE(doc.Feiertage.ContainsDate(QDate(2027, 6, 10))) << "the appointment is skipped";
+    EXPECT_TRUE(doc.Geburtstage.ContainsDate(QDate(2027, 3, 12)));
+    EXPECT_TRUE(doc.Geburtstage.ContainsDate(QDate(2028, 3, 12)));
+    EXPECT_EQ(dialog.HolidayList()->topLevelItemCount(), 3);
+    EXPECT_EQ(dialog.BirthdayList()->topLevelItemCount(), 1);
     EXPECT_EQ(History().UndoCount(), 1);
     EXPECT_EQ(notices, 1);
 
+    answers.add([](QWidget *modal) { // the same choices again
+        auto *preview = qobject_cast<TICalendarImportDlg *>(modal);
+        preview->SetKind(0, TSpecialDayKind::Holiday);
+        preview->accept();
+    });
     answers.add([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); });
-    EXPECT_EQ(dialog.ImportHolidays(path), 0) << "importing again finds nothing missing";
+    EXPECT_EQ(dialog.ImportCalendarFile(path), 0) << "importing again finds nothing missing";
+    EXPECT_EQ(History().UndoCount(), 1);
+
+    History().Undo(doc);
+    EXPECT_EQ(doc.Feiertage.Count(), 1);
+    EXPECT_EQ(doc.Geburtstage.Count(), 0);
+}
+
+TEST_F(SpecialDaysTest, PublicHolidaysOfTheCalendarsYearsAreAddedOnceAsOneStep)
+{
+    for (int n = 6; n < 12; ++n)
+        calendar(doc, n)->KalenderData->SetJahr(2028);
+    TSondertageDlg dialog(nullptr, *calendar(doc, 0));
+    EXPECT_EQ(dialog.AddPublicHolidays(QStringLiteral("DE-BY")), 2 * 13);
+    EXPECT_TRUE(doc.Feiertage.Contains(QDate(2028, 6, 15), QStringLiteral("Fronleichnam")));
+    EXPECT_EQ(History().UndoCount(), 1);
+    ModalAnswers answers;
+    answers.add([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->accept(); });
+    EXPECT_EQ(dialog.AddPublicHolidays(QStringLiteral("DE")), 0);
     EXPECT_EQ(History().UndoCount(), 1);
 }
 
@@ -242,7 +290,7 @@ TEST_F(SpecialDaysTest, BrokenFileIsReportedAndChangesNothing)
         message = box->text();
         box->accept();
     });
-    EXPECT_EQ(dialog.ImportHolidays(path), 0);
+    EXPECT_EQ(dialog.ImportCalendarFile(path), 0);
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
     EXPECT_EQ(doc.Feiertage.Count(), 1);
     EXPECT_EQ(History().UndoCount(), 0);
@@ -263,5 +311,6 @@ TEST_F(SpecialDaysTest, RowsFollowTheDateOrderAndRemoveActsOnTheSelectedOne)
     ASSERT_EQ(doc.Feiertage.Count(), 1);
     EXPECT_EQ(doc.Feiertage.Item(0).Text, QStringLiteral("Neujahr"));
 }
+
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -132,6 +133,56 @@ TEST_P(PageViewDropTest, FilesOnAFrameFillItAndTheFollowingFramesEachWithItsUndo
     TUndoManager::Instance().Undo(doc);
     EXPECT_FALSE(frames[2]->HasPicture());
     EXPECT_TRUE(frames[1]->HasPicture());
+}
+
+// Photos placed before keep their frames: the others of a drop go to the empty frames after.
+TEST_P(PageViewDropTest, FilesAfterTheFirstGoOnlyToEmptyFrames)
+{
+    QList<TFBPictureElement *> frames = framesFrom(firstFrame(), 5);
+    ASSERT_EQ(frames.size(), 5);
+    frames[0]->SetPictureFile(photos[2]);
+    frames[1]->SetPictureFile(photos[2]);
+    const QStringList dropped = {photos[0], photos[1]};
+    const auto data = filesData(GetParam(), dropped);
+    ASSERT_TRUE(dropAt(view->viewport(), ElementCentre(*view, *firstFrame()), *data));
+
+    EXPECT_EQ(pictureFile(frames[0]), photos[0]) << "the frame under the pointer takes the first";
+    EXPECT_EQ(pictureFile(frames[1]), photos[2]) << "a placed photo stays";
+    EXPECT_EQ(pictureFile(frames[2]), photos[1]);
+    EXPECT_FALSE(frames[3]->HasPicture());
+}
+
+// More pictures than empty frames: the user is asked whether pages should be added for them; no
+// leaves them out, yes adds spreads as one undo step and places every picture.
+TEST_P(PageViewDropTest, MorePicturesThanEmptyFramesOfferPages)
+{
+    const int empty = 1 + EmptyPictureElementsAfter(*firstFrame());
+    const QStringList many(empty + 2, photos[0]);
+    for (const bool addPages : {false, true}) {
+        for (TFBPage *page : doc.Pages) {
+            for (int i = 0; i < page->Piclist.count(); ++i)
+                page->Picture(i)->ClearPicture();
+        }
+        const int pagesBefore = doc.Pages.count();
+        QString question;
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [&question, poll, addPages] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(addPages ? QMessageBox::Yes : QMessageBox::No)->click();
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start(5);
+        const auto data = filesData(GetParam(), many);
+        ASSERT_TRUE(dropAt(view->viewport(), ElementCentre(*view, *firstFrame()), *data));
+        EXPECT_EQ(question, QStringLiteral("2 Bilder passen nicht. Seiten hinzufügen?"));
+        const QList<TFBPictureElement *> filled = framesFrom(firstFrame(), empty + 2);
+        const int placed = int(std::count_if(filled.begin(), filled.end(), [](auto *f) { return f->HasPicture(); }));
+        EXPECT_EQ(placed, addPages ? empty + 2 : empty) << addPages;
+        EXPECT_EQ(doc.Pages.count() > pagesBefore, addPages);
+    }
 }
 
 TEST_P(PageViewDropTest, FilesAreRefusedWhereNoFrameLies)
