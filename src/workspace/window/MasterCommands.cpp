@@ -360,7 +360,7 @@ bool TMaster::SaveAlbum()
         return false;
     }
     m_document->FileName = path;
-    TUndoManager::Instance().Clear();
+    TUndoManager::Instance().MarkSaved();
     m_document->LoadDamage = {};
     m_document->Modified = false;
     albumSaved(path);
@@ -494,6 +494,7 @@ void TMaster::stepHistory(void (TUndoManager::*step)(TFBDocument &))
         m_pageView->RepaintView();
     UpdatePageLabel();
     UpdatePropertyTabs();
+    showModifiedState();
 }
 
 void TMaster::CutCommand()
@@ -546,6 +547,7 @@ void TMaster::TogglePictureShadows()
 {
     m_document->PicturesHaveShadows = !m_document->PicturesHaveShadows;
     m_document->Modified = true;
+    TUndoManager::Instance().ChangedOutsideHistory();
     showModifiedState();
     updateShadowButton();
     if (m_pageView)
