@@ -232,6 +232,9 @@ public:
     // the two cannot be compared and the whole box counts. Compares once per new text.
     bool ChangedBand(float h, int vertAlign, float &top, float &bottom);
 
+    // Whether the text laid out for the width is taller than h, so that Draw leaves lines out.
+    bool Overflows(float w, float h);
+
     const std::vector<TRTFLine> &Lines() const { return m_lines; }
     double LayoutWidth() const { return m_layoutWidth; }
     float TotalHeight() const { return m_totalHeight; }

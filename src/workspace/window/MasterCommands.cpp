@@ -538,8 +538,10 @@ void TMaster::OrientationCommand()
 
 void TMaster::InsertTextCommand()
 {
-    if (m_pageView)
-        m_pageView->InsertTextElement();
+    if (!m_pageView)
+        return;
+    m_pageView->InsertTextElement();
+    focusTextEditor();
 }
 
 // The shadows are stored in the album and printed with it: a change to keep or to ask about.
@@ -591,7 +593,8 @@ void TMaster::ShowAbout()
 
 void TMaster::closeEvent(QCloseEvent *event)
 {
-    if (confirmUnsavedChanges()) {
+    // A disabled window waits for what runs (the start, a long operation), which needs it.
+    if (isEnabled() && confirmUnsavedChanges()) {
         m_autosave->Discard();
         event->accept();
     } else {
