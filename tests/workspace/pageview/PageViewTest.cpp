@@ -622,6 +622,7 @@ TEST_F(PageViewTest, ATextTallerThanItsBoxIsMarkedInTheViewOnly)
         EXPECT_EQ(isRed(BitmapPixel(*view, ClientPoint(*view, &page, text->CenterX, below))), overflows) << height;
 
         QImage printed(view->BackBitmap().size(), QImage::Format_ARGB32);
+        printed.fill(Qt::white);
         TBitmapDrawContext ctx(printed);
         TTransformation t;
         view->BitmapTransformation(t);
