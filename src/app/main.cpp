@@ -52,5 +52,7 @@ int main(int argc, char *argv[])
     if (Localizer().CollectingMode())
         arguments.removeFirst(); // the switch that asked for it, no album
     StartUp(window, arguments);
+    if (!window.isVisible())
+        return 0; // closed before the start was over: nothing would end the event loop
     return app.exec();
 }

@@ -248,6 +248,8 @@ public:
     bool ShadowOnHold = false;
 
     void Draw(TDrawContext &ctx, bool thumbnail) override;
+    // Whether the text is taller than its box, so that its last lines are not drawn.
+    bool Overflows() { return Drawer().Overflows(Width, Height); }
     // The shadow without the text over it (nothing for a text without shadow).
     void DrawShadowOnly(TDrawContext &ctx);
     // Where the shadow of an unturned text darkens the page, in page millimetres (made anew when

@@ -876,6 +876,13 @@ void TRTFDrawer::finishLines()
     }
 }
 
+bool TRTFDrawer::Overflows(float w, float h)
+{
+    if (m_layoutWidth != double(w))
+        Layout(w);
+    return m_totalHeight > h + kHeightTolerance;
+}
+
 void TRTFDrawer::Draw(TDrawContext &ctx, float cx, float cy, float w, float h, int horzAlign, int vertAlign)
 {
     if (m_layoutWidth != double(w))

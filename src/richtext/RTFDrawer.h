@@ -235,6 +235,8 @@ public:
     // Whether Draw shows the whole text in the box w × h: no line cut off at the bottom and no word
     // reaching beyond the right edge.
     bool Fits(float w, float h);
+    // Whether the text laid out for the width is taller than h, so that Draw leaves lines out.
+    bool Overflows(float w, float h);
 
     const std::vector<TRTFLine> &Lines() const { return m_lines; }
     double LayoutWidth() const { return m_layoutWidth; }

@@ -36,6 +36,9 @@ public:
     // The element the user works on; none clears the focus.
     virtual TFBElement *FocusedElement() const = 0;
     virtual void SetFocusedElement(TFBElement *element) = 0;
+    // The album's pages changed (spreads inserted, deleted or moved): an element focused that is
+    // no longer on the spread on show, or no longer in the album, loses the focus.
+    virtual void PagesChanged() = 0;
     // Repaints at once.
     virtual void RepaintView() = 0;
     // Repaints only the element's area, when the window next paints.

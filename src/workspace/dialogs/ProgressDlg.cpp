@@ -1,6 +1,7 @@
 #include "workspace/dialogs/ProgressDlg.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -95,6 +96,8 @@ void TMainWindowStatusView::showProgressWindow(const QString &text)
             m_progress->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
         m_progress->show();
         m_progress->repaint();
+        m_wasEnabled = m_mainWindow->isEnabled();
+        m_focus = QApplication::focusWidget();
         m_mainWindow->setEnabled(false);
     }
     QCoreApplication::processEvents();
@@ -110,7 +113,11 @@ void TMainWindowStatusView::closeProgressWindow()
 {
     if (!m_progress)
         return;
-    m_mainWindow->setEnabled(true);
+    m_mainWindow->setEnabled(m_wasEnabled);
     m_progress->hide();
     m_progress.reset();
+    // Disabling took the focus away; it goes back where it was, also when the window becomes
+    // active again only after this.
+    if (m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QMainWindow;
@@ -36,7 +37,9 @@ private:
 
 // Shows the program's status and progress texts in a main window: the status bar takes every
 // text, and the progress window appears with the first text of a run, disabling the main window,
-// until the empty text ends the run. Installs itself as the status output's view for its lifetime.
+// until the empty text ends the run; then the main window is enabled as it was before and the
+// control that had the keyboard focus has it again. Installs itself as the status output's view
+// for its lifetime.
 class TMainWindowStatusView : public TStatusView
 {
 public:
@@ -59,4 +62,6 @@ private:
     int m_total = 0;
     // A window of its own rather than a child: disabling the main window would disable it too.
     std::unique_ptr<TProgressDlg> m_progress;
+    bool m_wasEnabled = true;
+    QPointer<QWidget> m_focus;
 };

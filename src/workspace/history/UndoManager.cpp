@@ -599,6 +599,18 @@ public:
         inverse->Data().WriteInteger({}, QStringLiteral("DestElemIndex"), read(kElemIndex));
         return inverse;
     }
+    // Undoing this item puts its element back at its own place: the focus goes there.
+    void TakeUIState(TCustomDataFile &from) override
+    {
+        const int view = from.ReadInteger(kUIState, kViewIndex, -99);
+        if (view == -99)
+            return;
+        Data().WriteInteger(kUIState, kViewIndex, view);
+        Data().WriteBool(kUIState, QStringLiteral("HasFocusedElement"), true);
+        Data().WriteString(kUIState, QStringLiteral("Focustyp"), QStringLiteral("Sizeable"));
+        Data().WriteInteger(kUIState, kPageIndex, read(kPageIndex));
+        Data().WriteInteger(kUIState, QStringLiteral("ElementIndex"), read(kElemIndex));
+    }
     void Undo(TFBDocument &doc) override
     {
         TFBElement *element = current(doc);
@@ -839,6 +851,11 @@ TUndoItem::TUndoItem() : m_data(std::make_unique<TMemoryDataFile>(&m_buffer))
 
 TUndoItem::~TUndoItem() = default;
 
+void TUndoItem::TakeUIState(TCustomDataFile &from)
+{
+    copyUIState(from, Data());
+}
+
 TCustomDataFile &TUndoItem::Data()
 {
     return *m_data;
@@ -887,7 +904,7 @@ void TUndoManager::RecordBorder(const TFBPictureElement &frame)
 
 void TUndoManager::RecordZoomPan(const TFBPictureElement &frame, bool merge)
 {
-    if (merge && !m_undo.empty() && typeid(*m_undo.back()) == typeid(TUndoBildZoomPan) &&
+    if (merge && newestIsLatestEdit() && typeid(*m_undo.back()) == typeid(TUndoBildZoomPan) &&
         frame.Document() && static_cast<TUndoBildZoomPan &>(*m_undo.back()).IsFor(*frame.Document(), frame))
         return;
     record(std::make_unique<TUndoBildZoomPan>(frame));
@@ -1027,10 +1044,21 @@ void TUndoManager::record(std::unique_ptr<TUndoItem> item)
 {
     if (StoreUIState)
         StoreUIState(item->Data(), kUIState);
-    while (!m_redo.empty())
-        pop(m_redo);
+    const int undone = int(m_undo.size());
+    m_savedInEnded = m_saved > undone ? m_saved - undone : 0;
+    if (m_savedInEnded > 0)
+        m_saved = kNotSaved;
+    m_ended = std::move(m_redo);
+    m_redo.clear();
+    for (const auto &ended : m_ended)
+        m_used -= ended->Size();
     push(m_undo, std::move(item));
     changed();
+}
+
+bool TUndoManager::newestIsLatestEdit() const
+{
+    return !m_undo.empty() && m_redo.empty() && m_saved != int(m_undo.size());
 }
 
 void TUndoManager::changed() const
@@ -1058,11 +1086,17 @@ void TUndoManager::keepWithinLimit(const TUndoItem *newest)
 {
     // The oldest undo steps go first, then the redo steps farthest ahead; the newest step stays.
     while (m_used > m_limit) {
-        TItems &list = !m_undo.empty() && m_undo.front().get() != newest ? m_undo : m_redo;
+        const bool oldestUndo = !m_undo.empty() && m_undo.front().get() != newest;
+        TItems &list = oldestUndo ? m_undo : m_redo;
         if (list.empty() || list.front().get() == newest)
             return;
         m_used -= list.front()->Size();
         list.pop_front();
+        // The oldest state or the one farthest ahead goes with its item.
+        if (oldestUndo)
+            m_saved = m_saved > 0 ? m_saved - 1 : kNotSaved;
+        else if (m_saved > int(m_undo.size() + m_redo.size()))
+            m_saved = kNotSaved;
     }
 }
 
@@ -1074,14 +1108,20 @@ void TUndoManager::SetMemoryLimit(qint64 bytes)
 
 void TUndoManager::step(TFBDocument &doc, TItems &from, TItems &to)
 {
+    m_ended.clear();
     while (!from.empty()) {
         std::unique_ptr<TUndoItem> item = pop(from);
         std::unique_ptr<TUndoItem> inverse = item->Inverse(doc);
-        if (!inverse)
-            continue; // its element or page is gone: the item is dropped
-        copyUIState(item->Data(), inverse->Data());
+        if (!inverse) {
+            // The item is dropped; it changed nothing, so the states on either side of it are one.
+            if (m_saved > int(m_undo.size()))
+                --m_saved;
+            continue;
+        }
+        inverse->TakeUIState(item->Data());
         item->Undo(doc);
         push(to, std::move(inverse));
+        doc.Modified = m_saved != int(m_undo.size());
         if (RestoreUIState)
             RestoreUIState(item->Data(), kUIState);
         return;
@@ -1104,6 +1144,16 @@ void TUndoManager::RemoveLast()
 {
     if (!m_undo.empty())
         pop(m_undo);
+    if (m_redo.empty()) {
+        for (const auto &ended : m_ended)
+            m_used += ended->Size();
+        m_redo = std::move(m_ended);
+        if (m_savedInEnded > 0)
+            m_saved = int(m_undo.size()) + m_savedInEnded;
+    }
+    m_ended.clear();
+    m_savedInEnded = 0;
+    keepWithinLimit(nullptr);
     changed();
 }
 
@@ -1111,6 +1161,18 @@ void TUndoManager::Clear()
 {
     m_undo.clear();
     m_redo.clear();
+    m_ended.clear();
+    m_saved = 0;
     m_used = 0;
     changed();
+}
+
+void TUndoManager::MarkSaved()
+{
+    m_saved = int(m_undo.size());
+}
+
+void TUndoManager::ChangedOutsideHistory()
+{
+    m_saved = kNotSaved;
 }

@@ -32,6 +32,8 @@ public:
     // An item capturing what Undo() would overwrite now; none when this item finds nothing to undo.
     virtual std::unique_ptr<TUndoItem> Inverse(TFBDocument &doc) = 0;
     virtual void Undo(TFBDocument &doc) = 0;
+    // An inverse takes the spread and the focus of the item it was made from.
+    virtual void TakeUIState(TCustomDataFile &from);
 
     TCustomDataFile &Data();
     // Bytes of captured state.
@@ -47,6 +49,9 @@ private:
 // Both lists together keep at most MemoryLimit() bytes of captured state; past that the oldest
 // items go. The main window sets the two UI-state hooks, which store and bring back the spread
 // shown and the focused element with each item, and the hook that tells it the lists changed.
+//
+// Saving keeps the history and marks the place of the saved album in it: undo and redo set the
+// album's Modified flag, which is clear exactly when they arrive back at that place.
 class TUndoManager
 {
 public:
@@ -69,7 +74,8 @@ public:
     void RecordPictureRotate(const TFBPictureElement &frame);
     void RecordPictureFilter(const TFBPictureElement &frame);
     void RecordBorder(const TFBPictureElement &frame);
-    // With merge, nothing is recorded when the newest item is a zoom/pan item of the same frame.
+    // With merge, nothing is recorded when the newest item is a zoom/pan item of the same frame
+    // and the newest edit, with nothing undone or saved since.
     void RecordZoomPan(const TFBPictureElement &frame, bool merge);
     void RecordPictureSwap(const TFBPictureElement &target, const TFBPictureElement &dragged);
     void RecordPageInsert(int newSpread);
@@ -99,9 +105,15 @@ public:
     // Undoes the newest item that still finds its target; items that find nothing are dropped.
     void Undo(TFBDocument &doc);
     void Redo(TFBDocument &doc);
-    // Drops the newest item (a cancelled dialog's).
+    // Drops the newest item (a cancelled dialog's) and brings back the redo steps its recording ended.
     void RemoveLast();
+    // Empties the lists: the album as it is now counts as unmodified (new, opened).
     void Clear();
+    // The album as it is now was saved.
+    void MarkSaved();
+    // An edit the history does not take back (typing in a text, the picture shadows): from now
+    // on no undo or redo leads back to the saved album.
+    void ChangedOutsideHistory();
 
     int UndoCount() const { return int(m_undo.size()); }
     int RedoCount() const { return int(m_redo.size()); }
@@ -116,6 +128,8 @@ private:
 
     void record(std::unique_ptr<TUndoItem> item);
     void push(TItems &list, std::unique_ptr<TUndoItem> item);
+    // The newest undo item is the newest edit: nothing was undone or saved after it.
+    bool newestIsLatestEdit() const;
     std::unique_ptr<TUndoItem> pop(TItems &list);
     // Takes items from `from` until one applies; its inverse goes onto `to`.
     void step(TFBDocument &doc, TItems &from, TItems &to);
@@ -123,8 +137,17 @@ private:
     void keepWithinLimit(const TUndoItem *newest);
     void changed() const;
 
+    static constexpr int kNotSaved = -1;
+
     TItems m_undo;
     TItems m_redo;
+    // The saved album's place: the number of undo items that lead back from it to the oldest
+    // state kept; kNotSaved when no undo or redo leads there.
+    int m_saved = 0;
+    // The redo steps the newest recording ended, until the next step or recording, and how far
+    // into them the saved album lay (0: not among them): RemoveLast brings them back.
+    TItems m_ended;
+    int m_savedInEnded = 0;
     qint64 m_used = 0;
     qint64 m_limit = kDefaultMemoryLimit;
 };

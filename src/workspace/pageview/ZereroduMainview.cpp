@@ -43,6 +43,7 @@ void TFBMainView::SetDocument(TFBDocument *document)
     m_focusedElement = nullptr;
     m_contextElement = nullptr;
     m_contextPage = nullptr;
+    m_paintErrorShown = false;
     m_doc = document;
     m_viewIndex = 0;
     SetupTransformation();
@@ -71,6 +72,34 @@ void TFBMainView::SetFocusedElement(TFBElement *element)
     InvalidateElement(m_focusedElement);
     AnnounceCurrentCell(this);
     emit OnSelectionChanged();
+}
+
+void TFBMainView::PagesChanged()
+{
+    // The context menu was for the pages as they were.
+    m_contextElement = nullptr;
+    m_contextPage = nullptr;
+    if (!m_focusedElement || spreadHolds(m_focusedElement))
+        return;
+    m_focusedElement = nullptr;
+    syncTracker();
+    viewport()->update();
+    emit OnSelectionChanged();
+}
+
+bool TFBMainView::spreadHolds(const TFBElement *element) const
+{
+    const TFBPage *left = m_doc->LeftPage(m_viewIndex);
+    const TFBPage *right = m_doc->RightPage(m_viewIndex);
+    for (const TFBPage *page : {left, right}) {
+        if (!page)
+            continue;
+        for (const TFBElementList *list : {&page->Piclist, &page->Elementlist, &page->Kalenderlist}) {
+            if (list->indexOf(element) >= 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 void TFBMainView::ElementModified(TFBElement *element)
@@ -315,6 +344,18 @@ void TFBMainView::mouseMoveEvent(QMouseEvent *event)
     viewport()->update();
 }
 
+// A double click on a text lets the user type into it.
+void TFBMainView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    TFBElement *element = ElementAt(at.x(), at.y(), HitElements);
+    if (event->button() == Qt::LeftButton && element && element == m_focusedElement &&
+        dynamic_cast<TFBTextElement *>(element))
+        emit EditTextRequested();
+    else
+        TPaintWindow::mouseDoubleClickEvent(event);
+}
+
 void TFBMainView::mouseReleaseEvent(QMouseEvent *)
 {
     if (endGesture())
@@ -352,7 +393,7 @@ void TFBMainView::keyPressEvent(QKeyEvent *event)
             TPaintWindow::keyPressEvent(event);
             return;
         }
-        emit TextEditRequested();
+        emit EditTextRequested();
         break;
     default:
         TPaintWindow::keyPressEvent(event);

@@ -66,6 +66,7 @@ public:
     void BitmapTransformation(TTransformation &t) const;
 
     void SetFocusedElement(TFBElement *element) override;
+    void PagesChanged() override;
     // The topmost element of the kinds (HitPictures | HitElements | HitKalender) at the client point.
     TFBElement *ElementAt(int x, int y, int kinds);
     TFBPage *PageAt(int x, int y);
@@ -138,8 +139,8 @@ signals:
     void ElementChanged(TFBElement *element);
     void PageChanged(TFBPage *page);
     void SpreadChanged(int index);
-    // Return on a text: its editor takes the keyboard.
-    void TextEditRequested();
+    // Return or a double click on a text: the user wants to type into it.
+    void EditTextRequested();
 
 protected:
     void PaintContents(QPainter &painter) override;
@@ -148,6 +149,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -175,6 +177,12 @@ private:
     void paintTextOutlines(class TDrawContext &ctx, const TFBPage &page);
     void paintCoverMarker(class TDrawContext &ctx);
     void paintFocusRing(QPainter &painter);
+    void paintOverflowMark(class TDrawContext &ctx, float halfHeight);
+    // A paint that failed: the error is logged, and shown once for the album on show.
+    void paintFailed(const std::exception &error);
+    // Whether the element is one of the spread on show; the element is looked for, not read,
+    // as it may be gone.
+    bool spreadHolds(const TFBElement *element) const;
     QRect elementRect(TFBElement &element);
     // A part of the element, in its own coordinates centred on the origin.
     QRect elementRect(TFBElement &element, const TRectF &area);
@@ -198,6 +206,7 @@ private:
     std::unique_ptr<TMainViewMenu> m_menu;
     TFBElement *m_contextElement = nullptr;
     TFBPage *m_contextPage = nullptr;
+    bool m_paintErrorShown = false;
 
     // The mouse gesture in progress: installed at the press, run and removed at the release.
     // A press of the mouse on an element until its release. Its undo item is recorded at the first

@@ -89,6 +89,8 @@ void TFBMainView::pasteFromClipboard()
         return;
     InvalidateElement(changed);
     ElementModified(changed);
-    if (changed != frame)
+    if (changed == m_focusedElement)
+        emit OnSelectionChanged(); // the commands and tabs follow what the element has become
+    else
         SetFocusedElement(changed);
 }

@@ -1,13 +1,17 @@
 // The page view's paint: the spread through the page drawer into the part of the back bitmap
-// being renewed, then the view's own marks (focus and text outlines, the marker of spread 0).
+// being renewed, then the view's own marks (focus and text outlines, the mark of a text taller
+// than its box, the marker of spread 0).
 
 #include "document/ZereroduDocument.h"
 #include "draw/BitmapDrawContext.h"
 #include "localization/Debug.h"
+#include "localization/Localize.h"
 #include "platform/Error.h"
 #include "render/DocDrawer.h"
 #include "workspace/pageview/ZereroduMainview.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPainter>
 #include <QRegion>
 #include <cmath>
@@ -17,6 +21,8 @@ namespace {
 constexpr uint32_t kFocusColor = 0xFF0000; // pure blue
 constexpr uint32_t kMarkColor = 0xD0D0D0;
 constexpr float kCornerMark = 2;
+constexpr uint32_t kOverflowColor = 0x0000FF; // pure red
+constexpr float kOverflowMark = 2;
 
 struct TMarker {
     int printSetting;
@@ -48,7 +54,12 @@ void TFBMainView::PaintContents(QPainter &painter)
         QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().intersected(m_backBitmap.rect());
     if (pixels.isEmpty())
         return;
-    paintSpread(pixels);
+    try {
+        paintSpread(pixels);
+    } catch (const std::exception &error) {
+        // What was drawn stays visible; the next paint tries again.
+        paintFailed(error);
+    }
     // The window shows the back bitmap as an opaque picture, whatever its alpha bytes say; seen
     // that way it is copied as it is instead of being converted for the window.
     QImage opaque(m_backBitmap.constBits(), m_backBitmap.width(), m_backBitmap.height(), m_backBitmap.bytesPerLine(),
@@ -93,13 +104,30 @@ void TFBMainView::paintSpread(const QRect &pixels)
     ctx.Transformation().Assign(toBitmap);
     ctx.Transformation().Update();
     TBildmanager::Instance().SetShownPictures(m_doc->PicturesOfSpread(m_viewIndex));
-    try {
-        DocumentDrawer().DrawViewSpread(*m_doc, ctx, false, m_viewIndex);
-        paintMarks(ctx);
-    } catch (const EError &error) {
-        // What was drawn stays visible; the next paint tries again.
-        Debug().Log(error.what());
-    }
+    DocumentDrawer().DrawViewSpread(*m_doc, ctx, false, m_viewIndex);
+    paintMarks(ctx);
+}
+
+void TFBMainView::paintFailed(const std::exception &error)
+{
+    Debug().Log(QString::fromUtf8(error.what()));
+    if (std::exchange(m_paintErrorShown, true))
+        return;
+    static const QString kCannotShow = QStringLiteral("Die Seite kann nicht ganz gezeigt werden: %1");
+    static const QString kOutOfMemory = QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    RegisterString(kCannotShow);
+    RegisterString(kOutOfMemory);
+    const auto *ours = dynamic_cast<const EError *>(&error);
+    const QString reason = ours ? ours->message()
+                           : dynamic_cast<const std::bad_alloc *>(&error) ? Translate(kOutOfMemory)
+                                                                           : QString::fromLocal8Bit(error.what());
+    // Not from inside the paint: the message box would paint the view again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = Translate(kCannotShow).arg(reason)] {
+            QMessageBox::warning(this, QApplication::applicationName(), text);
+        },
+        Qt::QueuedConnection);
 }
 
 void TFBMainView::paintMarks(TDrawContext &ctx)
@@ -147,6 +175,8 @@ void TFBMainView::paintTextOutlines(TDrawContext &ctx, const TFBPage &page)
         enterElement(ctx, *m_doc, *element);
         const float w = element->Width / 2;
         const float h = element->Height / 2;
+        if (static_cast<TFBTextElement *>(element)->Overflows())
+            paintOverflowMark(ctx, h);
         if (element == m_focusedElement) {
             ctx.SetPenStyle(TPenStyle::Dot);
             ctx.Brush().Style = TBrushStyle::Clear;
@@ -162,6 +192,24 @@ void TFBMainView::paintTextOutlines(TDrawContext &ctx, const TFBPage &page)
             }
         }
     }
+}
+
+// A text taller than its box: a red triangle under the middle of the box's lower edge points to
+// the lines that are not drawn. Only the page view shows it, never print.
+void TFBMainView::paintOverflowMark(TDrawContext &ctx, float halfHeight)
+{
+    const TBrush brush = ctx.Brush();
+    ctx.SetPenColor(kOverflowColor);
+    ctx.Brush() = {kOverflowColor, TBrushStyle::Solid};
+    ctx.BeginPath();
+    ctx.MoveTo(-kOverflowMark, halfHeight);
+    ctx.LineTo(kOverflowMark, halfHeight);
+    ctx.LineTo(0, halfHeight + kOverflowMark);
+    ctx.CloseFigure();
+    ctx.EndPath();
+    ctx.StrokeAndFillPath();
+    ctx.Brush() = brush;
+    ctx.SetPenColor(kMarkColor);
 }
 
 void TFBMainView::paintCoverMarker(TDrawContext &ctx)

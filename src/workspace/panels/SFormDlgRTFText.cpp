@@ -257,6 +257,8 @@ void TSFormDlgRTFText::textChanged()
     if (!m_element)
         return;
     m_element->SetRTF(m_editor->RTF());
+    // The editor takes typing back, the album's history does not.
+    TUndoManager::Instance().ChangedOutsideHistory();
     elementChanged();
 }
 

@@ -19,6 +19,7 @@
 #include "workspace/pageview/PageBar.h"
 #include "workspace/pageview/PictureCommands.h"
 #include "workspace/pageview/ZereroduMainview.h"
+#include "workspace/panels/RichTextEdit.h"
 #include "workspace/panels/SubFormBild.h"
 #include "workspace/panels/SubFormFarbFlaeche.h"
 #include "workspace/panels/SubformKalender.h"
@@ -125,6 +126,8 @@ TMaster::TMaster(QWidget *parent)
 
 TMaster::~TMaster()
 {
+    // The focus moves on while QWidget's destructor hides the window: the views are gone by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     Multicaster() = TMulticaster();
     TBildmanager::Instance().SetLateDamageNotice({});
     TUndoManager::Instance().StoreUIState = {};
@@ -210,10 +213,7 @@ void TMaster::createViews()
     ConnectViewsToMulticaster(*pageView, *pagesPanel);
     InstallPictureEditDialogs(this);
     connect(pageView, &TFBMainView::OnSelectionChanged, this, &TMaster::UpdatePropertyTabs);
-    connect(pageView, &TFBMainView::TextEditRequested, this, [this] {
-        UpdatePropertyTabs();
-        m_textPanel->Editor()->setFocus(Qt::OtherFocusReason);
-    });
+    connect(pageView, &TFBMainView::EditTextRequested, this, &TMaster::focusTextEditor);
     connect(pageView, &TFBMainView::OnZoomChanged, this,
             [this, pageView] { m_pageBar->setZoomPosition(qRound(pageView->ZoomFactor() * 100)); });
     m_picturePanel = new TSFormBild(tsBild);
@@ -245,6 +245,8 @@ void TMaster::subscribe()
         showModifiedState();
     };
     hub.OnPageListChanged = [this](QObject *) {
+        if (m_pageView)
+            m_pageView->PagesChanged();
         if (m_pagesPanel)
             m_pagesPanel->Rebuild();
         showModifiedState();
@@ -330,6 +332,13 @@ void TMaster::UpdatePropertyTabs()
     m_propertyTabs->setCurrentWidget(chosen);
     updateShadowButton();
     updateEditActions();
+}
+
+void TMaster::focusTextEditor()
+{
+    UpdatePropertyTabs();
+    if (m_textPanel && m_textPanel->Element())
+        m_textPanel->Editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void TMaster::updateShadowButton()

@@ -131,6 +131,8 @@ private:
     void updateEditActions();
     void updateUndoActions();
     void updateShadowButton();
+    // Typing goes into the focused text.
+    void focusTextEditor();
     // The caption's unsaved-changes mark follows the album's Modified flag.
     void showModifiedState();
     bool editorFocused() const;

@@ -402,7 +402,7 @@ bool TMaster::SaveAlbum()
     if (!warning)
         return false;
     m_document->FileName = path;
-    TUndoManager::Instance().Clear();
+    TUndoManager::Instance().MarkSaved();
     m_document->LoadDamage = {};
     m_document->Modified = false;
     albumSaved(path);
@@ -569,6 +569,7 @@ void TMaster::stepHistory(void (TUndoManager::*step)(TFBDocument &))
         m_pageView->RepaintView();
     UpdatePageLabel();
     UpdatePropertyTabs();
+    showModifiedState();
 }
 
 void TMaster::CutCommand()
@@ -612,8 +613,10 @@ void TMaster::OrientationCommand()
 
 void TMaster::InsertTextCommand()
 {
-    if (m_pageView)
-        m_pageView->InsertTextElement();
+    if (!m_pageView)
+        return;
+    m_pageView->InsertTextElement();
+    focusTextEditor();
 }
 
 // Photos without the mouse: chosen in a file dialog, they fill the focused frame (or the first
@@ -635,6 +638,7 @@ void TMaster::TogglePictureShadows()
 {
     m_document->PicturesHaveShadows = !m_document->PicturesHaveShadows;
     m_document->Modified = true;
+    TUndoManager::Instance().ChangedOutsideHistory();
     showModifiedState();
     updateShadowButton();
     if (m_pageView)
@@ -684,7 +688,8 @@ void TMaster::ShowSettings()
 
 void TMaster::closeEvent(QCloseEvent *event)
 {
-    if (confirmUnsavedChanges()) {
+    // A disabled window waits for what runs (the start, a long operation), which needs it.
+    if (isEnabled() && confirmUnsavedChanges()) {
         m_autosave->Discard();
         event->accept();
     } else {

@@ -8,6 +8,7 @@
 #include "localization/Infoausgabe.h"
 #include "localization/ScreenLocale.h"
 #include "platform/Error.h"
+#include "workspace/history/UndoManager.h"
 #include "workspace/window/Autosave.h"
 #include "workspace/window/MainActions.h"
 #include "workspace/window/Mainform.h"
@@ -276,6 +277,7 @@ bool TMaster::restoreCopy(TLeftCopy &copy)
     // An unsaved album under its own name: saving writes to the album, not to the copy.
     m_document->FileName = copy.albumPath;
     m_document->Modified = true;
+    TUndoManager::Instance().ChangedOutsideHistory();
     UpdateCaption();
     m_albumLock.reset();
     m_readOnly = false;

@@ -41,7 +41,8 @@ std::unique_ptr<QLabel> showStartPicture()
     return picture;
 }
 
-// Hides the start picture as soon as a dialog shows, so that no question is hidden behind it.
+// Hides the start picture as soon as a modal dialog shows, so that no question is hidden behind
+// it; the progress window of a loading album shows beside it.
 class HideForDialogs : public QObject
 {
 public:
@@ -51,7 +52,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched))
+        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) &&
+            static_cast<QWidget *>(watched)->isModal())
             m_picture->hide();
         return false;
     }

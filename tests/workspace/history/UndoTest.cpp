@@ -4,6 +4,7 @@
 #include "pictures/BildManager.h"
 #include "workspace/common/Multicaster.h"
 #include "workspace/history/UndoManager.h"
+#include "workspace/pageview/PictureCommands.h"
 #include "workspace/pageview/ZereroduMainview.h"
 #include "workspace/panels/RichTextEdit.h"
 #include "workspace/panels/SFormDlgRTFText.h"
@@ -201,6 +202,81 @@ TEST_F(UndoTest, ANewEditAfterAnUndoClearsTheRedoList)
     EXPECT_EQ(History().UndoCount(), 1);
 }
 
+// A wheel notch joins the zoom step before it only while that step is the newest edit: after an
+// undo, or at the saved album, it is a step of its own, and it ends the redo list.
+TEST_F(UndoTest, AWheelZoomAfterAnUndoOrASaveIsAStepOfItsOwn)
+{
+    TFBPictureElement &frame = *firstFrame();
+    const QPoint centre = ElementCentre(*view, frame);
+    ASSERT_TRUE(view->WheelZoomPicture(centre, -120));
+    const float once = frame.Zoom();
+    ASSERT_TRUE(view->WheelZoomPicture(ElementCentre(*view, *leftPage()->Picture(1)), -120));
+    undo();
+    ASSERT_TRUE(History().CanRedo());
+    view->WheelZoomPicture(centre, -120);
+    EXPECT_FALSE(History().CanRedo());
+    EXPECT_EQ(History().UndoCount(), 2);
+    undo();
+    EXPECT_EQ(frame.Zoom(), once);
+
+    History().MarkSaved();
+    doc.Modified = false;
+    view->WheelZoomPicture(centre, -120);
+    EXPECT_EQ(History().UndoCount(), 2);
+    undo();
+    EXPECT_EQ(frame.Zoom(), once);
+    EXPECT_FALSE(doc.Modified);
+}
+
+// A filter dialog records its step before it opens; cancelling it takes the step back and leaves
+// what could be redone as it was.
+TEST_F(UndoTest, ACancelledFilterDialogLeavesTheRedoListAlone)
+{
+    TBildmanager::Instance().SetEditDialog(TPictureEdit::Tone, [](QImage &, int) { return false; });
+    view->InsertTextElement();
+    undo();
+    view->SetFocusedElement(firstFrame());
+    view->PictureCommands().Run(TPictureEdit::Tone);
+    TBildmanager::Instance().SetEditDialog(TPictureEdit::Tone, {});
+    EXPECT_EQ(History().UndoCount(), 0);
+    ASSERT_EQ(History().RedoCount(), 1);
+    redo();
+    EXPECT_EQ(leftPage()->Elementlist.count(), 1);
+}
+
+// The saved album's place in the history: Modified is clear exactly there, however undo and redo
+// reach it, and for good once an edit after an undo past it, or one the history does not record,
+// leaves it behind.
+TEST_F(UndoTest, ModifiedIsClearExactlyAtTheSavedPlace)
+{
+    const auto edit = [this] {
+        view->InsertTextElement();
+        doc.Modified = true;
+    };
+    edit();
+    edit();
+    History().MarkSaved();
+    doc.Modified = false;
+    const std::vector<std::pair<std::function<void()>, bool>> steps = {
+        {[this] { undo(); }, true},  {[this] { redo(); }, false}, {[&] { edit(); }, true},
+        {[this] { undo(); }, false}, {[this] { undo(); }, true},  {[this] { undo(); }, true},
+        {[this] { redo(); }, true},  {[this] { redo(); }, false}, {[this] { undo(); }, true},
+        {[&] { edit(); }, true},     {[this] { undo(); }, true},  {[this] { undo(); }, true},
+        {[this] { redo(); }, true},  {[this] { redo(); }, true},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].first();
+        EXPECT_EQ(doc.Modified, steps[i].second) << "step " << i;
+    }
+
+    History().MarkSaved();
+    doc.Modified = false;
+    edit();
+    History().ChangedOutsideHistory();
+    undo();
+    EXPECT_TRUE(doc.Modified) << "the change outside the history stays";
+}
+
 TEST_F(UndoTest, TheOldestItemsGoWhenTheCapturedPicturesPassTheLimit)
 {
     const auto bytes = [this](int frame) {
@@ -240,7 +316,7 @@ TEST_F(UndoTest, TheOldestItemsGoWhenTheCapturedPicturesPassTheLimit)
 
 namespace {
 
-TEST(MainWindowUndoTest, UndoAndRedoBringBackTheSpreadAndSavingEndsTheHistory)
+TEST(MainWindowUndoTest, UndoAndRedoBringBackTheSpreadAndSavingKeepsTheHistory)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("album.pmp"));
@@ -269,11 +345,47 @@ TEST(MainWindowUndoTest, UndoAndRedoBringBackTheSpreadAndSavingEndsTheHistory)
     EXPECT_TRUE(actions.mnuWiederholen->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     EXPECT_TRUE(actions.mnuWiederholen->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
 
+    // Saving keeps the history; the caption's mark follows undo and redo away from the saved
+    // album and back.
     ASSERT_TRUE(window.SaveAlbum());
-    EXPECT_FALSE(History().CanUndo());
-    EXPECT_FALSE(History().CanRedo());
-    actions.mnuRueckgaengig->trigger(); // only beeps
+    EXPECT_FALSE(window.isWindowModified());
+    actions.mnuRueckgaengig->trigger();
+    EXPECT_EQ(doc.LeftPage(3)->Elementlist.count(), 0);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_TRUE(window.isWindowModified());
+    actions.mnuWiederholen->trigger();
     EXPECT_EQ(doc.LeftPage(3)->Elementlist.count(), 1);
+    EXPECT_FALSE(window.isWindowModified());
+}
+
+// Undo and redo of a move give the moved text the focus where they put it, also when the move
+// took it across the spine onto the other page.
+TEST(MainWindowUndoTest, UndoAndRedoOfAMoveFocusTheMovedText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.pmp"));
+    {
+        TFBDocument album;
+        MakeAlbum(album, kBookA5, 24);
+        SaveAlbum(album, path);
+    }
+    TMaster window;
+    window.show();
+    window.OpenAlbum(path);
+    TFBDocument &doc = window.Document();
+    Multicaster().NotifyViewChanged(nullptr, 3);
+    window.InsertTextCommand();
+    auto *view = window.findChild<TFBMainView *>();
+    TFBElement *text = view->FocusedElement();
+    ASSERT_TRUE(text);
+    view->MoveElementBy(text, false, doc.PageWidth, 0);
+    ASSERT_EQ(text->Page, doc.RightPage(3));
+    TMainActions &actions = *window.Actions();
+    for (const bool undo : {true, false, true, false}) {
+        (undo ? actions.mnuRueckgaengig : actions.mnuWiederholen)->trigger();
+        EXPECT_EQ(text->Page, undo ? doc.LeftPage(3) : doc.RightPage(3));
+        EXPECT_EQ(view->FocusedElement(), text) << (undo ? "undo" : "redo");
+    }
 }
 
 } // namespace

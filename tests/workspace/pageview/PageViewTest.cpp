@@ -1,4 +1,6 @@
 #include "document/ZereroduColor.h"
+#include "draw/BitmapDrawContext.h"
+#include "ModalAnswers.h"
 #include "PageViewFixture.h"
 #include "pictures/BildManager.h"
 #include "render/DocDrawer.h"
@@ -577,3 +579,83 @@ TEST_F(PageViewTest, TheHandlesHaveTheirSizeInTheWindowsPixelsAtEveryDensity)
     EXPECT_GE(green, int(16 * ratio * ratio)) << "handle 3 at " << corner.x() << "," << corner.y();
     EXPECT_LE(green, int(49 * ratio * ratio));
 }
+
+namespace {
+
+// An element whose drawing fails as a drawing out of memory does.
+class TFailingElement : public TFBSizeableElement
+{
+public:
+    using TFBSizeableElement::TFBSizeableElement;
+    void Draw(TDrawContext &, bool) override { throw std::bad_alloc(); }
+};
+
+// Whatever a paint throws is caught: the error is shown once, not at every paint, and the view
+// paints again once the element is gone.
+TEST_F(PageViewTest, APaintThatFailsSaysSoOnceAndTheViewGoesOn)
+{
+    open(kSinglePages, 2);
+    TFBPage &page = *doc.Pages.first();
+    auto failing = std::make_unique<TFailingElement>(&page);
+    failing->CenterX = doc.PageWidth / 2;
+    failing->CenterY = doc.PageHeight / 2;
+    failing->Width = failing->Height = 20;
+    view->viewport()->repaint();
+    const QImage before = view->BackBitmap().copy();
+    TFBElement *element = page.Elementlist.add(std::move(failing));
+    QString told;
+    ModalAnswers answers;
+    answers.add([&told](QWidget *modal) {
+        told = qobject_cast<QMessageBox *>(modal)->text();
+        QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+    });
+    for (int paint = 0; paint < 3; ++paint) {
+        EXPECT_NO_THROW(view->viewport()->repaint());
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(answers.seen(), QStringList{QStringLiteral("QMessageBox")});
+    EXPECT_EQ(told, QStringLiteral("Die Seite kann nicht ganz gezeigt werden: Der Arbeitsspeicher reicht nicht aus."));
+
+    page.Elementlist.remove(element);
+    view->viewport()->repaint();
+    EXPECT_TRUE(view->BackBitmap() == before) << "the page is painted again";
+}
+
+// A text taller than its box has a red mark under the middle of the box's lower edge in the page
+// view; a text that fits has none, and the rendering of the page, as print draws it, has none.
+TEST_F(PageViewTest, ATextTallerThanItsBoxIsMarkedInTheViewOnly)
+{
+    open(kSinglePages, 1);
+    TFBPage &page = *doc.Pages.first();
+    auto element = std::make_unique<TFBTextElement>(&page);
+    element->SetRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 Sommer\\par am\\par Meer}"));
+    element->SetHasShadow(false);
+    element->CenterX = doc.PageWidth / 2;
+    element->CenterY = doc.PageHeight / 2;
+    element->Width = 80;
+    auto *text = static_cast<TFBTextElement *>(page.Elementlist.add(std::move(element)));
+    const auto isRed = [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; };
+    for (const auto &[height, overflows] : {std::pair{10.0f, true}, std::pair{60.0f, false}}) {
+        text->Height = height;
+        view->viewport()->repaint();
+        const float below = text->CenterY + height / 2 + 1;
+        EXPECT_EQ(isRed(BitmapPixel(*view, ClientPoint(*view, &page, text->CenterX, below))), overflows) << height;
+
+        QImage printed(view->BackBitmap().size(), QImage::Format_ARGB32);
+        printed.fill(Qt::white);
+        TBitmapDrawContext ctx(printed);
+        TTransformation t;
+        view->BitmapTransformation(t);
+        ctx.Transformation().Assign(t);
+        ctx.Transformation().Update();
+        DocumentDrawer().DrawViewSpread(doc, ctx, false, 0);
+        int red = 0;
+        for (int y = 0; y < printed.height(); ++y) {
+            for (int x = 0; x < printed.width(); ++x)
+                red += isRed(printed.pixel(x, y));
+        }
+        EXPECT_EQ(red, 0) << height;
+    }
+}
+
+} // namespace

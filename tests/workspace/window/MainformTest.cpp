@@ -236,6 +236,27 @@ TEST_F(MainformTest, StartUpOpensTheOneExistingFile)
     EXPECT_FALSE(document().Modified);
 }
 
+// While the start picture shows, the window refuses to close (the start would go on without it and
+// keep the album locked), and the start picture stays in front while the named album loads.
+TEST_F(MainformTest, TheWindowStaysAndTheStartPictureShowsUntilTheStartIsOver)
+{
+    const QString album = makeAlbum(QStringLiteral("ferien.pmp"), 32);
+    bool closed = true;
+    bool pictureShown = false;
+    QTimer::singleShot(100, [&] {
+        closed = window->close();
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            pictureShown |= widget->objectName() == QStringLiteral("StartPicture") && widget->isVisible();
+    });
+    StartUp(*window, {album}, 400);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(pictureShown);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(document().FileName, album);
+    EXPECT_TRUE(window->close());
+}
+
 enum class Command { New, Open, Close };
 enum class Reply { Cancel, No, YesNamed, YesThenCancelSave };
 
