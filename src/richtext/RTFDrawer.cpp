@@ -908,9 +908,7 @@ void TRTFDrawer::Draw(TDrawContext &ctx, float cx, float cy, float w, float h, i
 
 bool TRTFDrawer::Fits(float w, float h)
 {
-    if (m_layoutWidth != double(w))
-        Layout(w);
-    if (m_totalHeight > h + kHeightTolerance)
+    if (Overflows(w, h))
         return false;
     return std::all_of(m_lines.begin(), m_lines.end(),
                        [w](const TRTFLine &line) { return line.Width <= w + kHeightTolerance; });
