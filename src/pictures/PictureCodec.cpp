@@ -346,8 +346,20 @@ QImage decodeJpegDirect(const QByteArray &data, TDecodedPicture &result, bool &h
 }
 
 // What decoding the picture will hold at most, its result included.
+// The logical screen a GIF's header gives. Qt's reader paints the picture into a canvas of that
+// size, which may be far larger than the picture itself.
+QSize gifScreenSize(const QByteArray &data)
+{
+    if (data.size() < 10)
+        return QSize();
+    const auto word = [&data](qsizetype at) { return uchar(data[at]) | uchar(data[at + 1]) << 8; };
+    return QSize(word(6), word(8));
+}
+
 qint64 workingSetOf(const QByteArray &format, const QByteArray &data, QSize stored, QSize decoded, bool inBands)
 {
+    if (format == "gif")
+        stored = stored.expandedTo(gifScreenSize(data));
     if (inBands)
         return bitmapBytes(decoded) + qint64(stored.width()) * 16;
     if (format == "jpeg")

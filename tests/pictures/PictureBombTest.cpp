@@ -137,6 +137,22 @@ TEST(PictureBombs, DecodeWithinABoundedWorkingSet)
     }
 }
 
+// A GIF of 16 x 12 pixels on a logical screen of 19298 x 10311: Qt's reader would make a canvas of
+// the screen's size (796 MB) for it. The screen counts for the working set, so it is refused.
+TEST(PictureBombs, AGifOnAScreenFarLargerThanItsPictureIsRefused)
+{
+    const QByteArray gif = QByteArray::fromHex(
+        "474946383961624b4728f30000ff0000e80017d1002eb90046a2005d8b007474008b5d00a24600b92e00d16700e80000"
+        "370000000000fefffff700000021f90400000000002c00000000000010000c000021f90400000000002c000000000000"
+        "10000c000004ad5aaf8b08003b");
+    ASSERT_EQ(gif.size(), 109);
+    TDecodedPicture picture;
+    const qint64 growth = peakGrowthOf([&] { picture = decodeReduced(gif); });
+    EXPECT_LT(growth, 100 << 20);
+    EXPECT_EQ(picture.status, PictureInvalidParameter);
+    EXPECT_TRUE(picture.image.isNull());
+}
+
 TEST(PictureBombs, ARowBandDecodeAveragesThePixelsOfEachTargetPixel)
 {
     // Four columns and rows: the left half opaque red, the right half fully transparent green.
